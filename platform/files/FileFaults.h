@@ -1,0 +1,19 @@
+#pragma once
+
+/// The kinds of operation the file layer performs. "Flush" is an fsync of a file or directory.
+enum class FileOp { Open, Read, Write, Flush, Close, Rename, Unlink };
+
+/// Test-only seam: makes a chosen call of the file layer fail. Production code never sets it.
+/// Not thread-safe: the program does all its file work on one thread.
+class FileFaults {
+public:
+  /// From now on the nth (1-based, counted from this call) call of op fails with errnoValue
+  /// (only once). Several plans may be pending at once.
+  static void FailNth(FileOp op, int nth, int errnoValue);
+  /// Forgets every planned failure and sets every call counter to 0.
+  static void Reset();
+  /// How many calls of op have been made since the last Reset (for sweeping every fault point).
+  static int Calls(FileOp op);
+  /// Called by the layer before each operation: counts it; true when it must fail (errno set).
+  static bool Inject(FileOp op);
+};

@@ -1,0 +1,136 @@
+#include "platform/files/RawFile.h"
+
+#include "platform/files/FileFaults.h"
+#include "platform/files/Path.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+namespace {
+
+int Flags(RawFile::Mode mode) {
+  switch (mode) {
+    case RawFile::Mode::Read:
+      return O_RDONLY;
+    case RawFile::Mode::Update:
+      return O_RDWR;
+    case RawFile::Mode::Append:
+      return O_WRONLY | O_APPEND | O_CREAT;
+    case RawFile::Mode::CreateTruncate:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+RawFile RawFile::Open(std::string_view labPath, Mode mode) {
+  if (FileFaults::Inject(FileOp::Open)) {
+    return RawFile(-1);
+  }
+  const std::string path = ResolvePath(labPath);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), Flags(mode) | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return RawFile(fd);
+}
+
+RawFile::~RawFile() {
+  if (fd_ >= 0) {
+    const int saved = errno;
+    ::close(fd_);
+    errno = saved;
+  }
+}
+
+RawFile::RawFile(RawFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+RawFile& RawFile::operator=(RawFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+bool RawFile::IsOpen() const {
+  return fd_ >= 0;
+}
+
+long RawFile::Read(char* buffer, size_t size) {
+  if (FileFaults::Inject(FileOp::Read)) {
+    return -1;
+  }
+  if (fd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return static_cast<long>(n);
+}
+
+bool RawFile::WriteAll(const char* bytes, size_t n) {
+  if (FileFaults::Inject(FileOp::Write)) {
+    return false;
+  }
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  while (n > 0) {
+    const ssize_t written = ::write(fd_, bytes, n);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (written == 0) {
+      errno = EIO;  // a write that takes nothing would loop for ever
+      return false;
+    }
+    bytes += written;
+    n -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool RawFile::Sync() {
+  if (FileFaults::Inject(FileOp::Flush)) {
+    return false;
+  }
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  return ::fsync(fd_) == 0;
+}
+
+bool RawFile::Close() {
+  const int fd = std::exchange(fd_, -1);
+  // The descriptor is released even when a failure is injected, so nothing leaks.
+  if (FileFaults::Inject(FileOp::Close)) {
+    if (fd >= 0) {
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+    }
+    return false;
+  }
+  if (fd < 0) {
+    errno = EBADF;
+    return false;
+  }
+  // Linux releases the descriptor even when close reports an error; never retry it.
+  return ::close(fd) == 0;
+}

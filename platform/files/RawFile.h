@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+/// An owned file descriptor with the low-level operations the working copies need. Move-only.
+class RawFile {
+public:
+  /// Read: read only. Update: read/write, never created. Append: write at end, created when
+  /// missing (mode 0666 & umask). CreateTruncate: write, created or truncated to 0.
+  enum class Mode { Read, Update, Append, CreateTruncate };
+
+  /// Opens the (resolved) path; see IsOpen, errno kept on failure.
+  static RawFile Open(std::string_view labPath, Mode mode);
+  ~RawFile();
+  RawFile(RawFile&& other) noexcept;
+  RawFile& operator=(RawFile&& other) noexcept;
+  RawFile(const RawFile&) = delete;
+  RawFile& operator=(const RawFile&) = delete;
+
+  bool IsOpen() const;
+  /// Bytes read (0 at end), -1 on error.
+  long Read(char* buffer, size_t size);
+  /// Writes all n bytes (retrying short writes); false on failure.
+  bool WriteAll(const char* bytes, size_t n);
+  /// fsync; false on failure.
+  bool Sync();
+  /// Closes; false when close failed or the file was not open. The destructor closes without
+  /// reporting.
+  bool Close();
+
+private:
+  explicit RawFile(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};

@@ -1,0 +1,183 @@
+#include "platform/files/UpdateFile.h"
+
+#include "platform/files/FileFaults.h"
+#include "platform/files/Path.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kMaxLine = UpdateFile::kLineSize - 1;
+
+}  // namespace
+
+UpdateFile::UpdateFile(std::string_view labPath) {
+  if (FileFaults::Inject(FileOp::Open)) {
+    return;
+  }
+  const std::string path = ResolvePath(labPath);
+  do {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ >= 0) {
+    block_.reset(new char[kBlockSize]);
+  }
+}
+
+UpdateFile::~UpdateFile() {
+  if (fd_ >= 0) {
+    const int saved = errno;
+    ::close(fd_);
+    errno = saved;
+  }
+}
+
+UpdateFile::UpdateFile(UpdateFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      readFailed_(other.readFailed_),
+      block_(std::move(other.block_)),
+      blockLen_(std::exchange(other.blockLen_, 0)),
+      blockPos_(std::exchange(other.blockPos_, 0)),
+      lineStart_(other.lineStart_),
+      position_(other.position_) {
+  std::memcpy(line_, other.line_, sizeof line_);
+}
+
+UpdateFile& UpdateFile::operator=(UpdateFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+    fd_ = std::exchange(other.fd_, -1);
+    readFailed_ = other.readFailed_;
+    block_ = std::move(other.block_);
+    blockLen_ = std::exchange(other.blockLen_, 0);
+    blockPos_ = std::exchange(other.blockPos_, 0);
+    lineStart_ = other.lineStart_;
+    position_ = other.position_;
+    std::memcpy(line_, other.line_, sizeof line_);
+  }
+  return *this;
+}
+
+bool UpdateFile::IsOpen() const {
+  return fd_ >= 0;
+}
+
+bool UpdateFile::ReadFailed() const {
+  return readFailed_;
+}
+
+long UpdateFile::LineStart() const {
+  return lineStart_;
+}
+
+long UpdateFile::Position() const {
+  return position_;
+}
+
+// Reads the next block at the reading position; false at the end of the file or on error.
+bool UpdateFile::Refill() {
+  if (fd_ < 0 || readFailed_) {
+    return false;
+  }
+  if (FileFaults::Inject(FileOp::Read)) {
+    readFailed_ = true;
+    return false;
+  }
+  const long offset = position_;
+  ssize_t n;
+  do {
+    n = ::pread(fd_, block_.get(), kBlockSize, offset);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    readFailed_ = true;
+    return false;
+  }
+  blockLen_ = static_cast<size_t>(n);
+  blockPos_ = 0;
+  return n > 0;
+}
+
+char* UpdateFile::ReadLine() {
+  size_t stored = 0;
+  lineStart_ = position_;
+  while (stored < kMaxLine) {
+    if (blockPos_ == blockLen_ && !Refill()) {
+      break;
+    }
+    const char* src = block_.get() + blockPos_;
+    size_t span = std::min(blockLen_ - blockPos_, kMaxLine - stored);
+    bool lineEnds = false;
+    if (const void* lf = std::memchr(src, '\n', span)) {
+      span = static_cast<size_t>(static_cast<const char*>(lf) - src) + 1;
+      lineEnds = true;
+    }
+    std::memcpy(line_ + stored, src, span);
+    stored += span;
+    blockPos_ += span;
+    position_ += static_cast<long>(span);
+    if (lineEnds) {
+      break;
+    }
+  }
+  if (stored == 0) {
+    return nullptr;
+  }
+  line_[stored] = '\0';
+  return line_;
+}
+
+bool UpdateFile::WriteAt(long pos, const char* bytes, size_t n) {
+  if (FileFaults::Inject(FileOp::Write)) {
+    return false;
+  }
+  if (fd_ < 0 || pos < 0) {
+    errno = fd_ < 0 ? EBADF : EINVAL;
+    return false;
+  }
+  // The block may hold the old bytes; drop it so the next read sees the file as written.
+  blockLen_ = 0;
+  blockPos_ = 0;
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t written = ::pwrite(fd_, bytes + done, n - done, pos + static_cast<long>(done));
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool UpdateFile::Close() {
+  const int fd = std::exchange(fd_, -1);
+  if (FileFaults::Inject(FileOp::Close)) {
+    if (fd >= 0) {
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+    }
+    return false;
+  }
+  if (fd < 0) {
+    errno = EBADF;
+    return false;
+  }
+  return ::close(fd) == 0;
+}
