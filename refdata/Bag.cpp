@@ -1,0 +1,48 @@
+#include <algorithm>
+#include <cstring>
+
+#include "refdata/Item.h"
+#include "refdata/NameWidth.h"
+#include "refdata/TextUtils.h"
+
+namespace {
+
+constexpr std::int64_t kCodeColumn = 7;
+constexpr std::int64_t kNameColumn = 12;
+// The bag number follows the name column; the rewrite looks for its last digit only within the
+// first NameWidth + 20 characters.
+constexpr std::int64_t kBagNumberPastName = 12;
+constexpr std::int64_t kRewriteSpanPastName = 20;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::int32_t Bag::Parse(const char* line) {
+  const std::int32_t length = Item::Parse(line);
+  SetCode(At(kCodeColumn), kSiteCodeSize);
+  bagNumber_ = ReadNumber(At(std::int64_t{NameWidth()} + kBagNumberPastName));
+  return length;
+}
+
+std::string Bag::Name() const { return Extract(kNameColumn, NameWidth()); }
+
+std::int32_t Bag::Number() const { return ReadNumber(At(0)); }
+
+std::int32_t Bag::NextBagNumber() {
+  if (bagNumber_ >= kLastBagNumber) return kLastBagNumber;
+  return ++bagNumber_;
+}
+
+void Bag::WriteBagNumber(char* line) const {
+  if (line == nullptr) return;
+  const std::int64_t span = std::int64_t{NameWidth()} + kRewriteSpanPastName;
+  std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(std::strlen(line)), span);
+  while (end > 0 && !IsDigit(line[end - 1])) --end;
+  if (end <= 0) return;
+  const std::int64_t last = end - 1;  // the old number's last digit
+  for (std::int64_t i = last; i >= 0 && IsDigit(line[i]); --i) line[i] = ' ';
+  const std::string text = NumberText(bagNumber_);
+  const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(text.size()), end);
+  std::memcpy(line + end - n, text.data(), static_cast<std::size_t>(n));
+}

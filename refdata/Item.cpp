@@ -1,0 +1,55 @@
+#include "refdata/Item.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "refdata/TextUtils.h"
+
+std::int32_t Item::Parse(const char* line) {
+  line_.clear();
+  length_ = 0;
+  if (line == nullptr) return 0;
+  try {
+    line_.assign(line);
+    ExpandTabs(line_);
+  } catch (const std::bad_alloc&) {
+    line_.clear();
+    return 0;
+  }
+  // A length must fit the 32-bit field; a line that long is refused like one that cannot be
+  // copied.
+  if (line_.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    line_.clear();
+    return 0;
+  }
+  length_ = static_cast<std::int32_t>(line_.size());
+  return length_;
+}
+
+const char* Item::At(std::int64_t column) const {
+  if (column < 0 || column > length_) return "";
+  return line_.c_str() + column;
+}
+
+std::string Item::Extract(std::int64_t column, std::int64_t count) const {
+  if (count <= 0 || column < 0 || column >= length_) return std::string();
+  const std::int64_t available = length_ - column;
+  try {
+    return line_.substr(static_cast<std::size_t>(column),
+                        static_cast<std::size_t>(std::min(count, available)));
+  } catch (const std::bad_alloc&) {
+    return std::string();
+  }
+}
+
+void CharCodeItem::SetCode(const char* text) { SetCode(text, kCodeSize); }
+
+void CharCodeItem::SetCode(const char* text, std::int32_t count) {
+  code_[0] = '\0';
+  if (text == nullptr || count <= 0) return;
+  const std::size_t size = strnlen(text, static_cast<std::size_t>(std::min(count, kCodeSize)));
+  std::memcpy(code_, text, size);
+  code_[size] = '\0';
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The record classes: each keeps a copy of one line of a reference file (tabs expanded) and
+// reads its fields by column. Columns are 64-bit so that any name width, however large or
+// negative, gives a column without overflow; a column before the line's start or past its end
+// holds nothing.
+
+/// One record line and the column access shared by every record class.
+class Item {
+public:
+  Item() = default;
+  virtual ~Item() = default;
+  Item(const Item&) = default;
+  Item& operator=(const Item&) = default;
+  Item(Item&&) = default;
+  Item& operator=(Item&&) = default;
+
+  /// Replaces the stored line by a copy of line (up to its NUL) with its tabs expanded, and
+  /// returns the new length. A null line, or one that cannot be stored, leaves the empty line
+  /// and returns 0.
+  virtual std::int32_t Parse(const char* line);
+  /// The record's name as its class defines it (an owned copy).
+  virtual std::string Name() const = 0;
+
+  /// The stored line (never null).
+  const char* Line() const { return line_.c_str(); }
+  /// Number of characters of the stored line.
+  std::int32_t Length() const { return length_; }
+  /// The stored line from column on (a view into it); "" when column is negative or past the end.
+  const char* At(std::int64_t column) const;
+  /// At most count characters of the line from column on, stopping at the line's end; "" when
+  /// count is not positive or the line has no character at column. Never allocates more than
+  /// the line holds.
+  std::string Extract(std::int64_t column, std::int64_t count) const;
+
+private:
+  std::string line_;
+  std::int32_t length_ = 0;
+};
+
+/// A record with a short code of at most 7 characters (empty until set).
+class CharCodeItem : public Item {
+public:
+  /// The code (never null, at most 7 characters).
+  const char* Code() const { return code_; }
+  /// Code becomes the first 7 characters of text (fewer when it is shorter; empty for null).
+  void SetCode(const char* text);
+  /// Code becomes the first count characters of text, count cut to 7; empty when count <= 0.
+  void SetCode(const char* text, std::int32_t count);
+
+  static constexpr std::int32_t kCodeSize = 7;
+
+private:
+  char code_[kCodeSize + 1] = {};
+};
+
+/// A taxon of FISH.DAT: name in the first NameWidth columns, then taxon and family numbers.
+class Fish : public Item {
+public:
+  /// The taxon name: NameWidth characters from column 0, blanks included.
+  std::string Name() const override;
+  /// The taxon number, read from column NameWidth + 1.
+  virtual std::int32_t Number() const;
+  /// The family number (key into TAX.DAT), read from column NameWidth + 6.
+  std::int32_t FamilyNumber() const;
+};
+
+/// An anatomical element of ANAT.DAT: number from column 0, name from column 5.
+class Bone : public Item {
+public:
+  /// The element name: NameWidth characters from column 5.
+  std::string Name() const override;
+  /// The bone number, read from column 0.
+  virtual std::int32_t Number() const;
+};
+
+/// A family of TAX.DAT: name, family number and catching-method number.
+class Family : public Item {
+public:
+  /// The family name: NameWidth characters from column 0.
+  std::string Name() const override;
+  /// The family number, read from column NameWidth + 1.
+  virtual std::int32_t Number() const;
+  /// The catching-method number (key into CATCH.DAT), read from column NameWidth + 6.
+  std::int32_t CatchMethodNumber() const;
+};
+
+/// A catching method of CATCH.DAT: name and method number.
+class CatchMethod : public Item {
+public:
+  /// The method's name: NameWidth characters from column 0.
+  std::string Name() const override;
+  /// The method number, read from column NameWidth + 1.
+  virtual std::int32_t Number() const;
+};
+
+/// A stratigraphic context: one layer line nested under a space of EQUIV.DAT.
+class Layer : public Item {
+public:
+  /// The context's name: NameWidth characters from column 4.
+  std::string Name() const override;
+  /// The layer number, read from column 0.
+  virtual std::int32_t Number() const;
+};
+
+/// A working region, from a profile text code=name,directory.
+class Region : public CharCodeItem {
+public:
+  /// Stores text; the code is its first 3 characters, cut before a '=' among them.
+  std::int32_t Parse(const char* text) override;
+  /// The text between the first '=' and the first ','; without both, the first NameWidth
+  /// characters of the line; "" when the ',' stands before the '='.
+  std::string Name() const override;
+  /// The rest of the line after the first ',' (a view into it); "" when there is none.
+  virtual const char* Directory() const;
+
+  static constexpr std::int32_t kRegionCodeSize = 3;
+};
+
+/// An excavation unit: a space line of EQUIV.DAT (number, blanks, 7-character code, name).
+class Space : public CharCodeItem {
+public:
+  /// Stores line; the code offset k is the run of blanks from column 4, the code the 7
+  /// characters from column 4 + k as they stand.
+  std::int32_t Parse(const char* line) override;
+  /// The space name: NameWidth characters from column 12 + k.
+  std::string Name() const override;
+  /// The space number, read from column 0.
+  virtual std::int32_t Number() const;
+  /// The whole rest of the line from column 12 + k (a view into it).
+  virtual const char* FullName() const;
+
+  /// The number of blanks from column 4 before the code.
+  std::int32_t CodeOffset() const { return codeOffset_; }
+
+private:
+  std::int32_t codeOffset_ = 0;
+};
+
+/// An archaeological site with its bag counter: a line of BAG.DAT.
+class Bag : public CharCodeItem {
+public:
+  /// Stores line; the site code is columns 7 to 10 as they stand, the bag number is read from
+  /// column NameWidth + 12.
+  std::int32_t Parse(const char* line) override;
+  /// The site name: NameWidth characters from column 12.
+  std::string Name() const override;
+  /// The site number, read from column 0.
+  virtual std::int32_t Number() const;
+
+  /// The next bag number to give at this site.
+  std::int32_t BagNumber() const { return bagNumber_; }
+  /// Advances the bag number by one and returns it; at 999999 or more it stays as it is and
+  /// 999999 is returned.
+  std::int32_t NextBagNumber();
+  /// Writes this record's bag number into line (a site line as read, its line end included)
+  /// over the old number that ends last within the first NameWidth + 20 characters, right-aligned
+  /// where the old one ended; the line's length never changes, and a line without a digit
+  /// there is left alone. Stops at line's NUL; a null line is left alone.
+  void WriteBagNumber(char* line) const;
+
+  static constexpr std::int32_t kSiteCodeSize = 4;
+  static constexpr std::int32_t kLastBagNumber = 999999;
+
+private:
+  std::int32_t bagNumber_ = 0;
+};

@@ -1,0 +1,27 @@
+#include <cstring>
+
+#include "refdata/Item.h"
+#include "refdata/NameWidth.h"
+
+std::int32_t Region::Parse(const char* text) {
+  const std::int32_t length = Item::Parse(text);
+  const char* line = Line();
+  std::int32_t size = 0;
+  while (size < kRegionCodeSize && line[size] != '\0' && line[size] != '=') ++size;
+  SetCode(line, size);
+  return length;
+}
+
+std::string Region::Name() const {
+  const char* line = Line();
+  const char* equals = std::strchr(line, '=');
+  const char* comma = std::strchr(line, ',');
+  if (equals == nullptr || comma == nullptr) return Extract(0, NameWidth());
+  // A ',' before the '=' gives a negative count, hence the empty name.
+  return Extract(equals - line + 1, comma - equals - 1);
+}
+
+const char* Region::Directory() const {
+  const char* comma = std::strchr(Line(), ',');
+  return comma == nullptr ? "" : comma + 1;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "refdata/Item.h"
+#include "refdata/ReadingRules.h"
+
+/// Which form of a site line is parsed and handed on.
+/// Stripped: cut at its line feed first (the text-mode readers).
+/// AsRead: untouched, line end and all (the binary bag advance, which rewrites it in place).
+enum class SiteLine { Stripped, AsRead };
+
+/// Walks the site lines of BAG.DAT after its header and count (see ReadRecordCount) by rule B:
+/// each line is parsed into one reused Bag and handed as handle(const Bag&, char* line) ->
+/// Walk, line being the reader's writable buffer in the chosen form.
+template <class Source, class Handle>
+WalkEnd WalkSites(Source& source, std::int32_t siteCount, SiteLine form, Handle&& handle) {
+  Bag site;
+  return WalkLines(source, ReadingRule::B, siteCount, [&](char* line) {
+    if (form == SiteLine::Stripped) StripLineEnd(line);
+    site.Parse(line);
+    return handle(std::as_const(site), line);
+  });
+}

@@ -1,0 +1,28 @@
+#include "refdata/Item.h"
+#include "refdata/NameWidth.h"
+#include "refdata/TextUtils.h"
+
+namespace {
+
+constexpr std::int64_t kCodeColumn = 4;
+constexpr std::int64_t kNameColumn = 12;
+
+}  // namespace
+
+std::int32_t Space::Parse(const char* line) {
+  const std::int32_t length = Item::Parse(line);
+  const char* blanks = At(kCodeColumn);
+  std::int32_t offset = 0;
+  while (blanks[offset] == ' ') ++offset;
+  codeOffset_ = offset;
+  SetCode(At(kCodeColumn + offset), kCodeSize);
+  return length;
+}
+
+std::string Space::Name() const {
+  return Extract(kNameColumn + codeOffset_, NameWidth());
+}
+
+std::int32_t Space::Number() const { return ReadNumber(At(0)); }
+
+const char* Space::FullName() const { return At(kNameColumn + codeOffset_); }

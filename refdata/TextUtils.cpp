@@ -1,0 +1,64 @@
+#include "refdata/TextUtils.h"
+
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr std::size_t kTabStop = 8;
+
+}  // namespace
+
+std::int32_t ReadNumber(const char* text) {
+  if (text == nullptr) return 0;
+  while (IsSpace(*text)) ++text;
+  const bool negative = *text == '-';
+  if (*text == '+' || *text == '-') ++text;
+  // Accumulate the magnitude in 64 bits and stop growing it once it is past every 32-bit value,
+  // so arbitrarily long digit runs neither overflow nor wrap.
+  const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
+                                      : std::int64_t{std::numeric_limits<std::int32_t>::max()};
+  std::int64_t magnitude = 0;
+  for (; IsDigit(*text); ++text) {
+    if (magnitude <= limit) magnitude = magnitude * 10 + (*text - '0');
+  }
+  if (magnitude > limit) magnitude = limit;
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+const char* SkipBlanks(const char* text) {
+  if (text == nullptr) return nullptr;
+  while (*text == ' ' || *text == '\t') ++text;
+  return text;
+}
+
+void StripLineEnd(char* line) {
+  if (line == nullptr) return;
+  char* end = std::strchr(line, '\n');
+  if (end != nullptr) *end = '\0';
+}
+
+void ExpandTabs(std::string& text) {
+  if (text.find('\t') == std::string::npos) return;
+  std::size_t size = 0;
+  for (char c : text) size = c == '\t' ? (size / kTabStop + 1) * kTabStop : size + 1;
+  std::string expanded;
+  expanded.reserve(size);
+  for (char c : text) {
+    if (c != '\t') {
+      expanded.push_back(c);
+      continue;
+    }
+    expanded.append(kTabStop - expanded.size() % kTabStop, ' ');
+  }
+  text = std::move(expanded);
+}
+
+std::string NumberText(std::int32_t value) { return std::to_string(value); }
