@@ -1,0 +1,72 @@
+#include "platform/files/RawFile.h"
+
+#include "tests/platform/files/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+std::string ReadAll(RawFile& file) {
+  std::string bytes;
+  char buffer[7];
+  long n;
+  while ((n = file.Read(buffer, sizeof buffer)) > 0) {
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+TEST(RawFileTest, ModesCreateTruncateAppendAndUpdateAsTheySay) {
+  TempDir dir;
+  const std::string path = dir / "delme.dat";
+
+  RawFile update = RawFile::Open(path, RawFile::Mode::Update);
+  EXPECT_FALSE(update.IsOpen()) << "update never creates";
+  EXPECT_EQ(errno, ENOENT);
+  RawFile read = RawFile::Open(path, RawFile::Mode::Read);
+  EXPECT_FALSE(read.IsOpen());
+
+  RawFile append = RawFile::Open(path, RawFile::Mode::Append);
+  ASSERT_TRUE(append.IsOpen()) << "append creates";
+  EXPECT_TRUE(append.WriteAll("one\r\n", 5));
+  EXPECT_TRUE(append.Close());
+  append = RawFile::Open(path, RawFile::Mode::Append);
+  EXPECT_TRUE(append.WriteAll("two\r\n", 5));
+  EXPECT_TRUE(append.Sync());
+  EXPECT_TRUE(append.Close());
+  EXPECT_EQ(ReadBytes(path), "one\r\ntwo\r\n");
+
+  RawFile truncate = RawFile::Open(path, RawFile::Mode::CreateTruncate);
+  ASSERT_TRUE(truncate.IsOpen());
+  EXPECT_TRUE(truncate.Close());
+  EXPECT_EQ(ReadBytes(path), "");
+}
+
+TEST(RawFileTest, ReadsInPiecesToTheEnd) {
+  TempDir dir;
+  const std::string bytes = "abcdefghijklmnopqrstuvwxyz\x1a\r\n";
+  ASSERT_TRUE(WriteBytes(dir / "SRC.DAT", bytes));
+  RawFile file = RawFile::Open(dir / "src.dat", RawFile::Mode::Read);
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(ReadAll(file), bytes);
+  char c;
+  EXPECT_EQ(file.Read(&c, 1), 0);
+}
+
+TEST(RawFileTest, ClosedOrMovedFromFileRefusesWork) {
+  TempDir dir;
+  RawFile file = RawFile::Open(dir / "f", RawFile::Mode::CreateTruncate);
+  RawFile moved(std::move(file));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(file.WriteAll("x", 1));
+  EXPECT_TRUE(moved.WriteAll("x", 1));
+  EXPECT_TRUE(moved.Close());
+  EXPECT_FALSE(moved.Close());
+  EXPECT_FALSE(moved.WriteAll("x", 1));
+  EXPECT_EQ(moved.Read(nullptr, 0), -1);
+}
+
+}  // namespace

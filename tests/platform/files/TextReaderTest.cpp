@@ -1,0 +1,137 @@
+#include "platform/files/TextReader.h"
+
+#include "platform/files/FileFaults.h"
+#include "tests/platform/files/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The lines as C strings (the NUL-byte case looks at its bytes itself).
+std::vector<std::string> AllLines(TextReader& reader) {
+  std::vector<std::string> lines;
+  while (const char* line = reader.ReadLine()) {
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+struct TextCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+std::vector<TextCase> TextCases() {
+  const std::string longLine(1200, 'x');
+  return {
+      {"LfEnds", "head\n3\nab\n", {"head\n", "3\n", "ab\n"}},
+      {"CrLfEndsGiveTheSameLines", "head\r\n3\r\nab\r\n", {"head\n", "3\n", "ab\n"}},
+      {"LoneCrsDroppedAnywhere", "a\rb\r\r\nc\r", {"ab\n", "c"}},
+      {"NoFinalLineFeed", "one\ntwo", {"one\n", "two"}},
+      {"EmptyFileHasNoLine", "", {}},
+      {"OnlyCrsGiveNoLine", "\r\r\r", {}},
+      {"CtrlZFirstByteEndsAtOnce", "\x1a" "after\n", {}},
+      {"CtrlZAtLineStartEndsTheList", "one\n\x1a" "two\n", {"one\n"}},
+      {"CtrlZMidLineCutsThatLine", "one\ntw\x1ao\nthree\n", {"one\n", "tw"}},
+      {"OnlyTheFirstCtrlZCounts", "a\x1a" "b\x1a" "c", {"a"}},
+      {"LongLineComesInPieces", longLine + "\n",
+       {std::string(999, 'x'), std::string(201, 'x') + "\n"}},
+      {"CrsDoNotCountTowardTheLength", std::string(500, 'y') + std::string(10, '\r') +
+                                           std::string(499, 'y') + "z\n",
+       {std::string(999, 'y'), "z\n"}},
+      {"ExactlyNineHundredNinetyNineThenLineFeed", std::string(999, 'w') + "\nnext\n",
+       {std::string(999, 'w'), "\n", "next\n"}},
+      {"BlankLinesAreLines", "\n\r\n\n", {"\n", "\n", "\n"}},
+  };
+}
+
+class TextModeTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(TextModeTest, GivesTheLinesTextModeWould) {
+  TextReader reader = TextReader::FromBytes(GetParam().bytes);
+  ASSERT_TRUE(reader.IsOpen());
+  EXPECT_EQ(AllLines(reader), GetParam().lines);
+  EXPECT_EQ(reader.ReadLine(), nullptr) << "a reader stays at its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextModeTest, testing::ValuesIn(TextCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextReaderTest, NulBytesStayInTheLine) {
+  TextReader reader = TextReader::FromBytes(std::string("ab\0cd\nz\n", 8));
+  const char* line = reader.ReadLine();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(std::string(line, 6), std::string("ab\0cd\n", 6));
+  ASSERT_NE(reader.ReadLine(), nullptr);
+  EXPECT_STREQ(line, "z\n") << "the next line starts after the NUL's line feed";
+}
+
+TEST(TextReaderTest, ReusesOneBufferThatCallersMayCut) {
+  TextReader reader = TextReader::FromBytes("first\nsecond\n");
+  char* first = reader.ReadLine();
+  ASSERT_NE(first, nullptr);
+  first[2] = '\0';
+  char* second = reader.ReadLine();
+  EXPECT_EQ(first, second);
+  EXPECT_STREQ(second, "second\n");
+}
+
+TEST(TextReaderTest, MissingFileIsNotOpenAndHasNoLine) {
+  TempDir dir;
+  TextReader reader(dir / "absent.dat");
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_EQ(reader.ReadLine(), nullptr);
+}
+
+TEST(TextReaderTest, MovedReaderGoesOnWhereTheOtherStopped) {
+  TextReader reader = TextReader::FromBytes("a\nb\n");
+  ASSERT_NE(reader.ReadLine(), nullptr);
+  TextReader moved(std::move(reader));
+  EXPECT_STREQ(moved.ReadLine(), "b\n");
+  EXPECT_EQ(moved.ReadLine(), nullptr);
+}
+
+// A file read in blocks must give the same lines as the same bytes in memory, whatever falls
+// on a block edge: CR LF split across it, a long line across it, a Ctrl-Z just past it.
+TEST(TextReaderTest, FileAcrossBlockEdgesMatchesMemory) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 300000; ++i) {
+    bytes += std::string(1 + (i * 37) % 1500, static_cast<char>('a' + i % 26));
+    bytes += (i % 3 == 0) ? "\r\n" : (i % 3 == 1 ? "\n" : "\r\r\n");
+  }
+  bytes[200003] = '\x1a';
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "big.dat", bytes));
+
+  TextReader fromFile(dir / "big.dat");
+  ASSERT_TRUE(fromFile.IsOpen());
+  TextReader fromMemory = TextReader::FromBytes(bytes);
+  std::vector<std::string> expected = AllLines(fromMemory);
+  ASSERT_GT(expected.size(), 200u);
+  EXPECT_EQ(AllLines(fromFile), expected);
+}
+
+TEST(TextReaderTest, FailedOpenAndReadAreInjected) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "f.dat", "one\ntwo\n"));
+
+  FileFaults::Reset();
+  FileFaults::FailNth(FileOp::Open, 1, EACCES);
+  TextReader refused(dir / "f.dat");
+  EXPECT_FALSE(refused.IsOpen());
+  EXPECT_EQ(errno, EACCES);
+
+  FileFaults::Reset();
+  FileFaults::FailNth(FileOp::Read, 1, EIO);
+  TextReader unreadable(dir / "f.dat");
+  EXPECT_TRUE(unreadable.IsOpen());
+  EXPECT_EQ(unreadable.ReadLine(), nullptr) << "a read error ends the data";
+  FileFaults::Reset();
+}
+
+}  // namespace

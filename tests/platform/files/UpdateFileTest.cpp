@@ -1,0 +1,121 @@
+#include "platform/files/UpdateFile.h"
+
+#include "platform/files/FileFaults.h"
+#include "tests/platform/files/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+struct Line {
+  std::string text;
+  long start;
+  long end;
+};
+
+std::vector<Line> AllLines(UpdateFile& file) {
+  std::vector<Line> lines;
+  while (const char* text = file.ReadLine()) {
+    lines.push_back({text, file.LineStart(), file.Position()});
+  }
+  return lines;
+}
+
+bool operator==(const Line& a, const Line& b) {
+  return a.text == b.text && a.start == b.start && a.end == b.end;
+}
+
+void PrintTo(const Line& line, std::ostream* os) {
+  *os << "{\"" << line.text << "\", " << line.start << ", " << line.end << "}";
+}
+
+TEST(UpdateFileTest, LinesKeepTheirCarriageReturnsAndKnowWhereTheyStand) {
+  TempDir dir;
+  const std::string longLine(1200, 'q');
+  ASSERT_TRUE(WriteBytes(dir / "bag.dat", "hd\r\n2\r\n\x1a" "x\r\n" + longLine + "\nend"));
+  UpdateFile file(dir / "bag.dat");
+  ASSERT_TRUE(file.IsOpen());
+  const std::vector<Line> expected = {
+      {"hd\r\n", 0, 4},
+      {"2\r\n", 4, 7},
+      {"\x1a" "x\r\n", 7, 11},  // no Ctrl-Z handling in binary mode
+      {std::string(999, 'q'), 11, 1010},
+      {std::string(201, 'q') + "\n", 1010, 1212},
+      {"end", 1212, 1215},
+  };
+  EXPECT_EQ(AllLines(file), expected);
+  EXPECT_EQ(file.ReadLine(), nullptr);
+  EXPECT_FALSE(file.ReadFailed());
+  EXPECT_TRUE(file.Close());
+}
+
+TEST(UpdateFileTest, PositionedWriteReplacesBytesInPlaceAndLaterReadsSeeIt) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "f.dat", "aaaa\r\nbbbb\r\ncccc\r\n"));
+  UpdateFile file(dir / "f.dat");
+  ASSERT_NE(file.ReadLine(), nullptr);
+  ASSERT_NE(file.ReadLine(), nullptr);
+  EXPECT_TRUE(file.WriteAt(file.LineStart(), "BBBB\r\n", 6));
+  EXPECT_STREQ(file.ReadLine(), "cccc\r\n");
+  EXPECT_TRUE(file.WriteAt(0, "A", 1));
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(ReadBytes(dir / "f.dat"), "Aaaa\r\nBBBB\r\ncccc\r\n");
+}
+
+TEST(UpdateFileTest, ReadAfterWriteInTheSameBlockSeesTheNewBytes) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "f.dat", "one\ntwo\nsix\n"));
+  UpdateFile file(dir / "f.dat");
+  ASSERT_NE(file.ReadLine(), nullptr);
+  ASSERT_TRUE(file.WriteAt(8, "ten", 3));  // ahead of the reading position, already buffered
+  ASSERT_NE(file.ReadLine(), nullptr);
+  EXPECT_STREQ(file.ReadLine(), "ten\n");
+}
+
+TEST(UpdateFileTest, NeverCreatesAFile) {
+  TempDir dir;
+  UpdateFile file(dir / "absent.bag");
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(file.ReadLine(), nullptr);
+  EXPECT_FALSE(file.WriteAt(0, "x", 1));
+  EXPECT_FALSE(file.Close());
+  EXPECT_FALSE(ReadBytes(dir / "absent.bag").has_value());
+}
+
+TEST(UpdateFileTest, EmptyFileHasNoLine) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "e.dat", ""));
+  UpdateFile file(dir / "e.dat");
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.ReadLine(), nullptr);
+  EXPECT_FALSE(file.ReadFailed());
+}
+
+TEST(UpdateFileTest, InjectedFaultsAreReportedAndTheFileIsStillClosed) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "f.dat", "abc\n"));
+
+  FileFaults::Reset();
+  FileFaults::FailNth(FileOp::Read, 1, EIO);
+  UpdateFile unreadable(dir / "f.dat");
+  EXPECT_EQ(unreadable.ReadLine(), nullptr);
+  EXPECT_TRUE(unreadable.ReadFailed());
+
+  FileFaults::Reset();
+  FileFaults::FailNth(FileOp::Write, 1, ENOSPC);
+  FileFaults::FailNth(FileOp::Close, 1, EIO);
+  UpdateFile file(dir / "f.dat");
+  EXPECT_FALSE(file.WriteAt(0, "X", 1));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_FALSE(file.Close());
+  EXPECT_EQ(errno, EIO);
+  EXPECT_FALSE(file.IsOpen());
+  FileFaults::Reset();
+  EXPECT_EQ(ReadBytes(dir / "f.dat"), "abc\n");
+}
+
+}  // namespace
