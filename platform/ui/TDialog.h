@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/TWindow.h"
+
+class TControl;
+class DialogWidget;
+
+/// The notifications a dialog's command handlers answer.
+enum class Notify {
+  Clicked,    ///< a push button was pressed (also Enter for the default button, Escape for 2)
+  SelChange,  ///< the user chose another line of a list or combo box
+};
+
+/// A dialog built from a template. Control objects made with this dialog as parent are attached
+/// to the template's control of their id when the window is created, before SetupWindow.
+/// Ids 1 and 2 are the Ok and Cancel commands: Enter gives the focused push button, else the
+/// default button, else command 1; Escape and a close request give command 2.
+class TDialog : public TWindow {
+public:
+  /// The template is copied; parent may be none.
+  TDialog(TWindow* parent, const DialogTemplate& tmpl);
+  ~TDialog() override;
+
+  /// Creates the window non-modally (a child of the parent's widget when there is one, else a
+  /// window of its own, not shown): widgets, control objects attached, then SetupWindow.
+  /// True when the window still exists afterwards (SetupWindow may have closed it).
+  bool Create() override;
+  /// Runs the dialog modally: creates it, SetupWindow, then the user (or the installed UiScript)
+  /// until CloseWindow; destroys the window and returns the result. A dialog closed during
+  /// SetupWindow returns at once with its result, and is never shown.
+  int Execute();
+
+  /// The dialog's own set-up; the controls exist. The base does nothing.
+  virtual void SetupWindow();
+  /// Modal: ends Execute with result. Non-modal: asks CanClose and destroys the window only
+  /// when it agrees. Only the first end of a modal run counts.
+  void CloseWindow(int result) override;
+  /// Command 1 when no handler is set for it: CloseWindow(1).
+  virtual void CmOk();
+  /// Command 2 (the Cancel button, Escape, a close request) when no handler is set for it:
+  /// CloseWindow(2).
+  virtual void CmCancel();
+
+  /// Destroys the window; a modal run still going ends with 2 unless it has already ended.
+  void Destroy() override;
+
+  /// The title bar text (the lab's bytes).
+  void SetCaption(std::string_view caption);
+  /// The title bar text; the template's caption until SetCaption.
+  std::string GetCaption() const;
+
+  /// Sets the handler of one notification of one control id (replacing an earlier one).
+  void SetCommandHandler(int id, Notify what, std::function<void()> handler);
+
+  /// Presses push button id as the user would, handler and all; nothing when the button is
+  /// missing or disabled.
+  void PressButton(int id);
+  /// Chooses line index of the list or combo box id as the user would: the control's own
+  /// reaction, then the SelChange handler. Nothing when there is no such control or line.
+  void SelectLine(int id, int index);
+  /// The widget of the template's control id, or none. For the window layer and tests.
+  QWidget* GetItem(int id) const;
+
+  /// The template the dialog was made from.
+  const DialogTemplate& GetTemplate() const { return Template; }
+  /// Whether Execute is running this dialog.
+  bool IsModal() const { return Modal; }
+
+protected:
+  void DetachWidget() override;
+
+private:
+  friend class DialogWidget;
+  bool BuildWindow();
+  void AttachControls();
+  void Command(int id, Notify what);
+  void PressDefault();
+  int RunScripted();
+  int RunOnScreen();
+
+  DialogTemplate Template;
+  std::string Caption;
+  std::map<std::pair<int, Notify>, std::function<void()>> Handlers;
+  std::map<int, QPointer<QWidget>> Items;
+  bool Modal = false;
+  bool Ended = false;
+  int Result = 2;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/ui/DialogTemplate.h"
+
+/// Dialog template of the capture form.
+constexpr int CaptureFormTemplateId = 2000;
+/// Dialog template of the pick list.
+constexpr int PickListTemplateId = 2001;
+/// The application's icon.
+constexpr int AppIconId = 1001;
+
+/// The dialog template with that id; an empty template (no controls) for an unknown id.
+const DialogTemplate& DialogResource(int id);
+
+/// The icon with that id as XPM data (32 x 32, 16 colours), or none for an unknown id.
+const char* const* IconResource(int id);
