@@ -1,0 +1,133 @@
+#include "platform/profile/ProfileStore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files/FileFaults.h"
+#include "platform/files/FileOps.h"
+#include "platform/files/Path.h"
+#include "platform/files/RawFile.h"
+#include "platform/profile/ProfileText.h"
+
+namespace {
+
+enum class FileState { Missing, Read, Failed };
+
+struct FileBytes {
+  FileState state = FileState::Failed;
+  std::string bytes;
+};
+
+FileBytes ReadAll(std::string_view path) {
+  FileBytes result;
+  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
+  if (!file.IsOpen()) {
+    result.state = (errno == ENOENT) ? FileState::Missing : FileState::Failed;
+    return result;
+  }
+  char buffer[65536];
+  for (;;) {
+    const long n = file.Read(buffer, sizeof buffer);
+    if (n < 0) return result;
+    if (n == 0) break;
+    result.bytes.append(buffer, static_cast<size_t>(n));
+  }
+  result.state = FileState::Read;
+  return result;
+}
+
+std::string Cut(std::string_view text, int32_t capacity) {
+  if (capacity <= 1) return std::string();
+  return std::string(text.substr(0, static_cast<size_t>(capacity) - 1));
+}
+
+int32_t DecimalValue(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Past 32 bits the value saturates, so a damaged profile cannot make it wrap round.
+  const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
+                                 : std::numeric_limits<int32_t>::max();
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), limit);
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+// The file layer renames only without replacing; the profile must be replaced in one step, so
+// this rename is made here, and offered to the fault seam like the layer's own operations.
+bool RenameOver(const std::string& from, const std::string& to) {
+  if (FileFaults::Inject(FileOp::Rename)) return false;
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool WriteNewFile(const std::string& path, const std::string& bytes) {
+  RawFile file = RawFile::Open(path, RawFile::Mode::CreateTruncate);
+  if (!file.IsOpen()) return false;
+  const bool written = file.WriteAll(bytes.data(), bytes.size()) && file.Sync();
+  return file.Close() && written;
+}
+
+bool ReplaceFile(const std::string& target, const std::string& bytes, FileState before) {
+  const std::string temp = ResolvePath(target + ".tmp");
+  bool ok = WriteNewFile(temp, bytes);
+  struct stat old {};
+  if (ok && before == FileState::Read && ::stat(target.c_str(), &old) == 0) {
+    ::chmod(temp.c_str(), old.st_mode & 07777);
+  }
+  ok = ok && RenameOver(temp, target);
+  if (!ok) {
+    const int kept = errno;
+    Unlink(temp);
+    errno = kept;
+    return false;
+  }
+  return SyncDirectory(target);
+}
+
+}  // namespace
+
+ProfileStore::ProfileStore(std::string path) : path_(std::move(path)) {}
+
+std::string ProfileStore::ReadText(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue, int32_t capacity) const {
+  const std::optional<std::string> value = ProfileText(ReadAll(path_).bytes).Value(section, key);
+  return Cut(value ? std::string_view(*value) : defaultValue, capacity);
+}
+
+std::string ProfileStore::ListKeys(std::string_view section, int32_t capacity) const {
+  std::string list = ProfileText(ReadAll(path_).bytes).KeyList(section);
+  if (capacity <= 0) return std::string();
+  const size_t room = static_cast<size_t>(capacity);
+  if (list.size() <= room) return list;
+  if (room < 2) return std::string(room, '\0');
+  list.resize(room - 2);
+  return list + std::string(2, '\0');
+}
+
+int32_t ProfileStore::ReadInteger(std::string_view section, std::string_view key,
+                                  int32_t defaultValue) const {
+  const std::optional<std::string> value = ProfileText(ReadAll(path_).bytes).Value(section, key);
+  if (!value || value->empty()) return defaultValue;
+  return DecimalValue(*value);
+}
+
+bool ProfileStore::WriteText(std::string_view section, std::string_view key,
+                             std::string_view value) const {
+  const std::string target = ResolvePath(path_);
+  const FileBytes old = ReadAll(target);
+  if (old.state == FileState::Failed) return false;
+  ProfileText text(old.bytes);
+  if (!text.SetValue(section, key, value)) return false;
+  if (old.state == FileState::Read && text.Bytes() == old.bytes) return true;
+  if (old.state == FileState::Read && ::access(target.c_str(), W_OK) != 0) return false;
+  return ReplaceFile(target, text.Bytes(), old.state);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+// The sections and keys of the settings profile BONARIX.RUV, and the defaults of its values.
+
+/// The program's own section: name width, colours, last selections.
+inline constexpr const char* kFishesSection = "Fishes";
+/// The regions the lab works in, one key per region code; kept by hand, never written.
+inline constexpr const char* kRegionsSection = "Regions";
+
+inline constexpr const char* kNameWidthKey = "NameWidth";
+inline constexpr const char* kLastRegionKey = "LastRegion";
+inline constexpr const char* kBagColourKey = "BagColour";
+inline constexpr const char* kLastSiteKey = "LastSite";
+inline constexpr const char* kLastSpaceKey = "LastSpace";
+inline constexpr const char* kLastLayerKey = "LastLayer";
+inline constexpr const char* kLastFishKey = "LastFish";
+inline constexpr const char* kLastBoneKey = "LastBone";
+inline constexpr const char* kLastBonesKey = "LastBones";
+
+inline constexpr std::int32_t kDefaultNameWidth = 40;
+inline constexpr const char* kDefaultRegion = "PAC";
+/// Text, background and selection colour, three numbers each.
+inline constexpr const char* kDefaultBagColour = "255,255,0,0,0,127,0,0,63";

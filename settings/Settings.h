@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// A colour as red, green and blue bytes.
+struct RgbColour {
+  std::uint8_t Red = 0;
+  std::uint8_t Green = 0;
+  std::uint8_t Blue = 0;
+
+  bool operator==(const RgbColour& other) const {
+    return Red == other.Red && Green == other.Green && Blue == other.Blue;
+  }
+  bool operator!=(const RgbColour& other) const { return !(*this == other); }
+};
+
+/// The values the profile remembers between runs, in the form in which the capture form holds
+/// them. SettingsFile fills it from the profile and writes it back.
+struct Settings {
+  /// The region's code: after reading, the Code of the region that RegionLine gives; for
+  /// writing, the Code of the current region.
+  std::string RegionCode;
+  /// Read only: the remembered region code, "=" and that region's [Regions] value, at most 999
+  /// characters in all: the text the current region is parsed from.
+  std::string RegionLine;
+
+  /// Colours of the displays and boxes (read only; the defaults until read).
+  RgbColour TextColour{255, 255, 0};
+  RgbColour BackColour{0, 0, 127};
+  RgbColour SelColour{0, 0, 63};
+
+  /// Last site, space, context, taxon and bone (0: none); all read and written.
+  std::int32_t SiteNo = 0;
+  std::int32_t SpaceNo = 0;
+  std::int32_t LayerNo = 0;
+  std::int32_t FishNo = 0;
+  std::int32_t BoneNo = 0;
+  /// The last number of bones, as read (not written: BonesText is).
+  std::int32_t BonesCount = 0;
+  /// After reading, BonesCount as decimal text, for the bones box; for writing, the bones box's
+  /// text as typed (its first 79 bytes are written).
+  std::string BonesText;
+};

@@ -1,0 +1,97 @@
+#include "settings/SettingsFile.h"
+
+#include <array>
+#include <utility>
+
+#include "refdata/Item.h"
+#include "refdata/TextUtils.h"
+#include "settings/ProfileKeys.h"
+
+namespace {
+
+// The buffers the values are read into, as characters with the terminating zero.
+constexpr std::int32_t kRegionBuffer = 1000;
+constexpr size_t kRegionLineLength = kRegionBuffer - 1;
+constexpr std::int32_t kBagColourBuffer = 999;
+constexpr size_t kLastBonesLength = 79;
+
+using ColourNumbers = std::array<std::uint8_t, 9>;
+
+constexpr ColourNumbers kDefaultColourNumbers = {255, 255, 0, 0, 0, 127, 0, 0, 63};
+
+bool IsSeparator(char c) { return c == ',' || c == ' '; }
+
+// Tokens separated by runs of commas and blanks give the numbers in turn; those not given keep
+// their defaults and tokens after the ninth are ignored.
+ColourNumbers ParseColourNumbers(const std::string& value) {
+  ColourNumbers numbers = kDefaultColourNumbers;
+  size_t pos = 0;
+  for (std::uint8_t& number : numbers) {
+    while (pos < value.size() && IsSeparator(value[pos])) ++pos;
+    if (pos == value.size()) break;
+    size_t end = pos;
+    while (end < value.size() && !IsSeparator(value[end])) ++end;
+    const std::string token = value.substr(pos, end - pos);
+    number = static_cast<std::uint8_t>(static_cast<std::uint32_t>(ReadNumber(token.c_str())));
+    pos = end;
+  }
+  return numbers;
+}
+
+RgbColour ColourAt(const ColourNumbers& numbers, size_t first) {
+  return RgbColour{numbers[first], numbers[first + 1], numbers[first + 2]};
+}
+
+}  // namespace
+
+SettingsFile::SettingsFile(std::string profilePath) : store_(std::move(profilePath)) {}
+
+std::int32_t SettingsFile::ReadNameWidth() const {
+  return store_.ReadInteger(kFishesSection, kNameWidthKey, kDefaultNameWidth);
+}
+
+Settings SettingsFile::Read() const {
+  Settings settings;
+  const std::string code = store_.ReadText(kFishesSection, kLastRegionKey, kDefaultRegion, kRegionBuffer);
+  const auto room = static_cast<std::int32_t>(kRegionBuffer - code.size() - 1);
+  // A code that fills the whole buffer leaves no room for the "=": the joined text is still cut
+  // to the buffer, so it never runs past it.
+  settings.RegionLine = (code + "=" + store_.ReadText(kRegionsSection, code, "", room))
+                            .substr(0, kRegionLineLength);
+  Region region;
+  region.Parse(settings.RegionLine.c_str());
+  settings.RegionCode = region.Code();
+
+  const std::string colours = store_.ReadText(kFishesSection, kBagColourKey, "", kBagColourBuffer);
+  if (colours.empty()) store_.WriteText(kFishesSection, kBagColourKey, kDefaultBagColour);
+  const ColourNumbers numbers = colours.empty() ? kDefaultColourNumbers : ParseColourNumbers(colours);
+  settings.TextColour = ColourAt(numbers, 0);
+  settings.BackColour = ColourAt(numbers, 3);
+  settings.SelColour = ColourAt(numbers, 6);
+
+  settings.SiteNo = store_.ReadInteger(kFishesSection, kLastSiteKey, 0);
+  settings.SpaceNo = store_.ReadInteger(kFishesSection, kLastSpaceKey, 0);
+  settings.LayerNo = store_.ReadInteger(kFishesSection, kLastLayerKey, 0);
+  settings.FishNo = store_.ReadInteger(kFishesSection, kLastFishKey, 0);
+  settings.BoneNo = store_.ReadInteger(kFishesSection, kLastBoneKey, 0);
+  settings.BonesCount = store_.ReadInteger(kFishesSection, kLastBonesKey, 0);
+  settings.BonesText = NumberText(settings.BonesCount);
+  return settings;
+}
+
+bool SettingsFile::Write(const Settings& settings) const {
+  const std::pair<const char*, std::string> values[] = {
+      {kLastRegionKey, settings.RegionCode},
+      {kLastSiteKey, NumberText(settings.SiteNo)},
+      {kLastSpaceKey, NumberText(settings.SpaceNo)},
+      {kLastLayerKey, NumberText(settings.LayerNo)},
+      {kLastFishKey, NumberText(settings.FishNo)},
+      {kLastBoneKey, NumberText(settings.BoneNo)},
+      {kLastBonesKey, settings.BonesText.substr(0, kLastBonesLength)},
+  };
+  bool allWritten = true;
+  for (const auto& [key, value] : values) {
+    allWritten = store_.WriteText(kFishesSection, key, value) && allWritten;
+  }
+  return allWritten;
+}

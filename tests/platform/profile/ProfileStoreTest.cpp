@@ -1,0 +1,229 @@
+#include "platform/profile/ProfileStore.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/FileFaults.h"
+#include "tests/platform/profile/TempDir.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kProfile =
+    "[Fishes]\r\n"
+    "; kept as typed\r\n"
+    "  LastSite = 12  \r\n"
+    "LastBones=12abc\r\n"
+    "Blank=\r\n"
+    "Minus=-7\r\n"
+    "Plus= +5 sheep\r\n"
+    "Words=abc\r\n"
+    "Huge=99999999999\r\n"
+    "HugeNegative=-99999999999\r\n"
+    "[Regions]\r\n"
+    "PAC=Pacific coast,pacific/\r\n"
+    "ATL=Atlantic shore,atlantic/\r\n"
+    "NOR=North sea,north/\r\n";
+
+class ProfileStoreTest : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.Path().empty());
+    dir.Put("BONARIX.RUV", kProfile);
+    FileFaults::Reset();
+  }
+  void TearDown() override { FileFaults::Reset(); }
+
+  TempDir dir;
+  ProfileStore store{dir.File("BONARIX.RUV")};
+};
+
+TEST_F(ProfileStoreTest, MissingFileReadsAsDefaults) {
+  const ProfileStore missing(dir.File("NONE.RUV"));
+  EXPECT_EQ(missing.ReadText("Fishes", "LastRegion", "PAC", 1000), "PAC");
+  EXPECT_EQ(missing.ReadInteger("Fishes", "NameWidth", 40), 40);
+  EXPECT_EQ(missing.ListKeys("Regions", 2048), "\0"s);
+}
+
+struct TextCase {
+  const char* name;
+  std::string key;
+  std::string defaultValue;
+  int32_t capacity;
+  std::string expected;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileStoreText : public ProfileStoreTest, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(ProfileStoreText, CutsValueOrDefaultToCapacityLessOne) {
+  const TextCase& c = GetParam();
+  EXPECT_EQ(store.ReadText("Regions", c.key, c.defaultValue, c.capacity), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileStoreText,
+    testing::Values(TextCase{"Whole", "PAC", "", 1000, "Pacific coast,pacific/"},
+                    TextCase{"ExactFit", "PAC", "", 23, "Pacific coast,pacific/"},
+                    TextCase{"CutByOne", "PAC", "", 22, "Pacific coast,pacific"},
+                    TextCase{"CapacityOne", "PAC", "", 1, ""},
+                    TextCase{"CapacityZero", "PAC", "", 0, ""},
+                    TextCase{"NegativeCapacity", "PAC", "", -5, ""},
+                    TextCase{"DefaultWhenMissing", "XYZ", "fallback", 100, "fallback"},
+                    TextCase{"DefaultCutToo", "XYZ", "fallback", 5, "fall"}),
+    [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+struct ListCase {
+  const char* name;
+  int32_t capacity;
+  std::string expected;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileStoreList : public ProfileStoreTest, public testing::WithParamInterface<ListCase> {};
+
+TEST_P(ProfileStoreList, NeverExceedsCapacityAndEndsInTwoZeros) {
+  const ListCase& c = GetParam();
+  EXPECT_EQ(store.ListKeys("Regions", c.capacity), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileStoreList,
+    testing::Values(ListCase{"Whole", 2048, "PAC\0ATL\0NOR\0\0"s},
+                    ListCase{"ExactFit", 13, "PAC\0ATL\0NOR\0\0"s},
+                    ListCase{"LastNameCut", 12, "PAC\0ATL\0NO\0\0"s},
+                    ListCase{"CutAfterAName", 10, "PAC\0ATL\0\0\0"s},
+                    ListCase{"RoomForTheEndOnly", 2, "\0\0"s}, ListCase{"One", 1, "\0"s},
+                    ListCase{"Zero", 0, ""}),
+    [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+
+struct IntegerCase {
+  const char* name;
+  std::string key;
+  int32_t expected;
+};
+
+void PrintTo(const IntegerCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileStoreInteger : public ProfileStoreTest,
+                            public testing::WithParamInterface<IntegerCase> {};
+
+TEST_P(ProfileStoreInteger, ReadsLeadingDigitsWithSign) {
+  const IntegerCase& c = GetParam();
+  EXPECT_EQ(store.ReadInteger("Fishes", c.key, -1234), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileStoreInteger,
+    testing::Values(IntegerCase{"Spaced", "lastsite", 12},
+                    IntegerCase{"DigitsThenText", "LastBones", 12},
+                    IntegerCase{"Negative", "Minus", -7}, IntegerCase{"PlusAndBlanks", "Plus", 5},
+                    IntegerCase{"NoDigits", "Words", 0},
+                    IntegerCase{"EmptyValueGivesDefault", "Blank", -1234},
+                    IntegerCase{"MissingGivesDefault", "LastFish", -1234},
+                    IntegerCase{"SaturatesHigh", "Huge", std::numeric_limits<int32_t>::max()},
+                    IntegerCase{"SaturatesLow", "HugeNegative", std::numeric_limits<int32_t>::min()}),
+    [](const testing::TestParamInfo<IntegerCase>& info) { return info.param.name; });
+
+TEST_F(ProfileStoreTest, WriteCreatesAMissingFileWithCrLf) {
+  const ProfileStore fresh(dir.File("NEW.RUV"));
+  ASSERT_TRUE(fresh.WriteText("Fishes", "BagColour", "255,255,0,0,0,127,0,0,63"));
+  ASSERT_TRUE(fresh.WriteText("Fishes", "LastSite", "3"));
+  EXPECT_EQ(dir.Take("NEW.RUV"), "[Fishes]\r\nBagColour=255,255,0,0,0,127,0,0,63\r\nLastSite=3\r\n");
+}
+
+TEST_F(ProfileStoreTest, WriteChangesOneLineAndLeavesNoTemporaryFile) {
+  ASSERT_TRUE(store.WriteText("FISHES", "lastsite", "4"));
+  std::string expected = kProfile;
+  expected.replace(expected.find("12  \r\n"), 4, "4");
+  EXPECT_EQ(dir.Take("BONARIX.RUV"), expected);
+  EXPECT_EQ(dir.Listing(), "BONARIX.RUV ");
+}
+
+TEST_F(ProfileStoreTest, WriteReachesTheFileWhateverTheCaseAndSeparator) {
+  const ProfileStore labPath(dir.Path() + "\\bonarix.ruv");
+  ASSERT_TRUE(labPath.WriteText("Fishes", "LastFish", "301"));
+  EXPECT_EQ(store.ReadInteger("Fishes", "LastFish", 0), 301);
+  EXPECT_EQ(dir.Listing(), "BONARIX.RUV ");
+}
+
+TEST_F(ProfileStoreTest, WriteKeepsTheFilesPermissions) {
+  ASSERT_EQ(::chmod(dir.File("BONARIX.RUV").c_str(), 0640), 0);
+  ASSERT_TRUE(store.WriteText("Fishes", "LastSite", "5"));
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.File("BONARIX.RUV").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileStoreTest, UnchangedValueWritesNothing) {
+  struct stat before {};
+  ASSERT_EQ(::stat(dir.File("BONARIX.RUV").c_str(), &before), 0);
+  ASSERT_TRUE(store.WriteText("Regions", "PAC", "Pacific coast,pacific/"));
+  struct stat after {};
+  ASSERT_EQ(::stat(dir.File("BONARIX.RUV").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(FileFaults::Calls(FileOp::Write), 0);
+}
+
+struct FaultCase {
+  const char* name;
+  FileOp op;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileStoreFault : public ProfileStoreTest, public testing::WithParamInterface<FaultCase> {};
+
+// Whatever step of the write fails, the old profile stays whole and the failure is reported.
+TEST_P(ProfileStoreFault, FailedWriteLeavesTheOldFileWhole) {
+  FileFaults::FailNth(GetParam().op, 1, EIO);
+  EXPECT_FALSE(store.WriteText("Fishes", "LastSite", "77"));
+  EXPECT_EQ(dir.Take("BONARIX.RUV"), kProfile);
+  EXPECT_EQ(dir.Listing(), "BONARIX.RUV ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileStoreFault,
+                         testing::Values(FaultCase{"OpenForReading", FileOp::Open},
+                                         FaultCase{"Read", FileOp::Read},
+                                         FaultCase{"Write", FileOp::Write},
+                                         FaultCase{"Flush", FileOp::Flush},
+                                         FaultCase{"Close", FileOp::Close},
+                                         FaultCase{"Rename", FileOp::Rename}),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(ProfileStoreTest, FailedOpenOfTheTemporaryFileLeavesTheOldFileWhole) {
+  FileFaults::FailNth(FileOp::Open, 2, ENOSPC);
+  EXPECT_FALSE(store.WriteText("Fishes", "LastSite", "77"));
+  EXPECT_EQ(dir.Take("BONARIX.RUV"), kProfile);
+  EXPECT_EQ(dir.Listing(), "BONARIX.RUV ");
+}
+
+TEST_F(ProfileStoreTest, AProfileThatCannotBeReadIsNeverOverwritten) {
+  ASSERT_EQ(::mkdir(dir.File("DIR.RUV").c_str(), 0755), 0);
+  EXPECT_FALSE(ProfileStore(dir.File("DIR.RUV")).WriteText("Fishes", "LastSite", "1"));
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.File("DIR.RUV").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(ProfileStoreTest, WrittenValuesReadBackThroughTheFile) {
+  ASSERT_TRUE(store.WriteText("Fishes", "LastBones", "3 bones\r\n[Regions]\r\nXXX=oops"));
+  ASSERT_TRUE(store.WriteText("Fishes", "LastRegion", "ATL"));
+  EXPECT_EQ(store.ReadText("Fishes", "LastBones", "", 1000), "3 bones");
+  EXPECT_EQ(store.ReadText("Fishes", "LastRegion", "PAC", 1000), "ATL");
+  EXPECT_EQ(store.ListKeys("Regions", 2048), "PAC\0ATL\0NOR\0\0"s);
+}
+
+}  // namespace
