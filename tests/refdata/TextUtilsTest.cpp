@@ -1,0 +1,111 @@
+#include "refdata/TextUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct NumberCase {
+  const char* text;
+  std::int32_t expected;
+};
+
+TEST(ReadNumber, ReadsTheLeadingDecimalAndIgnoresTheRest) {
+  const std::vector<NumberCase> cases = {
+      {"0", 0},
+      {"123", 123},
+      {"  12 word", 12},
+      {"letters", 0},
+      {"", 0},
+      {" \t\n\v\f\r7", 7},
+      {"+5", 5},
+      {"-5", -5},
+      {"- 5", 0},
+      {"+-5", 0},
+      {"12abc", 12},
+      {"1 2", 1},
+      {"007", 7},
+      {"\x1a" "5", 0},
+  };
+  for (const NumberCase& c : cases) EXPECT_EQ(ReadNumber(c.text), c.expected) << c.text;
+  EXPECT_EQ(ReadNumber(nullptr), 0);
+}
+
+TEST(ReadNumber, SaturatesNumbersBeyond32Bits) {
+  const std::vector<NumberCase> cases = {
+      {"2147483647", INT_MAX},
+      {"2147483648", INT_MAX},
+      {"99999999999999999999999999999", INT_MAX},
+      {"18446744073709551621", INT_MAX},  // 2^64 + 5: must not wrap round to 5
+      {"-2147483648", INT_MIN},
+      {"-2147483649", INT_MIN},
+      {"-99999999999999999999999999999", INT_MIN},
+      // Leading zeros do not count towards the size.
+      {"0000000000000000000000000000012", 12},
+      {"-0000000000000000000000000000012", -12},
+  };
+  for (const NumberCase& c : cases) EXPECT_EQ(ReadNumber(c.text), c.expected) << c.text;
+}
+
+TEST(SkipBlanks, SkipsOnlyBlanksAndTabsWithoutCopying) {
+  struct Case {
+    const char* text;
+    std::size_t skipped;
+  };
+  const std::vector<Case> cases = {
+      {" \t a", 3}, {"     ", 5}, {"", 0}, {"a b", 0}, {"\n a", 0}, {"\t\t", 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SkipBlanks(c.text), c.text + c.skipped) << c.text;
+  EXPECT_EQ(SkipBlanks(nullptr), nullptr);
+}
+
+TEST(StripLineEnd, CutsAtTheFirstLineFeedOnly) {
+  struct Case {
+    std::string line;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"abc\n", "abc"}, {"abc\r\n", "abc\r"}, {"abc", "abc"},
+      {"\n", ""},       {"a\nb\n", "a"},      {"  \t ", "  \t "},
+  };
+  for (Case c : cases) {
+    StripLineEnd(c.line.data());
+    EXPECT_EQ(std::string(c.line.c_str()), c.expected);
+  }
+  StripLineEnd(nullptr);
+}
+
+TEST(ExpandTabs, FillsToTheNextMultipleOfEight) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"ab\tx", "ab      x"},
+      {"\tx", "        x"},
+      {"abcdefg\tx", "abcdefg x"},
+      {"abcdefgh\tx", "abcdefgh        x"},
+      {"a\t\tb", "a               b"},
+      {"\t", "        "},
+      {"x\t", "x       "},
+      {"no tabs  ", "no tabs  "},
+      {"", ""},
+  };
+  for (Case c : cases) {
+    ExpandTabs(c.text);
+    EXPECT_EQ(c.text, c.expected);
+  }
+}
+
+TEST(NumberText, WritesPlainDecimal) {
+  EXPECT_EQ(NumberText(0), "0");
+  EXPECT_EQ(NumberText(1000), "1000");
+  EXPECT_EQ(NumberText(-7), "-7");
+  EXPECT_EQ(NumberText(INT_MAX), "2147483647");
+  EXPECT_EQ(NumberText(INT_MIN), "-2147483648");
+}
+
+}  // namespace
