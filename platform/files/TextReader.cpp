@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace {
@@ -17,21 +20,36 @@ constexpr size_t kBlockSize = 64 * 1024;
 constexpr size_t kMaxLine = TextReader::kLineSize - 1;
 constexpr char kCtrlZ = 26;
 
-// Copies n bytes from src to dst leaving out every carriage return; returns the bytes stored.
-size_t CopyWithoutCr(char* dst, const char* src, size_t n) {
-  size_t stored = 0;
-  while (n > 0) {
-    const void* cr = std::memchr(src, '\r', n);
-    const size_t run = cr ? static_cast<size_t>(static_cast<const char*>(cr) - src) : n;
-    std::memcpy(dst + stored, src, run);
-    stored += run;
-    if (cr == nullptr) {
-      break;
+// Copies bytes from src to dst up to the first line feed, carriage return or Ctrl-Z among the
+// first n, and returns that stop (not copied), or nullptr after copying all n. Scanning and
+// copying in one pass, 16 bytes a step on x86-64, keeps reading near the speed of a raw read.
+const char* CopyToStop(char* dst, const char* src, size_t n) {
+  const char* p = src;
+  const char* end = src + n;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+  const auto stops = [&](__m128i chunk) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)),
+        _mm_cmpeq_epi8(chunk, ctrlZ))));
+  };
+  for (; end - p >= 16; p += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (p - src)), chunk);
+    if (const unsigned mask = stops(chunk)) {
+      return p + __builtin_ctz(mask);
     }
-    src += run + 1;
-    n -= run + 1;
   }
-  return stored;
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\n' || *p == '\r' || *p == kCtrlZ) {
+      return p;
+    }
+    dst[p - src] = *p;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -140,23 +158,32 @@ char* TextReader::ReadLine() {
       break;
     }
     const char* src = block_.get() + blockPos_;
-    size_t span = std::min(blockLen_ - blockPos_, kMaxLine - stored);
-    // Carriage returns do not count toward the line's length, so a span may hold more bytes
-    // than it stores; the loop simply comes round again for the rest.
-    bool lineEnds = false;
-    if (const void* lf = std::memchr(src, '\n', span)) {
-      span = static_cast<size_t>(static_cast<const char*>(lf) - src) + 1;
-      lineEnds = true;
+    const size_t span = std::min(blockLen_ - blockPos_, kMaxLine - stored);
+    // The copy may write bytes past the stop, but never past line_ + stored + span, and the
+    // bytes past the stop are overwritten or cut off by the terminating NUL.
+    const char* stop = CopyToStop(line_ + stored, src, span);
+    if (stop == nullptr) {
+      stored += span;
+      blockPos_ += span;
+      continue;
     }
-    if (const void* z = std::memchr(src, kCtrlZ, span)) {
-      span = static_cast<size_t>(static_cast<const char*>(z) - src);
-      stored += CopyWithoutCr(line_ + stored, src, span);
+    const size_t run = static_cast<size_t>(stop - src);
+    stored += run;
+    blockPos_ += run + 1;
+    if (*stop == kCtrlZ) {  // the data end here: nothing after it is ever read
       ended_ = true;
+      CloseFd();
       break;
     }
-    stored += CopyWithoutCr(line_ + stored, src, span);
-    blockPos_ += span;
-    if (lineEnds) {
+    if (*stop == '\n') {
+      line_[stored++] = '\n';
+      break;
+    }
+    // A carriage return is dropped and does not count. The usual CR LF ends the line here;
+    // a lone CR (or one whose LF lies in the next block) leaves the rest to the next round.
+    if (blockPos_ < blockLen_ && block_[blockPos_] == '\n') {
+      ++blockPos_;
+      line_[stored++] = '\n';
       break;
     }
   }

@@ -116,6 +116,31 @@ TEST(TextReaderTest, FileAcrossBlockEdgesMatchesMemory) {
   EXPECT_EQ(AllLines(fromFile), expected);
 }
 
+// The reader takes the file in blocks of 64 KiB; a CR LF whose halves fall in two blocks is
+// still one line end, and a Ctrl-Z in a later block ends the data there.
+TEST(TextReaderTest, LineEndSplitAcrossTheBlockEdge) {
+  std::string bytes;
+  std::vector<std::string> expected;
+  while (bytes.size() + 999 <= 65536 - 601) {
+    bytes += std::string(998, 'y') + "\n";
+    expected.push_back(std::string(998, 'y') + "\n");
+  }
+  const size_t pad = 65535 - bytes.size();
+  bytes += std::string(pad, 'z') + "\r\n";
+  expected.push_back(std::string(pad, 'z') + "\n");
+  ASSERT_EQ(bytes[65535], '\r');
+  for (int i = 0; bytes.size() < 140000; ++i) {
+    bytes += "line " + std::to_string(i) + "\r\n";
+    expected.push_back("line " + std::to_string(i) + "\n");
+  }
+  bytes += "cut\x1a" "never\n";
+  expected.push_back("cut");
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "edge.dat", bytes));
+  TextReader reader(dir / "edge.dat");
+  EXPECT_EQ(AllLines(reader), expected);
+}
+
 TEST(TextReaderTest, FailedOpenAndReadAreInjected) {
   TempDir dir;
   ASSERT_TRUE(WriteBytes(dir / "f.dat", "one\ntwo\n"));
