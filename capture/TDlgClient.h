@@ -1,0 +1,222 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "choosers/ChooserOwner.h"
+#include "controls/TColourStatic.h"
+#include "controls/TTaggedCombo.h"
+#include "platform/files/TextReader.h"
+#include "platform/ui/TDialog.h"
+#include "platform/ui/TEdit.h"
+#include "platform/ui/TStatic.h"
+#include "refdata/Item.h"
+
+/// The capture form: the main window's whole client, on which one bag at a time is recorded.
+/// Its operations are split by theme:
+///   TDlgClient.cpp               construction, helpers, number buttons, Exit, the event table
+///   TDlgClientSettings.cpp       ReadSettings, WriteSettings, ReadControls
+///   TDlgClientLoading.cpp        LoadLists, ShowTaxonDetails, LoadLayers
+///   TDlgClientStartup.cpp        SetupWindow, CloseWindow, Escape, destruction
+///   TDlgClientWorkingCopies.cpp  OpenWorkingFiles, AskSaveChanges, CloseWorkingFiles, CanClose
+///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button
+///   TDlgClientChange.cpp         ChangeRegion, ChangeSite, ChangeSpace, the Change buttons
+/// Operations that can fail return false after the one message the user sees; callers only
+/// pass the false on. The state and the controls are public so that every part of the form and
+/// its tests read them by the names the lab's documents use.
+class TDlgClient : public TDialog, public ChooserOwner {
+public:
+  /// Control ids of dialog template 2000 that the form handles.
+  enum ControlId : int {
+    IdBoneCombo = 110,
+    IdBagText = 111,
+    IdBonesEdit = 112,
+    IdRegionText = 113,
+    IdFamilyText = 114,
+    IdLayerCombo = 115,
+    IdChangeRegion = 116,
+    IdChangeSite = 117,
+    IdBones10 = 118,
+    IdBones1 = 119,  // 119 to 127 give "1" to "9"
+    IdBones9 = 127,
+    IdSaveEntry = 128,
+    IdSiteCode = 129,
+    IdSiteText = 130,
+    IdSpaceCode = 131,
+    IdFishCombo = 132,
+    IdCatchText = 133,
+    IdChangeSpace = 134,
+    IdSpaceText = 135,
+    IdExit = 136,
+  };
+
+  /// Builds the form on dialog template resourceId (the application passes no parent and
+  /// 2000): the empty records, the twelve control objects, ProfilePath beside the running
+  /// executable, NameWidth from that profile, the event table. No window yet (Create makes it
+  /// and runs SetupWindow); nothing is shown and no data file is read.
+  TDlgClient(TWindow* parent, int resourceId);
+  /// Destroys the window, if it still exists, without the close query; writes nothing.
+  ~TDlgClient() override;
+
+  // --- Start-up and shut-down (TDlgClientStartup.cpp) ---
+
+  /// The whole start-up: settings, working copies, lists, taxon details, then the choosers for
+  /// whatever region, site or space is still missing. Stops where a step fails; a fatal step
+  /// has closed the form by then.
+  void SetupWindow() override;
+  /// Closes the form through the close query (CanClose); then, whether or not the window went,
+  /// writes the settings unless DiscardChanges is set. The values written are the last ones
+  /// the controls showed, also once the window is gone.
+  void CloseWindow(int result = 0) override;
+  /// Escape, and a close request addressed to the form, end it as Exit does: CloseWindow(0),
+  /// never a direct destruction that would drop saved entries.
+  void CmCancel() override;
+
+  // --- Helpers (TDlgClient.cpp) ---
+
+  /// A message box owned by the form; the button pressed (OK 1, Cancel 2, Yes 6, No 7).
+  int AskUser(std::string_view text, std::string_view caption, int style);
+  /// "Error: " and message under "Ouch, that hurt" (exclamation, OK); the form goes on. The
+  /// text is at most 299 bytes: a longer one is cut at its end.
+  void ReportError(std::string_view message) override;
+  /// "Closing down because\n" and message under "Exiting horribly" (exclamation, OK), at most
+  /// 299 bytes as ReportError; then sets DiscardChanges and Cancelled and closes the form
+  /// through CloseWindow(0). The working copies stay as they are and nothing is written. The
+  /// caller returns at once with its failure.
+  void FatalError(std::string_view message);
+  /// Makes a region profile line current (empty or null: nothing changes): its name shown, no
+  /// site, and the site, bag and space displays emptied. CurSpace, SiteNo and SpaceNo stay.
+  void ApplyRegion(const char* line) override;
+  /// Makes a BAG.DAT line current (line end removed): site name, code and bag number shown,
+  /// SiteNo set, no space and its displays emptied. The context list is left as it is.
+  void ApplySite(const char* line) override;
+  /// Makes an EQUIV.DAT space line current: its full name and code shown, SpaceNo set, and the
+  /// context list refilled with LoadLayers.
+  void ApplySpace(const char* line) override;
+  /// The region's directory, immediately followed by its code and name; no separator added.
+  std::string RegionFilePath(std::string_view name) const override;
+  /// RegionFilePath(name) opened in text mode; see TextReader::IsOpen. Reports nothing.
+  TextReader OpenRegionFile(std::string_view name) const override;
+  /// WorkBagPath.
+  std::string GetWorkBagPath() const override;
+  /// The Code of CurSite.
+  std::string GetCurSiteCode() const override;
+  /// ProfilePath.
+  std::string GetProfilePath() const override;
+
+  // --- Settings (TDlgClientSettings.cpp) ---
+
+  /// Takes the remembered region, colours, numbers and number of bones from the profile into
+  /// the form's state and controls. Always succeeds.
+  void ReadSettings();
+  /// ReadControls, then writes the last region, site, space, context, taxon, bone and the
+  /// bones box's text (first 79 bytes). A failed write goes unnoticed.
+  void WriteSettings();
+  /// Brings LayerNo, FishNo and BoneNo (the boxes' tags; negative for a box without a current
+  /// item) and BonesCount (the number the bones box starts with, 0 for none) up to date from
+  /// the controls and returns BonesCount. Once the window is gone, the values last read stand.
+  std::int32_t ReadControls();
+
+  // --- Loading (TDlgClientLoading.cpp) ---
+
+  /// Fills the taxon and bone lists from FISH.DAT and ANAT.DAT with the remembered items
+  /// selected, and makes the remembered site (BAG.DAT) and space (EQUIV.DAT) current when
+  /// found. False after a FatalError for a missing file or a count of 0 in BAG.DAT or EQUIV.DAT.
+  bool LoadLists();
+  /// Shows the family (TAX.DAT) and catching method (CATCH.DAT) of taxon FishNo; with FishNo 0
+  /// only clears them. False after a FatalError for a missing file.
+  bool ShowTaxonDetails();
+  /// Fills the context list with the layers of every space whose code equals CurSpace's, the
+  /// remembered layer selected. False after a FatalError when EQUIV.DAT is missing.
+  bool LoadLayers();
+
+  // --- Working copies (TDlgClientWorkingCopies.cpp) ---
+
+  /// Copies the region's base.dat and bag.dat to delme.dat and delme.bag in its directory;
+  /// true when both were made, else after one message.
+  bool OpenWorkingFiles();
+  /// Asks "Save changes to the data base?" when an entry was saved; false on Cancel.
+  bool AskSaveChanges();
+  /// Deletes the working copies, or puts them in place and writes the settings; false only
+  /// when putting them in place failed (after its FatalError).
+  bool CloseWorkingFiles();
+  /// The close query: the children first, then at once when Cancelled or DiscardChanges is
+  /// set, else AskSaveChanges and CloseWorkingFiles.
+  bool CanClose() override;
+
+  // --- Saving (TDlgClientSaving.cpp) ---
+
+  /// Checks the selections, asks for the bag number's confirmation and appends the entry line
+  /// to the working database copy; true when the line was written.
+  bool SaveEntry();
+  /// Advances the site's bag number, shows it, and rewrites the site's line of the working bag
+  /// copy in place; true when the search of that copy ran to its end.
+  bool AdvanceBagNumber();
+
+  // --- Changes of region, site and space (TDlgClientChange.cpp) ---
+
+  /// "Change &Region": the close of the working copies, the region chooser, new copies, the site
+  /// and space choosers, the lists; the previous region restored on failure.
+  void ChangeRegion();
+  /// "Change S&ite": the site chooser, then the space chooser; false when the previous site was
+  /// given back.
+  bool ChangeSite();
+  /// "Change S&pace": the space chooser; false when the previous space was given back.
+  bool ChangeSpace();
+
+  // --- State ---
+
+  Region CurRegion;  ///< the working region's profile line
+  Bag CurSite;       ///< the current site's BAG.DAT line (empty: no site)
+  Space CurSpace;    ///< the current space's EQUIV.DAT line (empty: no space)
+
+  std::string ProfilePath;   ///< BONARIX.RUV beside the running executable
+  std::string WorkBasePath;  ///< the working copy of the database file; empty when none
+  std::string WorkBagPath;   ///< the working copy of the bag file; empty when none
+
+  std::int32_t SiteNo = 0;         ///< number of the current site
+  std::int32_t SpaceNo = 0;        ///< number of the current space
+  std::int32_t LayerNo = 0;        ///< tag of the chosen stratigraphic context
+  std::int32_t FishNo = 0;         ///< tag of the chosen taxon
+  std::int32_t FamilyNo = 0;       ///< family of that taxon; 0 until one was found
+  std::int32_t CatchMethodNo = 0;  ///< catching method of that family
+  std::int32_t BoneNo = 0;         ///< tag of the chosen bone
+  std::int32_t BonesCount = 0;     ///< number of bones, from BonesEdit
+
+  bool DiscardChanges = false;  ///< the entries saved into the copies are to be dropped
+  bool Cancelled = false;       ///< a start-up chooser gave nothing, or a fatal error happened
+  bool EntrySaved = false;      ///< an entry was written since the copies were made
+
+  // --- Controls, in the order they are made ---
+
+  TColourStatic RegionText;  ///< 113, the region's name
+  TColourStatic SiteText;    ///< 130, the site's name
+  TColourStatic SpaceText;   ///< 135, the space's name
+  TColourStatic BagText;     ///< 111, the new bag number
+  TStatic SiteCode;          ///< 129
+  TStatic SpaceCode;         ///< 131
+  TStatic FamilyText;        ///< 114
+  TStatic CatchText;         ///< 133
+  TTaggedCombo LayerCombo;   ///< 115, stratigraphic contexts
+  TTaggedCombo FishCombo;    ///< 132, taxa
+  TTaggedCombo BoneCombo;    ///< 110, bones
+  TEdit BonesEdit;           ///< 112, number of bones (at most 254 characters)
+
+private:
+  /// Sets the handlers of the form's own buttons and of the taxon box.
+  void WireEvents();
+  /// Sets the handler of "&Save entry" (TDlgClientSaving.cpp).
+  void WireSaving();
+  /// Sets the handlers of the three Change buttons (TDlgClientChange.cpp).
+  void WireChoosers();
+  /// A number button: the bones box holds exactly text afterwards, the focus stays put.
+  void SetBonesFromButton(std::string_view text);
+
+  /// Start-up step 6 when a region was chosen: the copies made for the remembered region are
+  /// dropped and those of the chosen one made; false (set-up stops) when that failed.
+  bool SwitchToChosenRegion();
+
+  /// The text of BonesEdit when last read; what WriteSettings writes once the window is gone.
+  std::string LastBonesText;
+};

@@ -1,0 +1,3 @@
+// ChangeRegion, ChangeSite, ChangeSpace and the three Change buttons (WireChoosers) of the
+// capture form.
+#include "capture/TDlgClient.h"

@@ -1,0 +1,3 @@
+// OpenWorkingFiles, AskSaveChanges, CloseWorkingFiles and the close query CanClose of the
+// capture form.
+#include "capture/TDlgClient.h"
