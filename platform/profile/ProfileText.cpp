@@ -98,7 +98,9 @@ std::optional<SectionRange> FindSection(std::string_view bytes, std::string_view
   return std::nullopt;
 }
 
+// An empty name is no key: it is never listed, so it is never found either.
 std::optional<ProfileLine> FindKey(std::string_view bytes, SectionRange range, std::string_view key) {
+  if (key.empty()) return std::nullopt;
   for (size_t pos = range.bodyBegin; pos < range.bodyEnd;) {
     const ProfileLine line = ScanLine(bytes, pos);
     if (line.kind == LineKind::Key && SameName(line.name, key)) return line;

@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"FirstSectionOfTwoCounts", "[S]\nA=1\n[s]\nA=2\nB=3\n", "S", "B",
                   std::nullopt},
         ValueCase{"HeaderWithoutCloseIsNoSection", "[S]\nA=1\n[T\nB=2\n", "S", "B", "2"},
+        ValueCase{"EmptyKeyNeverFound", "[S]\n=1\n", "S", "", std::nullopt},
         ValueCase{"ValueCutAtNul", "[S]\nA=ab \0cd\n"s, "S", "A", "ab"}),
     [](const testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
 
