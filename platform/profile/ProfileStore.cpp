@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <sys/stat.h>
@@ -77,7 +78,8 @@ bool WriteNewFile(const std::string& path, const std::string& bytes) {
 }
 
 bool ReplaceFile(const std::string& target, const std::string& bytes, FileState before) {
-  const std::string temp = ResolvePath(target + ".tmp");
+  // Named after the process, so that two running programs never write into one temporary file.
+  const std::string temp = ResolvePath(target + "." + std::to_string(::getpid()) + ".tmp");
   bool ok = WriteNewFile(temp, bytes);
   struct stat old {};
   if (ok && before == FileState::Read && ::stat(target.c_str(), &old) == 0) {
