@@ -1,7 +1,6 @@
 #include "refdata/Item.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -49,7 +48,8 @@ void CharCodeItem::SetCode(const char* text) { SetCode(text, kCodeSize); }
 void CharCodeItem::SetCode(const char* text, std::int32_t count) {
   code_[0] = '\0';
   if (text == nullptr || count <= 0) return;
-  const std::size_t size = strnlen(text, static_cast<std::size_t>(std::min(count, kCodeSize)));
-  std::memcpy(code_, text, size);
+  const std::int32_t limit = std::min(count, kCodeSize);
+  std::int32_t size = 0;
+  for (; size < limit && text[size] != '\0'; ++size) code_[size] = text[size];
   code_[size] = '\0';
 }
