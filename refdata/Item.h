@@ -11,12 +11,13 @@
 /// One record line and the column access shared by every record class.
 class Item {
 public:
+  /// An empty record: empty line, length 0.
   Item() = default;
   virtual ~Item() = default;
+  /// Records copy as values: a copy holds its own copy of the line. (No separate move, so a
+  /// record is never left with a length that its line does not have.)
   Item(const Item&) = default;
   Item& operator=(const Item&) = default;
-  Item(Item&&) = default;
-  Item& operator=(Item&&) = default;
 
   /// Replaces the stored line by a copy of line (up to its NUL) with its tabs expanded, and
   /// returns the new length. A null line, or one that cannot be stored, leaves the empty line
@@ -51,6 +52,7 @@ public:
   /// Code becomes the first count characters of text, count cut to 7; empty when count <= 0.
   void SetCode(const char* text, std::int32_t count);
 
+  /// The longest code a record keeps.
   static constexpr std::int32_t kCodeSize = 7;
 
 private:
@@ -117,6 +119,7 @@ public:
   /// The rest of the line after the first ',' (a view into it); "" when there is none.
   virtual const char* Directory() const;
 
+  /// The longest region code.
   static constexpr std::int32_t kRegionCodeSize = 3;
 };
 
@@ -162,7 +165,9 @@ public:
   /// there is left alone. Stops at line's NUL; a null line is left alone.
   void WriteBagNumber(char* line) const;
 
+  /// The width of the site code (columns 7 to 10).
   static constexpr std::int32_t kSiteCodeSize = 4;
+  /// The highest bag number a site can give.
   static constexpr std::int32_t kLastBagNumber = 999999;
 
 private:
