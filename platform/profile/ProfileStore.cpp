@@ -1,5 +1,6 @@
 #include "platform/profile/ProfileStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
