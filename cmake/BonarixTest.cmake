@@ -16,6 +16,7 @@ function(bonarix_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     BONARIX_TEST_DATA="${CMAKE_SOURCE_DIR}/tests")
   gtest_discover_tests(${T_NAME}
+    TEST_PREFIX "${T_NAME}."
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
