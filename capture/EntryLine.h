@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// The fields of one line of the database file, named so that they cannot be swapped.
+struct Entry {
+  std::string spaceCode;  // only the first 7 characters are written
+  std::int32_t spaceNo = 0;
+  std::int32_t layerNo = 0;
+  std::int32_t boneNo = 0;
+  std::int32_t bonesCount = 0;
+  std::int32_t fishNo = 0;
+  long bagNumber = 0;
+};
+
+/// The entry line: the space code (at most 7 characters, up to a NUL, not padded), the six
+/// numbers each after one blank right-aligned in 5 columns (wider when they need it), CR LF.
+std::string FormatEntryLine(const Entry& entry);
+
+/// Appends line to the file at path (created when missing) and closes it; false when the
+/// open, the write or the close failed, so a line that may not have reached the file is never
+/// reported as saved.
+bool AppendEntryLine(std::string_view path, std::string_view line);

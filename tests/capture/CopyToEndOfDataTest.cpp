@@ -1,0 +1,98 @@
+#include "capture/CopyToEndOfData.h"
+
+#include "platform/files/FileFaults.h"
+#include "tests/platform/files/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+std::string Pattern(size_t n) {
+  std::string bytes;
+  for (size_t i = 0; i < n; ++i) {
+    bytes += static_cast<char>('0' + i % 10);
+  }
+  return bytes;
+}
+
+struct CopyCase {
+  const char* name;
+  std::string source;
+  std::string copied;
+};
+
+class CopyToEndOfDataTest : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyToEndOfDataTest, CopiesUpToTheFirstCtrlZ) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "base.dat", GetParam().source));
+  ASSERT_TRUE(WriteBytes(dir / "delme.dat", "stale bytes of an earlier copy"));
+  EXPECT_EQ(CopyToEndOfData(dir / "base.dat", dir / "delme.dat"), 0);
+  EXPECT_EQ(ReadBytes(dir / "delme.dat"), GetParam().copied);
+  EXPECT_EQ(ReadBytes(dir / "base.dat"), GetParam().source) << "the source is only read";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyToEndOfDataTest,
+    testing::Values(
+        CopyCase{"CtrlZWithTrailingBytes", "l1\r\nl2\r\n\x1a" "junk\r\n\x1a", "l1\r\nl2\r\n"},
+        CopyCase{"TenThousandBytesInThreeReads", Pattern(10000), Pattern(10000)},
+        CopyCase{"EmptyFile", "", ""},
+        CopyCase{"CtrlZFirstByte", "\x1a" "all of it junk", ""},
+        CopyCase{"CtrlZOpensTheSecondRead", Pattern(4096) + "\x1a" "x", Pattern(4096)},
+        CopyCase{"CtrlZEndsTheFirstRead", Pattern(4095) + "\x1a" + Pattern(10), Pattern(4095)},
+        CopyCase{"NulAndCrBytesAreCopiedAsTheyStand", std::string("a\0\r\r\nb", 6),
+                 std::string("a\0\r\r\nb", 6)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CopyToEndOfDataFailures, MissingSourceLeavesAnEmptyDestination) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "delme.bag", "old copy"));
+  EXPECT_EQ(CopyToEndOfData(dir / "bag.dat", dir / "delme.bag"), -1);
+  EXPECT_EQ(ReadBytes(dir / "delme.bag"), "");
+}
+
+TEST(CopyToEndOfDataFailures, DestinationThatCannotBeMadeFails) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "base.dat", "x"));
+  EXPECT_EQ(CopyToEndOfData(dir / "base.dat", dir / "no-such-dir/delme.dat"), -1);
+}
+
+TEST(CopyToEndOfDataFailures, FindsTheSourceInAnotherCase) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "PACBASE.DAT", "entry\r\n"));
+  EXPECT_EQ(CopyToEndOfData(dir.Path() + "\\PACbase.dat", dir / "delme.dat"), 0);
+  EXPECT_EQ(ReadBytes(dir / "delme.dat"), "entry\r\n");
+}
+
+// Every failing step of the copy must give -1: a truncated working copy reported as good could
+// later replace the real database file.
+TEST(CopyToEndOfDataFailures, EveryInjectedFaultGivesMinusOne) {
+  TempDir dir;
+  const std::string source = Pattern(10000) + "\x1a" "tail";
+  ASSERT_TRUE(WriteBytes(dir / "base.dat", source));
+  FileFaults::Reset();
+  ASSERT_EQ(CopyToEndOfData(dir / "base.dat", dir / "delme.dat"), 0);
+  const int calls[] = {FileFaults::Calls(FileOp::Open), FileFaults::Calls(FileOp::Read),
+                       FileFaults::Calls(FileOp::Write), FileFaults::Calls(FileOp::Close)};
+  EXPECT_EQ(calls[0], 2);
+  EXPECT_EQ(calls[1], 3) << "reads of 4096, 4096 and the rest up to the Ctrl-Z";
+  EXPECT_EQ(calls[2], 3);
+  EXPECT_EQ(calls[3], 1) << "only the destination's close is examined";
+
+  const FileOp ops[] = {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Close};
+  for (int i = 0; i < 4; ++i) {
+    for (int nth = 1; nth <= calls[i]; ++nth) {
+      FileFaults::Reset();
+      FileFaults::FailNth(ops[i], nth, ENOSPC);
+      EXPECT_EQ(CopyToEndOfData(dir / "base.dat", dir / "delme.dat"), -1)
+          << "op " << i << " call " << nth;
+    }
+  }
+  FileFaults::Reset();
+}
+
+}  // namespace
