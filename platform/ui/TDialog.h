@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/TWindow.h"
@@ -78,10 +79,18 @@ protected:
 
 private:
   friend class DialogWidget;
-  bool BuildWindow();
+  enum class GroupStep { Next, Previous };
+
+  void BuildWindow();
+  QWidget* BuildControl(const ControlTemplate& control, QWidget* dialog);
+  void SetTabOrderAndMnemonics();
   void AttachControls();
   void Command(int id, Notify what);
   void PressDefault();
+  void MoveInGroup(QWidget* from, GroupStep step);
+  void UserChoseItem(int id, int index);
+  void EndModal(int result);
+  DialogWidget* GetDialogWidget() const;
   int RunScripted();
   int RunOnScreen();
 
@@ -89,6 +98,7 @@ private:
   std::string Caption;
   std::map<std::pair<int, Notify>, std::function<void()>> Handlers;
   std::map<int, QPointer<QWidget>> Items;
+  std::vector<QPointer<QWidget>> Ordered;  // one per template control, in template order
   bool Modal = false;
   bool Ended = false;
   int Result = 2;

@@ -1,0 +1,57 @@
+#include "platform/ui/DialogWidget.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "platform/ui/TDialog.h"
+
+DialogWidget::DialogWidget(TDialog& owner, QWidget* parent) : QDialog(parent), Owner(&owner) {}
+
+DialogWidget::~DialogWidget() {
+  // The controls die after this object; nothing they signal on the way may reach the dialog.
+  Owner = nullptr;
+  for (QObject* child : children()) child->blockSignals(true);
+}
+
+void DialogWidget::Send(int id, Notify what) {
+  if (Owner) Owner->Command(id, what);
+}
+
+void DialogWidget::Chose(int id, int index) {
+  if (Owner) Owner->UserChoseItem(id, index);
+}
+
+void DialogWidget::reject() {
+  if (Owner) Owner->Command(2, Notify::Clicked);
+}
+
+void DialogWidget::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      if (Owner) Owner->Command(2, Notify::Clicked);
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (Owner) Owner->PressDefault();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+void DialogWidget::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (Owner) Owner->Command(2, Notify::Clicked);
+}
+
+bool DialogWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !Owner) return QDialog::eventFilter(watched, event);
+  auto* button = qobject_cast<QPushButton*>(watched);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const bool forward = key == Qt::Key_Right || key == Qt::Key_Down;
+  const bool backward = key == Qt::Key_Left || key == Qt::Key_Up;
+  if (!button || !(forward || backward)) return QDialog::eventFilter(watched, event);
+  Owner->MoveInGroup(button, forward ? TDialog::GroupStep::Next : TDialog::GroupStep::Previous);
+  return true;
+}

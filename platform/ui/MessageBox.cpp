@@ -1,0 +1,62 @@
+#include "platform/ui/MessageBox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <string>
+
+#include "platform/ui/LabText.h"
+#include "platform/ui/TWindow.h"
+#include "platform/ui/UiScript.h"
+
+namespace {
+
+QMessageBox::Icon IconOf(int style) {
+  switch (style & 0xF0) {
+    case 0x10: return QMessageBox::Critical;
+    case MbStyle::IconQuestion: return QMessageBox::Question;
+    case MbStyle::IconExclamation: return QMessageBox::Warning;
+    case MbStyle::IconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+struct Button {
+  QMessageBox::StandardButton Which;
+  int Result;
+};
+
+std::vector<Button> ButtonsOf(int style) {
+  switch (style & 0x0F) {
+    case MbStyle::OkCancel:
+      return {{QMessageBox::Ok, MbResult::Ok}, {QMessageBox::Cancel, MbResult::Cancel}};
+    case MbStyle::YesNoCancel:
+      return {{QMessageBox::Yes, MbResult::Yes}, {QMessageBox::No, MbResult::No},
+              {QMessageBox::Cancel, MbResult::Cancel}};
+    default:
+      return {{QMessageBox::Ok, MbResult::Ok}};
+  }
+}
+
+QWidget* OwnerWidget(TWindow* owner) {
+  QWidget* widget = owner ? owner->GetWidget() : nullptr;
+  return widget ? widget->window() : nullptr;
+}
+
+}  // namespace
+
+int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption, int style) {
+  if (UiScript::Headless()) return UiScript::TakeBox(std::string(text), std::string(caption), style);
+  QMessageBox box(IconOf(style), FromLab(caption), FromLab(text), QMessageBox::NoButton, OwnerWidget(owner));
+  box.setTextFormat(Qt::PlainText);
+  const std::vector<Button> buttons = ButtonsOf(style);
+  for (const Button& button : buttons) box.addButton(button.Which);
+  // The first button is the default; Escape gives Cancel where there is one, else the only button.
+  box.setDefaultButton(buttons.front().Which);
+  box.setEscapeButton(box.button(buttons.back().Which));
+  box.exec();
+  const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+  for (const Button& button : buttons) {
+    if (button.Which == pressed) return button.Result;
+  }
+  return buttons.back().Result;
+}
