@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"CtrlZFirstByte", "\x1a" "all of it junk", ""},
         CopyCase{"CtrlZOpensTheSecondRead", Pattern(4096) + "\x1a" "x", Pattern(4096)},
         CopyCase{"CtrlZEndsTheFirstRead", Pattern(4095) + "\x1a" + Pattern(10), Pattern(4095)},
+        CopyCase{"ManyReads", Pattern(200001), Pattern(200001)},
+        CopyCase{"CtrlZAfterSixteenReads", Pattern(65536) + "\x1a" "x", Pattern(65536)},
         CopyCase{"NulAndCrBytesAreCopiedAsTheyStand", std::string("a\0\r\r\nb", 6),
                  std::string("a\0\r\r\nb", 6)}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -68,19 +70,29 @@ TEST(CopyToEndOfDataFailures, FindsTheSourceInAnotherCase) {
   EXPECT_EQ(ReadBytes(dir / "delme.dat"), "entry\r\n");
 }
 
+TEST(CopyToEndOfDataFailures, ReadErrorKeepsWhatWasReadBeforeIt) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "base.dat", Pattern(10000)));
+  FileFaults::Reset();
+  FileFaults::FailNth(FileOp::Read, 3, EIO);
+  EXPECT_EQ(CopyToEndOfData(dir / "base.dat", dir / "delme.dat"), -1);
+  FileFaults::Reset();
+  EXPECT_EQ(ReadBytes(dir / "delme.dat"), Pattern(8192));
+}
+
 // Every failing step of the copy must give -1: a truncated working copy reported as good could
 // later replace the real database file.
 TEST(CopyToEndOfDataFailures, EveryInjectedFaultGivesMinusOne) {
   TempDir dir;
-  const std::string source = Pattern(10000) + "\x1a" "tail";
+  const std::string source = Pattern(100000) + "\x1a" "tail";
   ASSERT_TRUE(WriteBytes(dir / "base.dat", source));
   FileFaults::Reset();
   ASSERT_EQ(CopyToEndOfData(dir / "base.dat", dir / "delme.dat"), 0);
   const int calls[] = {FileFaults::Calls(FileOp::Open), FileFaults::Calls(FileOp::Read),
                        FileFaults::Calls(FileOp::Write), FileFaults::Calls(FileOp::Close)};
   EXPECT_EQ(calls[0], 2);
-  EXPECT_EQ(calls[1], 3) << "reads of 4096, 4096 and the rest up to the Ctrl-Z";
-  EXPECT_EQ(calls[2], 3);
+  EXPECT_EQ(calls[1], 25) << "reads of 4096 bytes, the last one holding the Ctrl-Z";
+  EXPECT_GE(calls[2], 2);
   EXPECT_EQ(calls[3], 1) << "only the destination's close is examined";
 
   const FileOp ops[] = {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Close};

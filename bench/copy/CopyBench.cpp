@@ -1,0 +1,174 @@
+// The file work of a session, each against a baseline in the same run:
+// - making the working copy of a 200 MB BASE.DAT with CopyToEndOfData, against a plain `cp`
+//   of the same file (counter "ratio", target within 1.5x);
+// - one save on a BAG.DAT of 100,000 sites whose site is the last: the entry line appended and
+//   the bag number rewritten in place, against a raw read of the bag file (time per save).
+// The data are generated in a fresh temporary directory and removed at the end of the run.
+
+#include <benchmark/benchmark.h>
+
+#include "capture/BagFileUpdate.h"
+#include "capture/CopyToEndOfData.h"
+#include "capture/EntryLine.h"
+#include "refdata/Item.h"
+#include "refdata/NameWidth.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr long kBaseBytes = 200L * 1000 * 1000;
+constexpr int kSites = 100000;
+
+std::string SiteLine(int number, const std::string& code, long bag) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%-6d %-4.4s %-40.40s %6ld\r\n", number, code.c_str(),
+                ("Site " + std::to_string(number)).c_str(), bag);
+  return line;
+}
+
+class Data {
+public:
+  Data() {
+    char pattern[] = "/tmp/copy-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    dir_ = pattern;
+    WriteBase();
+    WriteBag();
+  }
+  ~Data() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string Path(const char* name) const { return dir_ + "/" + name; }
+  const std::string& LastSiteLine() const { return lastSite_; }
+
+private:
+  void WriteBase() {
+    std::string block;
+    for (int i = 0; block.size() < (1 << 20); ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "WN12A  %6d %5d %5d %5d %5d %5d\r\n", i % 9000, i % 40,
+                    i % 700, i % 9 + 1, i % 3000, i % 99999 + 1);
+      block += line;
+    }
+    std::FILE* out = std::fopen(Path("BASE.DAT").c_str(), "wb");
+    if (out == nullptr) std::abort();
+    for (long written = 0; written < kBaseBytes; written += static_cast<long>(block.size())) {
+      if (std::fwrite(block.data(), 1, block.size(), out) != block.size()) std::abort();
+    }
+    std::fputc(26, out);  // the end-of-data mark an old editor leaves
+    if (std::fclose(out) != 0) std::abort();
+  }
+  void WriteBag() {
+    std::FILE* out = std::fopen(Path("delme.bag").c_str(), "wb");
+    if (out == nullptr) std::abort();
+    std::fprintf(out, "Sites of the benchmark region\r\n%d\r\n", kSites);
+    for (int i = 1; i <= kSites; ++i) {
+      // Codes repeat every 1000 sites, except the last site's, so the search runs to the end.
+      const std::string code = i == kSites ? "LAST" : "S" + std::to_string(i % 1000);
+      const std::string line = SiteLine(i, code, 1000);
+      std::fputs(line.c_str(), out);
+      lastSite_ = line;
+    }
+    if (std::fclose(out) != 0) std::abort();
+    lastSite_.resize(lastSite_.size() - 2);  // as the text-mode readers hand it over
+  }
+
+  std::string dir_;
+  std::string lastSite_;
+};
+
+const Data& Files() {
+  static const Data data;
+  return data;
+}
+
+long RawRead(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) std::abort();
+  static char buffer[1 << 16];
+  long total = 0;
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) total += n;
+  close(fd);
+  return total;
+}
+
+void PlainCp(const std::string& from, const std::string& to) {
+  const std::string command = "cp '" + from + "' '" + to + "'";
+  if (std::system(command.c_str()) != 0) std::abort();
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Both copies in each iteration, so the ratio compares like with like in the same conditions.
+void BM_CopyToEndOfDataOverCp(benchmark::State& state) {
+  const Data& data = Files();
+  Clock::duration cp{}, copy{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    PlainCp(data.Path("BASE.DAT"), data.Path("cp.dat"));
+    const auto t1 = Clock::now();
+    if (CopyToEndOfData(data.Path("BASE.DAT"), data.Path("delme.dat")) != 0) std::abort();
+    const auto t2 = Clock::now();
+    cp += t1 - t0;
+    copy += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cp_ms"] = Ms(cp) / n;
+  state.counters["copy_ms"] = Ms(copy) / n;
+  state.counters["ratio"] = Ms(cp) > 0 ? Ms(copy) / Ms(cp) : 0;
+  state.SetBytesProcessed(state.iterations() * kBaseBytes);
+}
+BENCHMARK(BM_CopyToEndOfDataOverCp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// One save as the form makes it: append the entry line, then open the bag copy, advance the
+// site (the last in the file) and rewrite its line.
+void BM_SaveOnLastOfManySites(benchmark::State& state) {
+  SetNameWidth(40);
+  const Data& data = Files();
+  const std::string base = data.Path("delme.dat");
+  const std::string bag = data.Path("delme.bag");
+  Bag site;
+  site.Parse(data.LastSiteLine().c_str());
+  Entry entry;
+  entry.spaceCode = "WN12A";
+  entry.spaceNo = 3;
+  entry.layerNo = 12;
+  entry.boneNo = 45;
+  entry.bonesCount = 2;
+  entry.fishNo = 301;
+  Clock::duration raw{}, save{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(RawRead(bag));
+    const auto t1 = Clock::now();
+    entry.bagNumber = site.BagNumber();
+    if (!AppendEntryLine(base, FormatEntryLine(entry))) std::abort();
+    BagFileUpdate update;
+    if (!update.Open(bag)) std::abort();
+    site.NextBagNumber();
+    if (update.RewriteSiteLine(site) != BagFileUpdate::Result::Done) std::abort();
+    const auto t2 = Clock::now();
+    raw += t1 - t0;
+    save += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["raw_read_ms"] = Ms(raw) / n;
+  state.counters["save_ms"] = Ms(save) / n;
+  state.counters["ratio"] = Ms(raw) > 0 ? Ms(save) / Ms(raw) : 0;
+}
+BENCHMARK(BM_SaveOnLastOfManySites)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
