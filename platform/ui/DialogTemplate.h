@@ -24,7 +24,7 @@ constexpr unsigned Centred = 1u << 5;           ///< static text centred (left-a
 constexpr unsigned VScroll = 1u << 6;           ///< vertical scroll bar
 constexpr unsigned OwnerDrawFixed = 1u << 7;    ///< list items drawn by the control object, one height
 constexpr unsigned HasStrings = 1u << 8;        ///< list items carry their texts
-constexpr unsigned Notify = 1u << 9;            ///< list box tells its dialog of the user's actions
+constexpr unsigned NotifyOwner = 1u << 9;       ///< list box tells its dialog of the user's actions
 constexpr unsigned NoIntegralHeight = 1u << 10; ///< list box keeps its template height exactly
 constexpr unsigned AutoHScroll = 1u << 11;      ///< edit box scrolls; without it, typing stops at its width
 }  // namespace CtlStyle

@@ -30,8 +30,9 @@ TSize DialogBaseUnits() {
   return TSize{(total / 26 + 1) / 2, metrics.ascent() + metrics.descent()};
 }
 
-TRect MapDialogRect(const TRect& dialogUnits) {
-  const TSize base = DialogBaseUnits();
+TRect MapDialogRect(const TRect& dialogUnits) { return MapDialogRect(dialogUnits, DialogBaseUnits()); }
+
+TRect MapDialogRect(const TRect& dialogUnits, TSize base) {
   return TRect{MulDiv(dialogUnits.left, base.cx, 4), MulDiv(dialogUnits.top, base.cy, 8),
                MulDiv(dialogUnits.right, base.cx, 4), MulDiv(dialogUnits.bottom, base.cy, 8)};
 }

@@ -12,6 +12,9 @@ QFont DialogFont();
 /// one, halved, as the window system rounds it), cy the font's cell height.
 TSize DialogBaseUnits();
 
-/// Dialog units to pixels: x * cx / 4 and y * cy / 8, each rounded to the nearest pixel
-/// (halves away from zero).
+/// Dialog units to pixels with the given base units: x * cx / 4 and y * cy / 8, each rounded
+/// to the nearest pixel (halves away from zero).
+TRect MapDialogRect(const TRect& dialogUnits, TSize baseUnits);
+
+/// Dialog units to pixels with the dialog font's base units.
 TRect MapDialogRect(const TRect& dialogUnits);

@@ -27,8 +27,10 @@ Qt::WindowFlags TopLevelFlags(unsigned style) {
   return flags;
 }
 
-// The closed height of a drop-down list: one item and the box's frame.
-int ClosedComboHeight(int itemHeight) { return itemHeight + 8; }
+// The height of one item of a drop-down list, and of the closed box: the selection field (as
+// tall as an item) in the box's frame.
+int ComboItemHeight() { return DialogBaseUnits().cy + 2; }
+int ClosedComboHeight(int itemHeight) { return itemHeight + 4; }
 
 QLabel* MakeLabel(const ControlTemplate& control, QWidget* dialog) {
   auto* label = new QLabel(dialog);
@@ -258,7 +260,7 @@ void TDialog::BuildWindow() {
 QWidget* TDialog::BuildControl(const ControlTemplate& control, QWidget* dialog) {
   auto* owner = static_cast<DialogWidget*>(dialog);
   const int id = control.Id;
-  const int itemHeight = DialogBaseUnits().cy;
+  const int itemHeight = ComboItemHeight();
   TRect px = MapDialogRect(TRect{control.x, control.y, control.x + control.w, control.y + control.h});
   QWidget* item = nullptr;
   switch (control.Kind) {

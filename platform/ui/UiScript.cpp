@@ -66,8 +66,8 @@ std::vector<UiScript::Event> UiScript::Boxes() const {
 
 UiScript* UiScript::Current() { return Installed; }
 
-void UiScript::SetFailureHandler(std::function<void(const std::string&)> handler) {
-  FailureHandler = std::move(handler);
+std::function<void(const std::string&)> UiScript::SetFailureHandler(std::function<void(const std::string&)> handler) {
+  return std::exchange(FailureHandler, std::move(handler));
 }
 
 void UiScript::SetRequireScript(bool required) { ScriptRequired = required; }

@@ -53,8 +53,9 @@ public:
 
   /// The installed script, or none.
   static UiScript* Current();
-  /// Where failures go (the test main sends them to the test framework). Default: stderr.
-  static void SetFailureHandler(std::function<void(const std::string&)> handler);
+  /// Where failures go (the test main sends them to the test framework; none: stderr).
+  /// Returns the handler it replaces.
+  static std::function<void(const std::string&)> SetFailureHandler(std::function<void(const std::string&)> handler);
   /// When set (the test main sets it), a box, a dialog or a run with no script installed is a
   /// failure answered with Cancel instead of waiting for a person.
   static void SetRequireScript(bool required);
