@@ -30,7 +30,9 @@ int CopyToEndOfData(std::string_view source, std::string_view destination) {
     char* chunk = buffer.get() + pending;
     const long n = in.Read(chunk, kChunk);
     if (n < 0) {
-      out.WriteAll(buffer.get(), pending);  // the destination keeps what was read so far
+      if (pending > 0) {
+        out.WriteAll(buffer.get(), pending);  // the destination keeps what was read so far
+      }
       return -1;
     }
     if (n == 0) {
