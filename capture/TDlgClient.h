@@ -213,8 +213,8 @@ private:
   /// A number button: the bones box holds exactly text afterwards, the focus stays put.
   void SetBonesFromButton(std::string_view text);
 
-  /// Start-up step 6 when a region was chosen: the copies made for the remembered region are
-  /// dropped and those of the chosen one made; false (set-up stops) when that failed.
+  /// Start-up, once a region was chosen: the copies made for the remembered region are dropped
+  /// and those of the chosen one made; false (set-up stops, lists emptied) when that failed.
   bool SwitchToChosenRegion();
 
   /// The text of BonesEdit when last read; what WriteSettings writes once the window is gone.

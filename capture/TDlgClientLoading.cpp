@@ -1,0 +1,156 @@
+// Filling the form's lists and displays from the region's reference files. Every run reopens
+// and rereads its files from the start: the lab edits them between runs, and nothing is cached.
+#include "capture/TDlgClient.h"
+
+#include <string>
+
+#include "refdata/ReadingRules.h"
+#include "refdata/SiteWalk.h"
+#include "refdata/SpaceWalk.h"
+#include "refdata/TextUtils.h"
+
+namespace {
+
+std::string CouldNotFind(const std::string& path) { return "couldn't find the file\n" + path; }
+
+/// Adds one record's item to box and, when it is the remembered one, selects it right away, so
+/// the search sees only this item and those before it.
+template <class Record>
+void AddRecord(TTaggedCombo& box, const Record& record, std::int32_t remembered) {
+  const std::string name = record.Name();
+  box.AddTagged(name, record.Number());
+  if (record.Number() == remembered) box.SelectText(SkipBlanks(name.c_str()));
+}
+
+}  // namespace
+
+bool TDlgClient::LoadLists() {
+  {
+    TextReader taxa = OpenRegionFile("FISH.DAT");
+    if (!taxa.IsOpen()) {
+      FatalError(CouldNotFind(RegionFilePath("FISH.DAT")));
+      return false;
+    }
+    FishCombo.ClearList();
+    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), [&](const Fish& fish) {
+      AddRecord(FishCombo, fish, FishNo);
+      if (fish.Number() == FishNo) FamilyNo = fish.FamilyNumber();
+      return Walk::Continue;
+    });
+  }
+  {
+    TextReader bones = OpenRegionFile("ANAT.DAT");
+    if (!bones.IsOpen()) {
+      FatalError(CouldNotFind(RegionFilePath("ANAT.DAT")));
+      return false;
+    }
+    BoneCombo.ClearList();
+    WalkItems<Bone>(bones, ReadingRule::A, ReadRecordCount(bones), [&](const Bone& bone) {
+      AddRecord(BoneCombo, bone, BoneNo);
+      return Walk::Continue;
+    });
+  }
+  {
+    TextReader sites = OpenRegionFile("BAG.DAT");
+    if (!sites.IsOpen()) {
+      FatalError("unable to find bag file\n" + RegionFilePath("BAG.DAT"));
+      return false;
+    }
+    const std::int32_t count = ReadRecordCount(sites);
+    if (count == 0) {
+      FatalError("Bag data file bad format or empty");
+      return false;
+    }
+    WalkSites(sites, count, SiteLine::Stripped, [&](const Bag& site, char* line) {
+      if (site.Number() != SiteNo) return Walk::Continue;
+      ApplySite(line);
+      return Walk::Stop;
+    });
+  }
+  {
+    TextReader spaces = OpenRegionFile("EQUIV.DAT");
+    if (!spaces.IsOpen()) {
+      FatalError("unable to find space file\n" + RegionFilePath("EQUIV.DAT"));
+      return false;
+    }
+    const std::int32_t count = ReadRecordCount(spaces);
+    if (count == 0) {
+      FatalError("Space data file bad format or empty");
+      return false;
+    }
+    // By number alone, whatever site the space's code belongs to.
+    WalkSpaces(
+        spaces, count,
+        [&](const Space& space) {
+          if (space.Number() != SpaceNo) return SpaceAction::SkipLayers;
+          ApplySpace(space.Line());
+          return SpaceAction::Stop;
+        },
+        [](const Layer&) {});
+  }
+  return true;
+}
+
+bool TDlgClient::ShowTaxonDetails() {
+  FamilyText.SetText("");
+  CatchText.SetText("");
+  if (FishNo == 0) return true;
+  {
+    TextReader taxa = OpenRegionFile("FISH.DAT");
+    if (!taxa.IsOpen()) {
+      FatalError(CouldNotFind(RegionFilePath("FISH.DAT")));
+      return false;
+    }
+    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), [&](const Fish& fish) {
+      if (fish.Number() != FishNo) return Walk::Continue;
+      FamilyNo = fish.FamilyNumber();
+      return Walk::Stop;
+    });
+  }
+  {
+    TextReader families = OpenRegionFile("TAX.DAT");
+    if (!families.IsOpen()) {
+      FatalError(CouldNotFind(RegionFilePath("TAX.DAT")));
+      return false;
+    }
+    WalkItems<Family>(families, ReadingRule::A, ReadRecordCount(families),
+                      [&](const Family& family) {
+                        if (family.Number() != FamilyNo) return Walk::Continue;
+                        FamilyText.SetText(family.Name());
+                        CatchMethodNo = family.CatchMethodNumber();
+                        return Walk::Stop;
+                      });
+  }
+  {
+    TextReader methods = OpenRegionFile("CATCH.DAT");
+    if (!methods.IsOpen()) {
+      FatalError(CouldNotFind(RegionFilePath("CATCH.DAT")));
+      return false;
+    }
+    WalkItems<CatchMethod>(methods, ReadingRule::A, ReadRecordCount(methods),
+                           [&](const CatchMethod& method) {
+                             if (method.Number() != CatchMethodNo) return Walk::Continue;
+                             CatchText.SetText(method.Name());
+                             return Walk::Stop;
+                           });
+  }
+  return true;
+}
+
+bool TDlgClient::LoadLayers() {
+  TextReader spaces = OpenRegionFile("EQUIV.DAT");
+  if (!spaces.IsOpen()) {
+    FatalError(CouldNotFind(RegionFilePath("EQUIV.DAT")));
+    return false;
+  }
+  LayerCombo.ClearList();
+  const std::string code = CurSpace.Code();
+  // Every space with an equal code adds its layers, in file order.
+  WalkSpaces(
+      spaces, ReadRecordCount(spaces),
+      [&](const Space& space) {
+        return code == space.Code() ? SpaceAction::ReadLayers : SpaceAction::SkipLayers;
+      },
+      [&](const Layer& layer) { AddRecord(LayerCombo, layer, LayerNo); });
+  return true;
+}

@@ -1,0 +1,85 @@
+// How the form gets ready for work before the main window is first shown, and how it goes.
+#include "capture/TDlgClient.h"
+
+#include <string>
+
+#include "choosers/RegionDialog.h"
+#include "choosers/SiteDialog.h"
+#include "choosers/SpaceDialog.h"
+
+namespace {
+
+constexpr int kChoseNothing = 0;
+constexpr int kChoseLine = 1;
+
+}  // namespace
+
+TDlgClient::~TDlgClient() {
+  // Without the close query: the form's end was decided before (or the program is ending).
+  if (IsWindow()) Destroy();
+}
+
+void TDlgClient::SetupWindow() {
+  TDialog::SetupWindow();
+  ReadSettings();
+  if (!OpenWorkingFiles()) return;
+  // A step that ended in a fatal error has closed the form; nothing more may run then.
+  if (!LoadLists() || !IsWindow()) return;
+  if (FamilyNo != 0 && (!ShowTaxonDetails() || !IsWindow())) return;
+
+  bool regionChosen = false;
+  if (RegionText.GetText().empty()) {
+    const int result = RegionDialog(this).Execute();
+    Cancelled = result == kChoseNothing;
+    if (result == kChoseNothing || *CurRegion.Code() == '\0') {
+      FatalError("no region selected");
+      return;
+    }
+    regionChosen = result == kChoseLine;
+    if (regionChosen && !SwitchToChosenRegion()) return;
+  }
+
+  if (SiteCode.GetText().empty()) {
+    const int result = SiteDialog(this).Execute();
+    Cancelled = result == kChoseNothing;
+    if (result == kChoseNothing || *CurSite.Line() == '\0') {
+      FatalError("no site selected");
+      return;
+    }
+  }
+
+  if (SpaceCode.GetText().empty()) {
+    const int result = SpaceDialog(this).Execute();
+    Cancelled = result == kChoseNothing;
+    if (result == kChoseNothing || *CurSpace.Code() == '\0') {
+      FatalError("no space selected");
+      return;
+    }
+  }
+
+  // As after a change of region: the chosen region's lists, its site and space found again.
+  if (regionChosen && LoadLists() && IsWindow() && FamilyNo != 0) ShowTaxonDetails();
+}
+
+// The copies and lists made so far belong to the remembered region, whose name was empty. As a
+// change of region does, its copies are dropped (nothing can have been saved into them yet) and
+// the chosen region's made. Choosing a region has emptied the site, so the site and space
+// choosers follow. When the chosen region's copies cannot be made, the form stays as a failed
+// start does: the region shown, no lists, "Change &Region" the way on.
+bool TDlgClient::SwitchToChosenRegion() {
+  if (!CloseWorkingFiles()) return false;
+  if (OpenWorkingFiles()) return true;
+  for (TTaggedCombo* box : {&LayerCombo, &FishCombo, &BoneCombo}) box->ClearList();
+  FamilyText.SetText("");
+  CatchText.SetText("");
+  return false;
+}
+
+void TDlgClient::CloseWindow(int result) {
+  // The settings are written after the window may have gone: keep what the controls show now.
+  ReadControls();
+  TDialog::CloseWindow(result);
+  if (!DiscardChanges) WriteSettings();
+}
+
+void TDlgClient::CmCancel() { CloseWindow(0); }
