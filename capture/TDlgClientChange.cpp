@@ -1,3 +1,70 @@
 // ChangeRegion, ChangeSite, ChangeSpace and the three Change buttons (WireChoosers) of the
 // capture form.
 #include "capture/TDlgClient.h"
+
+#include <string>
+
+#include "choosers/RegionDialog.h"
+#include "choosers/SiteDialog.h"
+#include "choosers/SpaceDialog.h"
+
+namespace {
+
+// The site's line carrying the bag number the site has reached. CurSite keeps the line as it was
+// read; saving entries advances the number without rereading the line, so giving that line back
+// as it stands would offer again bag numbers that labelled bags already carry.
+std::string LineWithBagNumber(const Bag& site) {
+  std::string line = site.Line();
+  site.WriteBagNumber(line.data());
+  return line;
+}
+
+}  // namespace
+
+void TDlgClient::WireChoosers() {
+  SetCommandHandler(IdChangeRegion, Notify::Clicked, [this] { ChangeRegion(); });
+  SetCommandHandler(IdChangeSite, Notify::Clicked, [this] { ChangeSite(); });
+  SetCommandHandler(IdChangeSpace, Notify::Clicked, [this] { ChangeSpace(); });
+}
+
+void TDlgClient::ChangeRegion() {
+  if (!AskSaveChanges()) return;
+  if (!CloseWorkingFiles()) return;
+  const std::string region = CurRegion.Line();
+  const std::string site = LineWithBagNumber(CurSite);
+  const std::string space = CurSpace.Line();
+
+  const int result = RegionDialog(this).Execute();
+  if (result != 0 && OpenWorkingFiles()) {
+    const bool changed = ChangeSite();
+    // A fatal error on the way has closed the form: nothing more is made or shown.
+    if (Cancelled) return;
+    if (changed) {
+      LoadLists();
+      return;
+    }
+    if (!CloseWorkingFiles()) return;
+  }
+  ApplyRegion(region.c_str());
+  OpenWorkingFiles();
+  ApplySite(site.c_str());
+  ApplySpace(space.c_str());
+}
+
+bool TDlgClient::ChangeSite() {
+  const std::string site = LineWithBagNumber(CurSite);
+  const std::string space = CurSpace.Line();
+  const int result = SiteDialog(this).Execute();
+  if (result != 0 && ChangeSpace()) return true;
+  if (Cancelled) return false;
+  ApplySite(site.c_str());
+  ApplySpace(space.c_str());
+  return false;
+}
+
+bool TDlgClient::ChangeSpace() {
+  const std::string space = CurSpace.Line();
+  if (SpaceDialog(this).Execute() != 0) return true;
+  ApplySpace(space.c_str());
+  return false;
+}

@@ -1,0 +1,55 @@
+#include "choosers/SpaceDialog.h"
+
+#include <cstring>
+#include <string>
+
+#include "choosers/ChooserOwner.h"
+#include "platform/files/TextReader.h"
+#include "refdata/ReadingRules.h"
+#include "refdata/SpaceWalk.h"
+#include "resources/Resources.h"
+
+namespace {
+
+constexpr char kSpaceFile[] = "EQUIV.DAT";
+
+}  // namespace
+
+SpaceDialog::SpaceDialog(TWindow* owner) : ListDialog(owner, PickListTemplateId) {}
+
+void SpaceDialog::SetTexts() {
+  SetCaption("Current space");
+  Prompt.SetText("Which space do you wish to work with?");
+}
+
+void SpaceDialog::FillList() {
+  ChooserOwner* form = GetForm();
+  if (form == nullptr) return;
+  TextReader file = form->OpenRegionFile(kSpaceFile);
+  if (!file.IsOpen()) {
+    form->ReportError("unable to find space file\n" + form->RegionFilePath(kSpaceFile));
+    CloseWindow(2);
+    return;
+  }
+  const std::int32_t count = ReadRecordCount(file);
+  if (count == 0) {
+    form->ReportError("Space data file bad format or empty");
+    CloseWindow(2);
+    return;
+  }
+  // A space belongs to the site whose code its own code begins with (case matters).
+  const std::string siteCode = form->GetCurSiteCode();
+  WalkSpaces(
+      file, count,
+      [&](const Space& space) {
+        if (std::strncmp(space.Code(), siteCode.c_str(), siteCode.size()) == 0) {
+          AddEntry(space.FullName(), space.Line());
+        }
+        return SpaceAction::SkipLayers;
+      },
+      [](const Layer&) {});
+}
+
+void SpaceDialog::TakeChoice(const char* text) {
+  if (ChooserOwner* form = GetForm()) form->ApplySpace(text);
+}
