@@ -1,0 +1,85 @@
+#include "controls/TTaggedCombo.h"
+
+#include <string>
+
+#include "platform/ui/DrawItemStruct.h"
+#include "platform/ui/SysColor.h"
+#include "platform/ui/TDC.h"
+
+TTaggedCombo::TTaggedCombo(TDialog* parent, int resourceId, int textLimit)
+    : TComboBox(parent, resourceId, textLimit) {}
+
+int TTaggedCombo::AddTagged(std::string_view text, int32_t tag) {
+  if (!IsWindow() || !Tags.Add(tag)) return -1;
+  return AddString(text);
+}
+
+void TTaggedCombo::SelectText(std::string_view text) {
+  // When this wrapping search finds nothing, a search of the whole list cannot find anything
+  // either, so the shown selection stays as it was.
+  CurIndex = FindString(0, text);
+  if (CurIndex >= 0) SetSelIndex(CurIndex);
+}
+
+int32_t TTaggedCombo::GetTag() const { return Tags.Get(CurIndex); }
+
+void TTaggedCombo::ClearList() {
+  Tags.Clear();
+  TComboBox::ClearList();
+  CurIndex = -1;
+}
+
+void TTaggedCombo::SetTextColour(uint8_t red, uint8_t green, uint8_t blue) { TextColour = TColor{red, green, blue}; }
+
+void TTaggedCombo::SetBackColour(uint8_t red, uint8_t green, uint8_t blue) { BackColour = TColor{red, green, blue}; }
+
+void TTaggedCombo::SetSelColour(uint8_t red, uint8_t green, uint8_t blue) { SelColour = TColor{red, green, blue}; }
+
+void TTaggedCombo::EvSelChange(int index) { CurIndex = index; }
+
+void TTaggedCombo::EvDrawItem(int ctrlId, const DrawItemStruct& info) {
+  if (info.State.Selected) CurIndex = info.ItemId;
+  TComboBox::EvDrawItem(ctrlId, info);
+  switch (info.Action) {
+    case DrawAction::DrawEntire:
+    case DrawAction::SelectChange:
+      DrawListItem(info);
+      break;
+    case DrawAction::FocusChange:
+      DrawFocusMark(info);
+      break;
+  }
+}
+
+void TTaggedCombo::DrawListItem(const DrawItemStruct& info) {
+  const bool selected = info.State.Selected;
+  TColor fill = selected ? SelColour : BackColour;
+  TColor text = TextColour;
+  if (GetDroppedState()) {
+    fill = GetSysColor(selected ? SysColor::Highlight : SysColor::Window);
+    text = GetSysColor(selected ? SysColor::HighlightText : SysColor::WindowText);
+  }
+  TDC& dc = info.DC;
+  dc.SelectSolidBrush(fill);
+  dc.SelectPen(fill, PenStyle::Solid);
+  dc.Rectangle(info.Rect);
+  if (info.ItemId != -1) {
+    const std::string itemText = GetString(info.ItemId);
+    dc.SelectFont("Courier New", info.Rect.bottom - info.Rect.top, 700);
+    const TColor previousColour = dc.SetTextColor(text);
+    const BkMode previousMode = dc.SetBkMode(BkMode::Transparent);
+    dc.TextOut(info.Rect.left + 2, info.Rect.top, itemText, static_cast<int>(itemText.size()));
+    dc.SetTextColor(previousColour);
+    dc.SetBkMode(previousMode);
+    dc.ReleaseFont();
+  }
+  if (info.State.Focus && !selected) DrawFocusMark(info);
+}
+
+void TTaggedCombo::DrawFocusMark(const DrawItemStruct& info) {
+  if (info.State.Selected) return;
+  TDC& dc = info.DC;
+  dc.SelectNullBrush();
+  dc.SelectPen(info.State.Disabled ? SelColour : GetSysColor(SysColor::Window), PenStyle::Dotted);
+  dc.Rectangle(info.Rect);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "controls/LongList.h"
+#include "platform/ui/TColor.h"
+#include "platform/ui/TComboBox.h"
+
+/// A drop-down list whose items each carry a hidden 32-bit tag, drawn by the box itself in a
+/// bold fixed-pitch font in its own colours while the list is closed (system colours while it
+/// is open). Items must be added with AddTagged only, so that item i has the i-th tag.
+class TTaggedCombo : public TComboBox {
+public:
+  TTaggedCombo(TDialog* parent, int resourceId, int textLimit);
+
+  /// Appends tag and then text as the last item; the item's index. -1, and nothing added,
+  /// without a window or when the tag cannot be stored, so tags and items stay in step.
+  int AddTagged(std::string_view text, int32_t tag);
+  /// Selects the first item whose text begins with text (without regard to case), searching
+  /// from the second item and wrapping to the first; the current item becomes that item, or
+  /// none (the shown selection then stays as it was).
+  void SelectText(std::string_view text);
+  /// The tag of the current item: -1 for none, 0 for an item past the tags.
+  int32_t GetTag() const;
+  /// Empties the box and its tags; no current item.
+  void ClearList() override;
+
+  /// The colours of the closed list: item text, background of an item that is not selected,
+  /// and background of the selected item (also the focus outline of a disabled item).
+  void SetTextColour(uint8_t red, uint8_t green, uint8_t blue);
+  void SetBackColour(uint8_t red, uint8_t green, uint8_t blue);
+  void SetSelColour(uint8_t red, uint8_t green, uint8_t blue);
+
+  /// Draws one item, or the selection field (item -1). A request for a selected item makes it
+  /// the current item.
+  void EvDrawItem(int ctrlId, const DrawItemStruct& info) override;
+  /// The user chose item index: it becomes the current item before the form hears of it.
+  void EvSelChange(int index) override;
+
+private:
+  void DrawListItem(const DrawItemStruct& info);
+  void DrawFocusMark(const DrawItemStruct& info);
+
+  LongList Tags{100};
+  int32_t CurIndex = -1;
+  TColor TextColour{255, 32, 32};
+  TColor BackColour{32, 32, 32};
+  TColor SelColour{0, 0, 127};
+};
