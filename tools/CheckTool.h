@@ -1,0 +1,8 @@
+#pragma once
+
+#include <ostream>
+
+/// bonarix-check: reads a region's reference files as the program does and writes to out,
+/// with file and line, what will surprise a user (see RegionCheck), then a summary line.
+/// Returns the exit status: 0 nothing found, 1 problems found, 2 a usage error.
+int RunCheck(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

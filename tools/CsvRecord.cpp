@@ -1,0 +1,34 @@
+#include "tools/CsvRecord.h"
+
+#include <charconv>
+
+void CsvRecord::Separate() {
+  if (!first_) out_.push_back(',');
+  first_ = false;
+}
+
+void CsvRecord::Field(std::string_view text) {
+  Separate();
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out_.append(text);
+    return;
+  }
+  out_.push_back('"');
+  for (const char c : text) {
+    if (c == '"') out_.push_back('"');
+    out_.push_back(c);
+  }
+  out_.push_back('"');
+}
+
+void CsvRecord::Number(std::int64_t value) {
+  Separate();
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out_.append(digits, result.ptr);
+}
+
+void CsvRecord::End() {
+  out_.append("\r\n");
+  first_ = true;
+}

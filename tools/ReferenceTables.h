@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tools/RegionFiles.h"
+
+/// A taxon of FISH.DAT as the export names it.
+struct TaxonName {
+  std::string name;
+  std::int32_t familyNumber = 0;
+};
+
+/// A family of TAX.DAT as the export names it.
+struct FamilyName {
+  std::string name;
+  std::int32_t methodNumber = 0;
+};
+
+/// A site of BAG.DAT as the export names it.
+struct SiteName {
+  std::string code;
+  std::string name;
+};
+
+/// The names of one region's reference files, read once and held in memory (the files are
+/// small). Each file is read as the program's readers read it: FISH.DAT, ANAT.DAT, TAX.DAT and
+/// CATCH.DAT by reading rule A, BAG.DAT and the space blocks of EQUIV.DAT by rule B with their
+/// nested layer lines by rule A. Where a number occurs twice, the first record counts, as in the
+/// program's look-ups. Names and codes come without the blanks around them.
+class ReferenceTables {
+public:
+  /// Reads the six files of the region; nothing, with error set, when one cannot be opened.
+  static std::optional<ReferenceTables> Load(const RegionFiles& region, std::string* error);
+
+  /// Each gives nullptr when the file holds no record of that number.
+  const TaxonName* FindTaxon(std::int32_t number) const;
+  const FamilyName* FindFamily(std::int32_t number) const;
+  const std::string* FindMethod(std::int32_t number) const;
+  const std::string* FindBone(std::int32_t number) const;
+  /// The name of the space with this code and number.
+  const std::string* FindSpace(std::string_view code, std::int32_t number) const;
+  /// The name of the context with this layer number among the layers of the spaces with this
+  /// code (every block of that code, in file order).
+  const std::string* FindContext(std::string_view code, std::int32_t layerNumber) const;
+  /// The site whose code begins spaceCode; of several, the one with the longest code, then the
+  /// first in the file. A site with an empty code begins every space code.
+  const SiteName* FindSite(std::string_view spaceCode) const;
+
+private:
+  struct CodeKey {
+    std::uint64_t code;
+    std::int32_t number;
+    bool operator==(const CodeKey& other) const { return code == other.code && number == other.number; }
+  };
+  struct CodeKeyHash {
+    std::size_t operator()(const CodeKey& key) const;
+  };
+
+  static std::uint64_t PackCode(std::string_view code);
+  const SiteName* SearchSite(std::string_view spaceCode) const;
+
+  std::unordered_map<std::int32_t, TaxonName> taxa_;
+  std::unordered_map<std::int32_t, FamilyName> families_;
+  std::unordered_map<std::int32_t, std::string> methods_;
+  std::unordered_map<std::int32_t, std::string> bones_;
+  std::unordered_map<CodeKey, std::string, CodeKeyHash> spaces_;
+  std::unordered_map<CodeKey, std::string, CodeKeyHash> contexts_;
+  std::vector<SiteName> sites_;
+  // The site of each space code of EQUIV.DAT (-1 for none), so that the usual look-up is one probe.
+  std::unordered_map<std::uint64_t, std::int32_t> siteOfSpaceCode_;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "refdata/Item.h"
+#include "tools/RegionFiles.h"
+
+/// One thing in a region's files that will surprise a user.
+struct Finding {
+  /// The file's path; empty for the region as a whole.
+  std::string file;
+  /// The file's line (from 1); 0 for the file as a whole.
+  std::int64_t line = 0;
+  std::string text;
+};
+
+/// Reads a region's reference files the way the program reads them (the same text reads,
+/// counts, reading rules and record columns) and lists what will surprise a user: files that
+/// cannot be opened, counts that do not match the lines, space blocks out of step, numbers whose
+/// digits run into the next field, bag numbers the rewrite after a save would not find,
+/// duplicate numbers and site codes, numbers a save refuses, spaces that no site's code begins,
+/// taxa and families whose family or catching method is missing, long lines, NUL bytes and a
+/// Ctrl-Z before the end (in BASE.DAT too, whose copy stops there). Never writes a file.
+class RegionCheck {
+public:
+  /// Checks region; progress for large files goes to progressOut. Sets the process-wide
+  /// NameWidth to the region's.
+  RegionCheck(const RegionFiles& region, std::ostream& progressOut);
+  ~RegionCheck();
+  RegionCheck(const RegionCheck&) = delete;
+  RegionCheck& operator=(const RegionCheck&) = delete;
+
+  /// Every finding, by file (FISH.DAT, ANAT.DAT, TAX.DAT, CATCH.DAT, EQUIV.DAT, BAG.DAT,
+  /// BASE.DAT) and line.
+  std::vector<Finding> Run();
+
+private:
+  struct FileKind;
+  struct OpenFile;
+  struct Numbered {
+    std::int64_t line;
+    std::int32_t number;
+    std::int32_t reference;  // the family of a taxon, the catching method of a family
+  };
+  struct CodedLine {
+    std::int64_t line;
+    std::string code;
+  };
+
+  void Report(std::int64_t line, std::string text);
+  void Select(int fileIndex);
+  std::unique_ptr<OpenFile> Open(const FileKind& kind);
+  void ReportShape(const OpenFile& file);
+  void ReportCount(OpenFile& file, const FileKind& kind, bool dataEnded, std::int64_t recordsRead);
+  template <class Handle>
+  bool WalkRecords(const FileKind& kind, Handle&& handle);
+
+  void CheckTaxa();
+  void CheckBones();
+  void CheckFamilies();
+  void CheckMethods();
+  void CheckSpaces();
+  void CheckSites();
+  void CheckDatabase();
+  void CheckReferences();
+
+  void CheckSpace(const Space& space, std::int64_t line);
+  void CheckLayer(const Layer& layer, const std::string& spaceCode, std::int64_t line);
+  void CheckSite(const Bag& site, const std::string& asRead, std::int64_t line);
+  void CheckBagRewrite(const Bag& site, const std::string& asRead, std::int64_t line);
+  void CheckNumberField(const Item& record, std::int64_t column, std::int64_t nextColumn, const char* what,
+                        const char* next, std::int64_t line);
+  void CheckUnreadColumn(const Item& record, std::int64_t column, const char* hint, std::int64_t line);
+  void CheckDuplicate(std::map<std::int32_t, std::int64_t>& seen, std::int32_t number, const char* what,
+                      std::int64_t line);
+
+  const RegionFiles& region_;
+  std::ostream& progressOut_;
+  std::vector<std::pair<int, Finding>> findings_;
+  int fileIndex_ = 0;
+  std::string file_;
+
+  std::vector<Numbered> taxa_;
+  std::vector<Numbered> families_;
+  std::map<std::int32_t, std::int64_t> taxonNumbers_, boneNumbers_, familyNumbers_, methodNumbers_;
+  std::map<std::int32_t, std::int64_t> spaceNumbers_, siteNumbers_;
+  std::map<std::string, std::int64_t> siteCodes_;
+  std::map<std::string, std::map<std::int32_t, std::int64_t>> layersOfSpace_;
+  std::vector<CodedLine> spaces_;
+  std::vector<std::string> siteCodeList_;
+  bool familiesRead_ = false, methodsRead_ = false, sitesRead_ = false;
+  std::string paths_[7];
+};

@@ -1,0 +1,161 @@
+#include "tools/RegionFiles.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "platform/files/FileOps.h"
+#include "platform/files/Path.h"
+#include "platform/profile/ProfileStore.h"
+#include "refdata/Item.h"
+
+namespace {
+
+constexpr std::int32_t kDefaultNameWidth = 40;
+// The program joins code, '=' and value into a buffer of 1000 characters.
+constexpr std::int32_t kJoinedSize = 1000;
+constexpr std::int32_t kKeyListSize = 64 * 1024;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// A whole decimal integer within 32 bits, or nothing.
+std::optional<std::int32_t> StrictInteger(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || text[0] == ' ') return std::nullopt;
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// The key names of a ListKeys result ("a\0b\0\0").
+std::vector<std::string> SplitKeyList(const std::string& list) {
+  std::vector<std::string> keys;
+  std::size_t start = 0;
+  while (start < list.size() && list[start] != '\0') {
+    const std::size_t end = list.find('\0', start);
+    keys.push_back(list.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return keys;
+}
+
+// The profile's directory with its separator, "" for a profile named without one.
+std::string ProfileDirectory(const std::string& profilePath) {
+  const std::size_t last = profilePath.find_last_of("/\\");
+  return last == std::string::npos ? std::string() : profilePath.substr(0, last + 1);
+}
+
+RegionLookup FromDirectory(const ArgumentList& arguments) {
+  RegionLookup lookup;
+  if (arguments.operands.size() < 2) {
+    lookup.error = "expected DIRECTORY CODE (or --profile FILE CODE)";
+    return lookup;
+  }
+  const std::string& code = arguments.operands[1];
+  if (code.empty() || code.size() > static_cast<std::size_t>(Region::kRegionCodeSize) ||
+      code.find('=') != std::string::npos) {
+    lookup.error = "a region code has 1 to 3 characters and no '=': \"" + code + "\"";
+    return lookup;
+  }
+  std::int32_t nameWidth = kDefaultNameWidth;
+  if (arguments.Has("name-width")) {
+    const std::optional<std::int32_t> width = StrictInteger(arguments.options.at("name-width"));
+    if (!width) {
+      lookup.error = "--name-width needs a whole number, not \"" + arguments.options.at("name-width") + "\"";
+      return lookup;
+    }
+    nameWidth = *width;
+  }
+  lookup.region.emplace(arguments.operands[0], code, nameWidth);
+  lookup.operandsUsed = 2;
+  return lookup;
+}
+
+RegionLookup FromProfile(const ArgumentList& arguments) {
+  RegionLookup lookup;
+  const std::string& profilePath = arguments.options.at("profile");
+  if (arguments.Has("name-width")) {
+    lookup.error = "--name-width cannot be used with --profile: the profile's NameWidth applies";
+    return lookup;
+  }
+  if (arguments.operands.empty()) {
+    lookup.error = "expected the region CODE after --profile FILE";
+    return lookup;
+  }
+  if (!FileExists(profilePath)) {
+    lookup.error = "cannot find the profile " + profilePath;
+    return lookup;
+  }
+  const ProfileStore profile(profilePath);
+  const std::string& key = arguments.operands[0];
+  std::string storedKey;
+  for (const std::string& name : SplitKeyList(profile.ListKeys("Regions", kKeyListSize))) {
+    if (EqualIgnoringCase(name, key)) {
+      storedKey = name;
+      break;
+    }
+  }
+  if (storedKey.empty()) {
+    lookup.error = "the profile " + profilePath + " has no region \"" + key + "\" in its [Regions] section";
+    return lookup;
+  }
+  const auto capacity = static_cast<std::int32_t>(kJoinedSize - static_cast<std::int32_t>(storedKey.size()) - 1);
+  const std::string joined = storedKey + "=" + profile.ReadText("Regions", storedKey, "", capacity);
+  Region region;
+  region.Parse(joined.c_str());
+  if (std::string_view(region.Code()) != storedKey) {
+    lookup.notes.push_back("the region key \"" + storedKey + "\" is longer than 3 characters: the program uses the code \"" +
+                           region.Code() + "\"");
+  }
+  std::string directory = region.Directory();
+  if (directory.empty() || !IsSeparator(directory.front())) directory = ProfileDirectory(profilePath) + directory;
+  const std::int32_t nameWidth = profile.ReadInteger("Fishes", "NameWidth", kDefaultNameWidth);
+  lookup.region.emplace(std::move(directory), region.Code(), nameWidth);
+  lookup.operandsUsed = 1;
+  return lookup;
+}
+
+}  // namespace
+
+RegionFiles::RegionFiles(std::string directory, std::string code, std::int32_t nameWidth)
+    : directory_(std::move(directory)), code_(std::move(code)), nameWidth_(nameWidth) {}
+
+std::string RegionFiles::Path(std::string_view fileName) const {
+  return ResolvePath(directory_ + code_ + std::string(fileName));
+}
+
+bool RegionFiles::DirectoryLacksSeparator() const {
+  return !directory_.empty() && !IsSeparator(directory_.back());
+}
+
+std::string RegionFiles::SeparatorHint() const {
+  if (!DirectoryLacksSeparator()) return std::string();
+  return " (the directory \"" + directory_ +
+         "\" does not end in a path separator, so the file names are joined to its last part)";
+}
+
+std::string RegionFiles::OpenFailure(const std::string& path, int errorNumber) const {
+  return "cannot open " + path + ": " + std::strerror(errorNumber) + SeparatorHint();
+}
+
+RegionLookup LocateRegion(const ArgumentList& arguments) {
+  return arguments.Has("profile") ? FromProfile(arguments) : FromDirectory(arguments);
+}
