@@ -43,7 +43,9 @@ void RecordingDC::ReleaseFont() {
 TSize RecordingDC::GetTextExtent(std::string_view text, int n) {
   const size_t count = Clamp(text, n);
   Calls.push_back("extent " + std::to_string(count));
-  return TSize{static_cast<int>(count) * CharWidth, CellHeight > 0 ? CellHeight : DefaultCellHeight};
+  int width = 0;
+  for (size_t i = 0; i < count; ++i) width += Width ? Width(text[i]) : CharWidth;
+  return TSize{width, (CellHeight > 0 ? CellHeight : DefaultCellHeight) + ExtraCellHeight};
 }
 
 void RecordingDC::TextOut(int x, int y, std::string_view text, int n) {

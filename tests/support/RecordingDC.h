@@ -1,13 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/TDC.h"
 
 /// A drawing context that records every call as one line of text, for tests that check what
-/// was drawn exactly. Text extents are made up: every byte is CharWidth pixels wide and the
-/// cell is as tall as the selected font's cell height (DefaultCellHeight with no font).
+/// was drawn exactly. Text extents are made up: a byte is Width(byte) pixels wide (CharWidth
+/// when Width is not set) and the cell is the selected font's cell height (DefaultCellHeight
+/// with no font) plus ExtraCellHeight.
 ///
 /// The lines: "brush r,g,b", "nullbrush", "pen r,g,b solid|dotted", "rect l,t,r,b",
 /// "font FACE h weight", "releasefont", "extent n", "textout x,y TEXT", "textcolor r,g,b",
@@ -15,7 +17,9 @@
 class RecordingDC : public TDC {
 public:
   int CharWidth = 10;
+  std::function<int(char)> Width;
   int DefaultCellHeight = 16;
+  int ExtraCellHeight = 0;
   std::vector<std::string> Calls;
 
   void SelectSolidBrush(TColor colour) override;

@@ -1,0 +1,213 @@
+#include "controls/TTaggedCombo.h"
+
+#include <QComboBox>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "platform/ui/DrawItemStruct.h"
+#include "platform/ui/SysColor.h"
+#include "platform/ui/TDialog.h"
+#include "tests/support/RecordingDC.h"
+
+namespace {
+
+DialogTemplate WithCombo() {
+  DialogTemplate t;
+  t.w = 240;
+  t.h = 160;
+  t.Controls = {{132, ControlKind::DropDownList, "", 75, 10, 150, 118,
+                 CtlStyle::OwnerDrawFixed | CtlStyle::HasStrings | CtlStyle::VScroll | CtlStyle::TabStop}};
+  return t;
+}
+
+std::string Rgb(TColor c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+
+class TaggedCombo : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(Dialog.Create()); }
+  std::vector<std::string> Draw(int item, DrawAction action, DrawItemState state) {
+    RecordingDC dc;
+    Combo.EvDrawItem(132, DrawItemStruct{132, item, action, state, TRect{0, 14, 150, 28}, dc});
+    return dc.Calls;
+  }
+  TDialog Dialog{nullptr, WithCombo()};
+  TTaggedCombo Combo{&Dialog, 132, 200};
+};
+
+TEST(TTaggedComboAlone, ANewBoxHasNoTagAndNothingIsAddedBeforeItsWindow) {
+  TDialog dialog(nullptr, WithCombo());
+  TTaggedCombo combo(&dialog, 132, 200);
+  EXPECT_EQ(combo.GetTag(), -1);
+  EXPECT_EQ(combo.AddTagged("Lost", 5), -1);
+  ASSERT_TRUE(dialog.Create());
+  EXPECT_EQ(combo.AddTagged("Cod", 7), 0);  // the refused tag did not take position 0
+  combo.SelectText("Cod");
+  EXPECT_EQ(combo.GetTag(), 7);
+}
+
+TEST_F(TaggedCombo, TheTagOfTheItemFoundIsGiven) {
+  EXPECT_EQ(Combo.AddTagged("Cod", 7), 0);
+  EXPECT_EQ(Combo.AddTagged("Snapper", 9), 1);
+  Combo.SelectText("Snapper");
+  EXPECT_EQ(Combo.GetTag(), 9);
+  EXPECT_EQ(Combo.GetSelIndex(), 1);
+}
+
+TEST_F(TaggedCombo, TagsAcrossTheEdgeOfABlockStayWithTheirItems) {
+  for (int i = 0; i < 150; ++i) Combo.AddTagged("item" + std::to_string(1000 + i), 1000 + i);
+  for (int index : {99, 100, 101, 149}) {
+    Combo.SelectText("item" + std::to_string(1000 + index));
+    EXPECT_EQ(Combo.GetTag(), 1000 + index) << index;
+  }
+}
+
+TEST_F(TaggedCombo, SearchStartsAtTheSecondItemAndWrapsToTheFirst) {
+  Combo.AddTagged("Cod", 10);
+  Combo.AddTagged("Hake", 11);
+  Combo.AddTagged("Ling", 12);
+  Combo.AddTagged("Conger eel", 13);
+  Combo.SelectText("co");
+  EXPECT_EQ(Combo.GetSelIndex(), 3);
+  EXPECT_EQ(Combo.GetTag(), 13);
+  Combo.SelectText("COD");
+  EXPECT_EQ(Combo.GetSelIndex(), 0);
+  EXPECT_EQ(Combo.GetTag(), 10);
+}
+
+TEST_F(TaggedCombo, NoMatchLeavesNoTagButTheShownSelection) {
+  Combo.AddTagged("Cod", 7);
+  Combo.AddTagged("Snapper", 9);
+  Combo.SelectText("Snapper");
+  Combo.SelectText("Tuna");
+  EXPECT_EQ(Combo.GetTag(), -1);
+  EXPECT_EQ(Combo.GetSelIndex(), 1);
+}
+
+TEST_F(TaggedCombo, ClearListForgetsTagsAndTheNextTagIsFirst) {
+  Combo.AddTagged("Cod", 7);
+  Combo.SelectText("Cod");
+  Combo.ClearList();
+  EXPECT_EQ(Combo.GetTag(), -1);
+  EXPECT_EQ(Combo.GetCount(), 0);
+  EXPECT_EQ(Combo.AddTagged("Hake", 31), 0);
+  Combo.SelectText("Hake");
+  EXPECT_EQ(Combo.GetTag(), 31);
+}
+
+TEST_F(TaggedCombo, ACurrentIndexPastTheTagsGivesZero) {
+  Combo.AddTagged("Cod", 7);
+  Combo.AddString("added without a tag");
+  Combo.SelectText("added");
+  EXPECT_EQ(Combo.GetTag(), 0);
+}
+
+TEST_F(TaggedCombo, TheUsersChoiceIsCurrentWhenTheFormHearsOfIt) {
+  Combo.AddTagged("Cod", 7);
+  Combo.AddTagged("Snapper", 9);
+  Combo.AddTagged("Tuna", 4);
+  std::vector<int32_t> seen;
+  Dialog.SetCommandHandler(132, Notify::SelChange, [&] { seen.push_back(Combo.GetTag()); });
+  Dialog.SelectLine(132, 2);
+  Dialog.SelectLine(132, 0);
+  EXPECT_EQ(seen, (std::vector<int32_t>{4, 7}));
+}
+
+TEST_F(TaggedCombo, ADrawRequestForASelectedItemMakesItCurrent) {
+  Combo.AddTagged("Cod", 7);
+  Combo.AddTagged("Snapper", 9);
+  Draw(1, DrawAction::DrawEntire, {true, false, false});
+  EXPECT_EQ(Combo.GetTag(), 9);
+  Draw(0, DrawAction::DrawEntire, {false, false, true});  // not selected: no change
+  EXPECT_EQ(Combo.GetTag(), 9);
+  Draw(-1, DrawAction::FocusChange, {true, false, false});
+  EXPECT_EQ(Combo.GetTag(), -1);
+}
+
+TEST_F(TaggedCombo, AClosedListDrawsInItsOwnColours) {
+  Combo.AddTagged("Cod   ", 7);
+  Combo.SetTextColour(255, 255, 0);
+  Combo.SetBackColour(0, 0, 127);
+  Combo.SetSelColour(0, 0, 63);
+  const std::vector<std::string> selected = Draw(0, DrawAction::DrawEntire, {true, false, true});
+  EXPECT_EQ(selected, (std::vector<std::string>{"brush 0,0,63", "pen 0,0,63 solid", "rect 0,14,150,28",
+                                                "font Courier New 14 700", "textcolor 255,255,0",
+                                                "bkmode transparent", "textout 2,14 Cod   ", "textcolor 0,0,0",
+                                                "bkmode opaque", "releasefont"}));
+  const std::vector<std::string> plain = Draw(0, DrawAction::SelectChange, {false, false, false});
+  EXPECT_EQ(plain[0], "brush 0,0,127");
+  EXPECT_EQ(plain[1], "pen 0,0,127 solid");
+  EXPECT_EQ(plain[4], "textcolor 255,255,0");
+}
+
+TEST_F(TaggedCombo, TheDefaultColoursAreRedOnDarkGreyWithNavySelection) {
+  Combo.AddTagged("Cod", 7);
+  EXPECT_EQ(Draw(0, DrawAction::DrawEntire, {false, false, false})[0], "brush 32,32,32");
+  EXPECT_EQ(Draw(0, DrawAction::DrawEntire, {false, false, false})[4], "textcolor 255,32,32");
+  EXPECT_EQ(Draw(0, DrawAction::DrawEntire, {true, false, false})[0], "brush 0,0,127");
+}
+
+TEST_F(TaggedCombo, AnOpenListDrawsInTheSystemColours) {
+  Combo.AddTagged("Cod", 7);
+  Combo.AddTagged("Snapper", 9);
+  Combo.SetBackColour(1, 1, 1);
+  Dialog.GetWidget()->show();
+  auto* box = static_cast<QComboBox*>(Dialog.GetItem(132));
+  box->showPopup();
+  ASSERT_TRUE(Combo.GetDroppedState());
+  const std::vector<std::string> selected = Draw(1, DrawAction::DrawEntire, {true, false, false});
+  const std::vector<std::string> plain = Draw(0, DrawAction::DrawEntire, {false, false, false});
+  box->hidePopup();
+  Dialog.GetWidget()->hide();
+  EXPECT_FALSE(Combo.GetDroppedState());
+  EXPECT_EQ(selected[0], "brush " + Rgb(GetSysColor(SysColor::Highlight)));
+  EXPECT_EQ(selected[4], "textcolor " + Rgb(GetSysColor(SysColor::HighlightText)));
+  EXPECT_EQ(plain[0], "brush " + Rgb(GetSysColor(SysColor::Window)));
+  EXPECT_EQ(plain[4], "textcolor " + Rgb(GetSysColor(SysColor::WindowText)));
+}
+
+TEST_F(TaggedCombo, TheEmptyFieldWithTheFocusIsABlockWithADottedOutline) {
+  Combo.SetBackColour(0, 0, 127);
+  const std::string window = Rgb(GetSysColor(SysColor::Window));
+  EXPECT_EQ(Draw(-1, DrawAction::DrawEntire, {false, false, true}),
+            (std::vector<std::string>{"brush 0,0,127", "pen 0,0,127 solid", "rect 0,14,150,28", "nullbrush",
+                                      "pen " + window + " dotted", "rect 0,14,150,28"}));
+}
+
+struct FocusCase {
+  const char* Name;
+  DrawAction Action;
+  DrawItemState State;
+  std::vector<std::string> FocusCalls;  // the calls after the block and text, if any
+};
+
+TEST_F(TaggedCombo, TheFocusMarkIsDottedAndNeverOnASelectedItem) {
+  Combo.AddTagged("Cod", 7);
+  Combo.SetSelColour(0, 0, 63);
+  const std::string window = Rgb(GetSysColor(SysColor::Window));
+  const std::vector<FocusCase> cases = {
+      {"focus change on an item", DrawAction::FocusChange, {false, false, true},
+       {"nullbrush", "pen " + window + " dotted", "rect 0,14,150,28"}},
+      {"focus change on a disabled item", DrawAction::FocusChange, {false, true, true},
+       {"nullbrush", "pen 0,0,63 dotted", "rect 0,14,150,28"}},
+      {"focus change on a selected item", DrawAction::FocusChange, {true, false, true}, {}},
+      {"whole focused item", DrawAction::DrawEntire, {false, false, true},
+       {"nullbrush", "pen " + window + " dotted", "rect 0,14,150,28"}},
+      {"whole disabled focused item", DrawAction::DrawEntire, {false, true, true},
+       {"nullbrush", "pen 0,0,63 dotted", "rect 0,14,150,28"}},
+      {"whole selected focused item", DrawAction::DrawEntire, {true, false, true}, {}},
+  };
+  for (const FocusCase& c : cases) {
+    std::vector<std::string> calls = Draw(0, c.Action, c.State);
+    const auto mark = std::find(calls.begin(), calls.end(), "nullbrush");
+    EXPECT_EQ(std::vector<std::string>(mark, calls.end()), c.FocusCalls) << c.Name;
+  }
+}
+
+TEST_F(TaggedCombo, LongTextsAreDrawnWhole) {
+  const std::string name(300, 'N');
+  Combo.AddTagged(name, 1);
+  const std::vector<std::string> calls = Draw(0, DrawAction::DrawEntire, {false, false, false});
+  EXPECT_EQ(calls[6], "textout 2,14 " + name);
+}
+
+}  // namespace
