@@ -1,0 +1,97 @@
+#include "resources/Resources.h"
+
+#include "resources/bonarix_icon.xpm"
+
+namespace {
+
+using namespace CtlStyle;
+using K = ControlKind;
+
+constexpr unsigned DropDown = OwnerDrawFixed | HasStrings | VScroll;
+
+DialogTemplate CaptureForm() {
+  DialogTemplate t;
+  t.Id = CaptureFormTemplateId;
+  t.Caption = "Fish data capture";
+  t.x = 0;
+  t.y = 0;
+  t.w = 305;
+  t.h = 198;
+  t.Style = DlgStyle::Caption | DlgStyle::SysMenu | DlgStyle::MinimizeBox | DlgStyle::ModalFrame;
+  t.Controls = {
+      {-1, K::Static, "Region:", 5, 36, 30, 8, 0},
+      {113, K::OwnerDrawButton, "", 40, 36, 200, 10, Disabled},
+      {116, K::PushButton, "Change &Region", 245, 34, 55, 12, Group | TabStop},
+      {-1, K::Static, "Archaeological Site:", 5, 50, 65, 8, 0},
+      {130, K::OwnerDrawButton, "", 75, 48, 165, 10, Disabled | Group},
+      {117, K::PushButton, "Change S&ite", 245, 48, 55, 12, TabStop},
+      {-1, K::Static, "Space name:", 5, 64, 65, 8, 0},
+      {135, K::OwnerDrawButton, "", 75, 62, 165, 10, Disabled | Group},
+      {134, K::PushButton, "Change S&pace", 245, 62, 55, 12, TabStop},
+      {-1, K::Static, "Site code:", 5, 78, 35, 8, Group},
+      {129, K::Static, "", 45, 78, 30, 8, Group},
+      {-1, K::Static, "Space code:", 95, 78, 45, 8, 0},
+      {131, K::Static, "", 145, 78, 30, 8, Group},
+      {-1, K::Static, "S&tratigraphic context:", 5, 98, 70, 8, Group},
+      {115, K::DropDownList, "", 75, 96, 225, 102, DropDown | Group | TabStop},
+      {-1, K::Static, "&Number of bones:", 5, 114, 60, 8, 0},
+      {112, K::Edit, "", 70, 112, 30, 12, Border | Group | TabStop},
+      {119, K::PushButton, "&1", 105, 112, 15, 14, TabStop},
+      {120, K::PushButton, "&2", 125, 112, 15, 14, TabStop},
+      {121, K::PushButton, "&3", 145, 112, 15, 14, TabStop},
+      {122, K::PushButton, "&4", 165, 112, 15, 14, TabStop},
+      {123, K::PushButton, "&5", 185, 112, 15, 14, TabStop},
+      {124, K::PushButton, "&6", 205, 112, 15, 14, TabStop},
+      {125, K::PushButton, "&7", 225, 112, 15, 14, TabStop},
+      {126, K::PushButton, "&8", 245, 112, 15, 14, TabStop},
+      {127, K::PushButton, "&9", 265, 112, 15, 14, TabStop},
+      {118, K::PushButton, "1&0", 285, 112, 15, 14, TabStop},
+      {-1, K::Static, "&Bone identified:", 5, 130, 60, 8, 0},
+      {110, K::DropDownList, "", 75, 128, 225, 140, DropDown | TabStop},
+      {-1, K::Static, "Ta&xon identified:", 5, 146, 60, 8, 0},
+      {132, K::DropDownList, "", 75, 144, 225, 118, DropDown | TabStop},
+      {-1, K::Static, "Family:", 5, 160, 30, 8, 0},
+      {114, K::Static, "", 35, 160, 110, 8, Group},
+      {-1, K::Static, "Catching method:", 150, 160, 60, 8, Group},
+      {133, K::Static, "", 210, 160, 90, 8, Group},
+      {-1, K::Static, "New bag number:", 5, 176, 60, 8, Group},
+      {111, K::OwnerDrawButton, "", 70, 172, 85, 22, Disabled | Border},
+      {128, K::PushButton, "&Save entry", 165, 176, 65, 12, Default | TabStop},
+      {136, K::PushButton, "Exit", 255, 176, 30, 12, Group | TabStop},
+      {-1, K::Static, "Northmere University, Department of Archaeology", 37, 4, 230, 10, Centred | Group},
+      {-1, K::Static, "Laboratory of Coastal Archaeozoology", 37, 14, 230, 10, Centred},
+      {-1, K::Static, "Capture Archaeological Fish Bone Identifications", 37, 24, 230, 10, Centred},
+  };
+  return t;
+}
+
+DialogTemplate PickList() {
+  DialogTemplate t;
+  t.Id = PickListTemplateId;
+  t.Caption = "Need caption";
+  t.x = 6;
+  t.y = 15;
+  t.w = 238;
+  t.h = 123;
+  t.Style = DlgStyle::Popup | DlgStyle::Caption | DlgStyle::ModalFrame;
+  t.Controls = {
+      {138, K::Static, "Need label", 5, 2, 150, 8, Centred | Group},
+      {137, K::ListBox, "", 5, 12, 231, 92, Border | VScroll | TabStop | NotifyOwner | NoIntegralHeight},
+      {2, K::PushButton, "Cancel", 132, 108, 48, 12, Group},
+      {1, K::PushButton, "&Ok", 184, 108, 48, 12, TabStop},
+  };
+  return t;
+}
+
+}  // namespace
+
+const DialogTemplate& DialogResource(int id) {
+  static const DialogTemplate captureForm = CaptureForm();
+  static const DialogTemplate pickList = PickList();
+  static const DialogTemplate none;
+  if (id == CaptureFormTemplateId) return captureForm;
+  if (id == PickListTemplateId) return pickList;
+  return none;
+}
+
+const char* const* IconResource(int id) { return id == AppIconId ? bonarix_icon_xpm : nullptr; }
