@@ -1,0 +1,78 @@
+#include "capture/MoveAside.h"
+
+#include "platform/files/FileFaults.h"
+#include "tests/platform/files/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+std::set<std::string> Names(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+class MoveAsideTest : public testing::Test {
+protected:
+  void SetUp() override { FileFaults::Reset(); }
+  void TearDown() override { FileFaults::Reset(); }
+
+  TempDir dir;
+};
+
+TEST_F(MoveAsideTest, NothingThereIsNothingToDo) {
+  EXPECT_TRUE(MoveAside(dir / "delme.dat"));
+  EXPECT_TRUE(Names(dir).empty());
+  EXPECT_EQ(FileFaults::Calls(FileOp::Rename), 0);
+}
+
+// Each leftover takes the first free number; earlier recovery files keep their bytes, and a
+// name taken in another case counts as taken.
+TEST_F(MoveAsideTest, LeftoversTakeTheNextFreeNumberAndNeverOverwriteOneAnother) {
+  ASSERT_TRUE(WriteBytes(dir / "delme.dat", "first run\r\n"));
+  ASSERT_TRUE(MoveAside(dir / "delme.dat"));
+  ASSERT_TRUE(WriteBytes(dir / "delme.dat", "second run\r\n"));
+  ASSERT_TRUE(WriteBytes(dir / "DELME.DAT.2", "copied from a lab machine\r\n"));
+  ASSERT_TRUE(MoveAside(dir / "delme.dat"));
+  ASSERT_TRUE(WriteBytes(dir / "delme.dat", "third run\r\n"));
+  ASSERT_TRUE(MoveAside(dir / "delme.dat"));
+
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"delme.dat.1", "DELME.DAT.2", "delme.dat.3",
+                                               "delme.dat.4"}));
+  EXPECT_EQ(ReadBytes(dir / "delme.dat.1"), "first run\r\n");
+  EXPECT_EQ(ReadBytes(dir / "DELME.DAT.2"), "copied from a lab machine\r\n");
+  EXPECT_EQ(ReadBytes(dir / "delme.dat.3"), "second run\r\n");
+  EXPECT_EQ(ReadBytes(dir / "delme.dat.4"), "third run\r\n");
+}
+
+TEST_F(MoveAsideTest, LeftoverInAnotherCaseIsFoundAndMoved) {
+  ASSERT_TRUE(WriteBytes(dir / "DELME.BAG", "bags\r\n"));
+  ASSERT_TRUE(MoveAside(dir / "delme.bag"));
+  EXPECT_EQ(Names(dir), std::set<std::string>{"delme.bag.1"});
+  EXPECT_EQ(ReadBytes(dir / "delme.bag.1"), "bags\r\n");
+}
+
+// A name taken between the look and the rename is skipped; any other failure leaves the
+// leftover where it was, with its bytes.
+TEST_F(MoveAsideTest, FailedRenameKeepsTheLeftoverUnlessTheNameWasJustTaken) {
+  ASSERT_TRUE(WriteBytes(dir / "delme.dat", "entries\r\n"));
+  FileFaults::FailNth(FileOp::Rename, 1, EEXIST);
+  ASSERT_TRUE(MoveAside(dir / "delme.dat"));
+  EXPECT_EQ(Names(dir), std::set<std::string>{"delme.dat.2"});
+
+  ASSERT_TRUE(WriteBytes(dir / "delme.dat", "more entries\r\n"));
+  FileFaults::Reset();
+  FileFaults::FailNth(FileOp::Rename, 1, EIO);
+  EXPECT_FALSE(MoveAside(dir / "delme.dat"));
+  EXPECT_EQ(ReadBytes(dir / "delme.dat"), "more entries\r\n");
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"delme.dat", "delme.dat.2"}));
+}
+
+}  // namespace
