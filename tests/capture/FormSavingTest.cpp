@@ -1,0 +1,262 @@
+// "&Save entry" on the capture form: the checks and their order, the confirmation, the line in
+// the working database copy, the bag number's advance in the working bag copy, and what a
+// failing file operation on the way leaves behind.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/FileFaults.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/capture/FormTestSupport.h"
+#include "tests/capture/RegionFixture.h"
+
+namespace {
+
+// The sample region's BASE.DAT, and the line a save on the ready form appends: space WN12A
+// (number 5), context 2, bone 3, four bones, taxon 2, bag 17.
+const std::string kBase = "WN12A       5     1     1     2     1    16\r\n";
+const std::string kEntry17 = "WN12A       5     2     3     4     2    17\r\n";
+
+std::string BagFile(std::int32_t firstSiteBag) {
+  return "Header of BAG.DAT\r\n2\r\n" + SiteLine(1, "WN12", "Wairau Bar", firstSiteBag) + "\r\n" +
+         SiteLine(2, "WN13", "Kaikoura", 100) + "\r\n";
+}
+
+std::string Bytes(const std::string& path) {
+  return RegionFixture::ReadBytes(path).value_or("<missing>");
+}
+
+/// A form ready on the sample region: site 1 (WN12, bag 17), space 5 (WN12A), context 2,
+/// taxon 2, bone 3, four bones. The real files' bytes are kept to compare with afterwards.
+class SavingTest : public testing::Test {
+protected:
+  void SetUp() override {
+    FileFaults::Reset();
+    region.WriteSampleRegion();
+    region.RememberInProfile(1, 5, 2, 2, 3, "4");
+    Start();
+  }
+  void TearDown() override { FileFaults::Reset(); }
+
+  void Start() {
+    form = StartForm();
+    ASSERT_TRUE(form->IsWindow());
+    ASSERT_TRUE(script.Events().empty()) << "the start-up asked something";
+    base = Bytes(region.FilePath("BASE.DAT"));
+    bag = Bytes(region.FilePath("BAG.DAT"));
+    profile = Bytes(region.ProfilePath());
+  }
+  void Save() { form->PressButton(TDlgClient::IdSaveEntry); }
+  void ExpectRealFilesUntouched() {
+    EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), base);
+    EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), bag);
+  }
+
+  RegionFixture region;
+  UiScript script;
+  std::unique_ptr<TDlgClient> form;
+  std::string base, bag, profile;
+};
+
+TEST_F(SavingTest, ConfirmedEntryIsAppendedAndTheBagNumberAdvanced) {
+  script.AnswerBox(MbResult::Ok);
+  Save();
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].Text, "Save data for bag number:\n   17\nClick OK to save data");
+  EXPECT_EQ(script.Boxes()[0].Caption, "Lable bag now");
+  EXPECT_EQ(script.Boxes()[0].Style, 0x41);
+
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(18))
+      << "only the site's number changes, the line keeps its length";
+  EXPECT_EQ(form->BagText.GetText(), "18");
+  EXPECT_EQ(form->CurSite.BagNumber(), 18);
+  EXPECT_TRUE(form->EntrySaved);
+  EXPECT_TRUE(form->IsWindow());
+  ExpectRealFilesUntouched();
+
+  // Each save reads the controls afresh and takes the number the last one left.
+  form->BonesEdit.SetText("-3");
+  form->SelectLine(TDlgClient::IdFishCombo, 0);
+  script.AnswerBox(MbResult::Ok);
+  Save();
+  EXPECT_EQ(script.Boxes().back().Text, "Save data for bag number:\n   18\nClick OK to save data");
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")),
+            kBase + kEntry17 + "WN12A       5     2     3    -3     1    18\r\n");
+  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(19));
+  EXPECT_EQ(form->BagText.GetText(), "19");
+}
+
+TEST_F(SavingTest, CancelInTheConfirmationChangesNothing) {
+  const std::string work = Bytes(region.WorkPath("delme.dat"));
+  const std::string workBag = Bytes(region.WorkPath("delme.bag"));
+  script.AnswerBox(MbResult::Cancel);
+  Save();
+  EXPECT_EQ(script.Boxes().size(), 1u) << "no message after Cancel";
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), work);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), workBag);
+  ExpectRealFilesUntouched();
+  EXPECT_EQ(form->BagText.GetText(), "17");
+  EXPECT_FALSE(form->EntrySaved);
+}
+
+// Case k breaks checks k to 6 at once: only check k's message is shown, and nothing is asked
+// or written.
+TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
+  const std::vector<std::function<void(TDlgClient&)>> breaks = {
+      [](TDlgClient& f) { f.SiteNo = 0; },
+      [](TDlgClient& f) { f.CurSite.Parse(SiteLine(1, "WN12", "Wairau Bar", 0).c_str()); },
+      [](TDlgClient& f) { f.LayerCombo.ClearList(); },
+      [](TDlgClient& f) { f.FishCombo.ClearList(); },
+      [](TDlgClient& f) { f.BoneCombo.ClearList(); },
+      [](TDlgClient& f) { f.BonesEdit.SetText("a few"); },
+  };
+  const std::vector<std::string> messages = {
+      "No site selected\n(how did you manage that?)\nData not saved",
+      "Bag number = 0!\n(how did you manage that?)\nData not saved",
+      "No layer selected\nData not saved",
+      "No fish eh?\nData not saved",
+      "Please select a nice juicy bone\nData not saved",
+      "No bones in a bag is just silly!\nData not saved",
+  };
+  const std::string work = Bytes(region.WorkPath("delme.dat"));
+  for (size_t k = 0; k < breaks.size(); ++k) {
+    form.reset();
+    form = StartForm();
+    ASSERT_TRUE(form->IsWindow());
+    for (size_t j = breaks.size(); j-- > k;) breaks[j](*form);
+    const size_t seen = script.Boxes().size();
+    script.AnswerBox(MbResult::Ok);
+    ASSERT_FALSE(form->SaveEntry()) << "check " << k + 1;
+    ASSERT_EQ(script.Boxes().size(), seen + 1);
+    EXPECT_EQ(script.Boxes().back().Text, "Error: " + messages[k]) << "check " << k + 1;
+    EXPECT_EQ(script.Boxes().back().Caption, "Ouch, that hurt");
+    EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), work);
+    EXPECT_FALSE(form->EntrySaved);
+  }
+}
+
+TEST_F(SavingTest, BagNumber999999IsSavedOnceAndThenTheProgramStops) {
+  form.reset();
+  region.WriteList("BAG.DAT", {SiteLine(1, "WN12", "Wairau Bar", 999998),
+                               SiteLine(2, "WN13", "Kaikoura", 100)});
+  Start();
+
+  script.AnswerBox(MbResult::Ok);
+  Save();
+  EXPECT_EQ(form->BagText.GetText(), "999999");
+  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(999999));
+
+  script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
+  Save();
+  ASSERT_EQ(script.Boxes().size(), 3u);
+  EXPECT_EQ(script.Boxes()[1].Text, "Save data for bag number:\n999999\nClick OK to save data");
+  EXPECT_EQ(script.Boxes()[2].Text, "Closing down because\ntoo many bags!\n(try losing a few)");
+  EXPECT_EQ(script.Boxes()[2].Caption, "Exiting horribly");
+  EXPECT_FALSE(form->IsWindow());
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")),
+            kBase + "WN12A       5     2     3     4     2 999998\r\n" +
+                "WN12A       5     2     3     4     2 999999\r\n")
+      << "the entry is written before the stop";
+  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(999999));
+  ExpectRealFilesUntouched();
+  EXPECT_EQ(Bytes(region.ProfilePath()), profile) << "a fatal end writes no settings";
+}
+
+TEST_F(SavingTest, MissingBagCopyStopsTheProgramNamingTheRealBagFile) {
+  std::remove(region.WorkPath("delme.bag").c_str());
+  script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
+  Save();
+  ASSERT_EQ(script.Boxes().size(), 2u);
+  EXPECT_EQ(script.Boxes()[1].Text,
+            "Closing down because\ncouldn't find the file\n" + region.FilePath("BAG.DAT"));
+  EXPECT_FALSE(form->IsWindow());
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17);
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.bag"))) << "never created";
+  ExpectRealFilesUntouched();
+}
+
+// Every file operation of one save is made to fail in turn. The user is always told, the real
+// files never change, and a bag number is shown as advanced only when its entry is in the copy.
+TEST(SavingFaults, EveryFailingOperationOfASaveIsReportedAndLosesNothing) {
+  const FileOp ops[] = {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Flush,
+                        FileOp::Close, FileOp::Rename, FileOp::Unlink};
+  int calls[std::size(ops)] = {};
+  {
+    RegionFixture region;
+    region.WriteSampleRegion();
+    region.RememberInProfile(1, 5, 2, 2, 3, "4");
+    UiScript script;
+    script.AnswerBox(MbResult::Ok);
+    auto form = StartForm();
+    FileFaults::Reset();
+    form->PressButton(TDlgClient::IdSaveEntry);
+    for (size_t i = 0; i < std::size(ops); ++i) calls[i] = FileFaults::Calls(ops[i]);
+    FileFaults::Reset();
+    ASSERT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17) << "the sweep's baseline";
+  }
+  EXPECT_GE(calls[0], 2) << "the database copy and the bag copy are opened";
+
+  int tried = 0;
+  for (size_t i = 0; i < std::size(ops); ++i) {
+    for (int nth = 1; nth <= calls[i]; ++nth, ++tried) {
+      const std::string where = "operation " + std::to_string(i) + ", call " + std::to_string(nth);
+      RegionFixture region;
+      region.WriteSampleRegion();
+      region.RememberInProfile(1, 5, 2, 2, 3, "4");
+      const std::string base = Bytes(region.FilePath("BASE.DAT"));
+      const std::string bag = Bytes(region.FilePath("BAG.DAT"));
+      UiScript script;
+      script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
+      auto form = StartForm();
+      FileFaults::Reset();
+      FileFaults::FailNth(ops[i], nth, EIO);
+      form->PressButton(TDlgClient::IdSaveEntry);
+      FileFaults::Reset();
+
+      ASSERT_EQ(script.Boxes().size(), 2u) << where;
+      EXPECT_EQ(script.Boxes()[1].Caption, "Exiting horribly") << where;
+      EXPECT_FALSE(form->IsWindow()) << where;
+      EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), base) << where;
+      EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), bag) << where;
+      const std::string work = Bytes(region.WorkPath("delme.dat"));
+      const bool entryWritten = work == kBase + kEntry17;
+      EXPECT_TRUE(entryWritten || work == kBase) << where << ": " << work;
+      if (!entryWritten) {
+        EXPECT_EQ(script.Boxes()[1].Text, "Closing down because\ncan't update tempory database file\n" +
+                                              region.WorkPath("delme.dat"))
+            << where;
+        EXPECT_EQ(form->BagText.GetText(), "17") << where;
+        EXPECT_EQ(form->CurSite.BagNumber(), 17) << where;
+        EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag) << where;
+        EXPECT_FALSE(form->EntrySaved) << where;
+      }
+    }
+  }
+  EXPECT_GE(tried, 5);
+}
+
+TEST(SavingFaults, FailedRewriteOfTheBagCopyNamesTheCopy) {
+  RegionFixture region;
+  region.WriteSampleRegion();
+  region.RememberInProfile(1, 5, 2, 2, 3, "4");
+  UiScript script;
+  script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
+  auto form = StartForm();
+  FileFaults::Reset();
+  FileFaults::FailNth(FileOp::Write, 2, ENOSPC);  // the entry line's write, then the bag line's
+  form->PressButton(TDlgClient::IdSaveEntry);
+  FileFaults::Reset();
+  ASSERT_EQ(script.Boxes().size(), 2u);
+  EXPECT_EQ(script.Boxes()[1].Text,
+            "Closing down because\ncouldn't update the file\n" + region.WorkPath("delme.bag"));
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17);
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+// The working copies on the capture form: making them, the end of a run with Yes, No and
+// Cancel, a change of region, putting them in place when a file operation fails, and the
+// copies a fatal end leaves behind, which the next start keeps.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/ExecutablePath.h"
+#include "platform/files/FileFaults.h"
+#include "platform/profile/ProfileStore.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/capture/FormTestSupport.h"
+#include "tests/capture/RegionFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr int kListBox = 137;
+
+// The sample region's BASE.DAT, and the line a save on the ready form appends: space WN12A
+// (number 5), context 2, bone 3, four bones, taxon 2, bag 17.
+const std::string kBase = "WN12A       5     1     1     2     1    16\r\n";
+const std::string kEntry17 = "WN12A       5     2     3     4     2    17\r\n";
+const std::string kOlder = "a generation before\r\n";
+
+std::string BagFile(std::int32_t firstSiteBag) {
+  return "Header of BAG.DAT\r\n2\r\n" + SiteLine(1, "WN12", "Wairau Bar", firstSiteBag) + "\r\n" +
+         SiteLine(2, "WN13", "Kaikoura", 100) + "\r\n";
+}
+
+std::string Bytes(const std::string& path) {
+  return RegionFixture::ReadBytes(path).value_or("<missing>");
+}
+
+std::string Remembered(const std::string& profile, const char* key) {
+  return ProfileStore(profile).ReadText("Fishes", key, "<missing>", 1000);
+}
+
+UiScript::DialogHandler Choose(int line) {
+  return [=](TDialog& dialog) {
+    dialog.SelectLine(kListBox, line);
+    dialog.PressButton(1);
+  };
+}
+
+/// The names in a directory that begin with prefix.
+std::vector<std::string> NamesStartingWith(const std::string& directory, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// The sample region with a form ready on site 1 (WN12, bag 17), space 5, context 2, taxon 2,
+/// bone 3, four bones.
+class WorkingCopiesTest : public testing::Test {
+protected:
+  void SetUp() override {
+    FileFaults::Reset();
+    region.WriteSampleRegion();
+    region.RememberInProfile(1, 5, 2, 2, 3, "4");
+  }
+  void TearDown() override { FileFaults::Reset(); }
+
+  void StartReady() {
+    form = StartForm();
+    ASSERT_TRUE(form->IsWindow());
+    ASSERT_TRUE(script.Events().empty()) << "the start-up asked something";
+  }
+  void SaveConfirmed() {
+    script.AnswerBox(MbResult::Ok);
+    form->PressButton(TDlgClient::IdSaveEntry);
+  }
+  std::string Work(const char* name) const { return Bytes(region.WorkPath(name)); }
+  std::string Real(const char* name) const { return Bytes(region.FilePath(name)); }
+
+  RegionFixture region;
+  UiScript script;
+  std::unique_ptr<TDlgClient> form;
+};
+
+TEST_F(WorkingCopiesTest, MissingBagFileStillGivesTheDatabaseCopyAndOneMessage) {
+  std::remove(region.FilePath("BAG.DAT").c_str());
+  script.AnswerBox(MbResult::Ok);
+  form = StartForm();
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].Text, "Unable to open files for region\nPacific coast\n");
+  EXPECT_EQ(script.Boxes()[0].Caption, "Unable to open region files\n");
+  EXPECT_EQ(script.Boxes()[0].Style, 0x40);
+  EXPECT_EQ(Work("delme.dat"), kBase);
+  EXPECT_EQ(Work("delme.bag"), "") << "created, empty";
+  EXPECT_EQ(form->WorkBagPath, region.WorkPath("delme.bag"));
+  EXPECT_FALSE(form->EntrySaved);
+  EXPECT_FALSE(form->DiscardChanges);
+
+  form->PressButton(TDlgClient::IdExit);
+  EXPECT_EQ(script.Boxes().size(), 1u) << "nothing saved, nothing asked";
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.dat")));
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.bag")));
+}
+
+// The end of a run with one saved entry, BASE.OLD and BAG.OLD already there, and "9" typed
+// into the bones box after the save, so that a settings write shows in the profile.
+TEST(EndOfARun, TheAnswerToTheSaveQuestionDecidesWhereTheWorkGoes) {
+  struct Case {
+    int answer;
+    bool formStays;
+    std::string baseDat, baseOld, bagDat, bagOld;
+    bool copiesStay;
+    std::string lastBones;
+  };
+  const std::vector<Case> cases = {
+      {MbResult::Yes, false, kBase + kEntry17, kBase, BagFile(18), BagFile(17), false, "9"},
+      {MbResult::No, false, kBase, kOlder, BagFile(17), kOlder, false, "4"},
+      // The form stays with everything as it was; the close still writes the settings.
+      {MbResult::Cancel, true, kBase, kOlder, BagFile(17), kOlder, true, "9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    RegionFixture run;
+    run.WriteSampleRegion();
+    run.RememberInProfile(1, 5, 2, 2, 3, "4");
+    RegionFixture::WriteBytes(run.FilePath("BASE.OLD"), kOlder);
+    RegionFixture::WriteBytes(run.FilePath("BAG.OLD"), kOlder);
+    UiScript steps;
+    steps.AnswerBox(MbResult::Ok).AnswerBox(c.answer);
+    auto ready = StartForm();
+    ready->PressButton(TDlgClient::IdSaveEntry);
+    ready->BonesEdit.SetText("9");
+    ready->PressButton(TDlgClient::IdExit);
+
+    ASSERT_EQ(steps.Boxes().size(), 2u);
+    EXPECT_EQ(steps.Boxes()[1].Text, "Save changes to the data base?");
+    EXPECT_EQ(steps.Boxes()[1].Caption, "Save changes?");
+    EXPECT_EQ(steps.Boxes()[1].Style, 0x23);
+    EXPECT_EQ(ready->IsWindow(), c.formStays);
+    EXPECT_EQ(Bytes(run.FilePath("BASE.DAT")), c.baseDat);
+    EXPECT_EQ(Bytes(run.FilePath("BASE.OLD")), c.baseOld);
+    EXPECT_EQ(Bytes(run.FilePath("BAG.DAT")), c.bagDat);
+    EXPECT_EQ(Bytes(run.FilePath("BAG.OLD")), c.bagOld);
+    EXPECT_EQ(RegionFixture::Exists(run.WorkPath("delme.dat")), c.copiesStay);
+    EXPECT_EQ(RegionFixture::Exists(run.WorkPath("delme.bag")), c.copiesStay);
+    EXPECT_EQ(Remembered(run.ProfilePath(), "LastBones"), c.lastBones);
+    if (c.formStays) {
+      EXPECT_EQ(Bytes(run.WorkPath("delme.dat")), kBase + kEntry17);
+      EXPECT_TRUE(ready->EntrySaved);
+      EXPECT_FALSE(ready->DiscardChanges);
+    }
+  }
+}
+
+// No at a change of region drops that region's entries, but not the question for the entries
+// saved after it.
+TEST_F(WorkingCopiesTest, NoAtARegionChangeThenSavingAgainAsksAgain) {
+  StartReady();
+  SaveConfirmed();
+  script.AnswerBox(MbResult::No).HandleDialog(Choose(0)).HandleDialog(Choose(0)).HandleDialog(
+      Choose(0));
+  form->PressButton(TDlgClient::IdChangeRegion);
+  ASSERT_TRUE(form->IsWindow());
+  EXPECT_EQ(Work("delme.dat"), kBase) << "the new copies hold nothing of the dropped entry";
+  EXPECT_FALSE(form->EntrySaved);
+  EXPECT_FALSE(form->DiscardChanges);
+
+  SaveConfirmed();
+  script.AnswerBox(MbResult::Yes);
+  form->PressButton(TDlgClient::IdExit);
+  ASSERT_EQ(script.Boxes().size(), 4u);
+  EXPECT_EQ(script.Boxes()[1].Text, "Save changes to the data base?");
+  EXPECT_EQ(script.Boxes()[3].Text, "Save changes to the data base?");
+  EXPECT_FALSE(form->IsWindow());
+  EXPECT_EQ(Real("BASE.DAT"), kBase + kEntry17);
+  EXPECT_EQ(Real("BAG.DAT"), BagFile(18));
+}
+
+// A fatal end leaves the working copies with the entries the user confirmed. Each new start
+// moves them aside under the next free number without asking anything, and makes fresh copies.
+TEST_F(WorkingCopiesTest, EntriesConfirmedBeforeAFatalEndSurviveTheNextStarts) {
+  region.WriteList("BAG.DAT", {SiteLine(1, "WN12", "Wairau Bar", 999998),
+                               SiteLine(2, "WN13", "Kaikoura", 100)});
+  const std::string bag = Real("BAG.DAT");
+  const std::string saved = kBase + "WN12A       5     2     3     4     2 999998\r\n" +
+                            "WN12A       5     2     3     4     2 999999\r\n";
+  for (const char* number : {"1", "2"}) {
+    SCOPED_TRACE(number);
+    const size_t seen = script.Boxes().size();
+    script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
+    form = StartForm();
+    ASSERT_EQ(script.Boxes().size(), seen) << "a start asks nothing about what it found";
+    form->PressButton(TDlgClient::IdSaveEntry);
+    form->PressButton(TDlgClient::IdSaveEntry);  // 999999: written, then the fatal stop
+    ASSERT_FALSE(form->IsWindow());
+    form.reset();
+  }
+  const size_t seen = script.Boxes().size();
+  form = StartForm();
+  ASSERT_TRUE(form->IsWindow());
+  EXPECT_EQ(script.Boxes().size(), seen);
+  EXPECT_EQ(NamesStartingWith(region.DataDirectory(), "delme."),
+            (std::vector<std::string>{"delme.bag", "delme.bag.1", "delme.bag.2", "delme.dat",
+                                      "delme.dat.1", "delme.dat.2"}));
+  for (const char* name : {"delme.dat.1", "delme.dat.2"}) EXPECT_EQ(Work(name), saved) << name;
+  for (const char* name : {"delme.bag.1", "delme.bag.2"})
+    EXPECT_EQ(Work(name), BagFile(999999)) << name;
+  EXPECT_EQ(Work("delme.dat"), kBase) << "the new copies are of the real files, as always";
+  EXPECT_EQ(Work("delme.bag"), bag);
+  EXPECT_EQ(Real("BASE.DAT"), kBase);
+
+  form->PressButton(TDlgClient::IdExit);
+  EXPECT_EQ(Work("delme.dat.1"), saved) << "a normal end deletes only its own copies";
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.dat")));
+}
+
+TEST_F(WorkingCopiesTest, LeftoverThatCannotBeMovedAsideIsNeitherOverwrittenNorDeleted) {
+  const std::string leftover = kBase + kEntry17;
+  RegionFixture::WriteBytes(region.WorkPath("delme.dat"), leftover);
+  RegionFixture::WriteBytes(region.WorkPath("delme.bag"), BagFile(18));
+  FileFaults::FailNth(FileOp::Rename, 1, EIO);  // delme.dat's move
+  script.AnswerBox(MbResult::Ok);
+  form = StartForm();
+  FileFaults::Reset();
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].Text, "Unable to open files for region\nPacific coast\n");
+  EXPECT_EQ(Work("delme.dat"), leftover);
+  EXPECT_EQ(Work("delme.bag.1"), BagFile(18)) << "the other copy is still made";
+  EXPECT_EQ(Work("delme.bag"), BagFile(17));
+
+  form->PressButton(TDlgClient::IdExit);
+  EXPECT_FALSE(form->IsWindow());
+  EXPECT_EQ(Work("delme.dat"), leftover);
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.bag")));
+}
+
+// Every file operation of putting the copies in place is made to fail in turn, after one saved
+// entry and Yes. The user is told; each real file holds exactly its old or exactly its new
+// bytes; and the entry is in BASE.DAT or, after the next start, in a recovery copy.
+TEST(PuttingInPlaceFaults, EveryFailingOperationIsReportedAndTheEntrySurvives) {
+  const FileOp ops[] = {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Flush,
+                        FileOp::Close, FileOp::Rename, FileOp::Unlink};
+  // The operations of putting in place: those of CloseWorkingFiles less those of the settings
+  // write at its end.
+  int calls[std::size(ops)] = {};
+  {
+    RegionFixture region;
+    region.WriteSampleRegion();
+    region.RememberInProfile(1, 5, 2, 2, 3, "4");
+    UiScript script;
+    script.AnswerBox(MbResult::Ok);
+    auto form = StartForm();
+    form->PressButton(TDlgClient::IdSaveEntry);
+    FileFaults::Reset();
+    form->WriteSettings();
+    int settings[std::size(ops)];
+    for (size_t i = 0; i < std::size(ops); ++i) settings[i] = FileFaults::Calls(ops[i]);
+    FileFaults::Reset();
+    ASSERT_TRUE(form->CloseWorkingFiles());
+    for (size_t i = 0; i < std::size(ops); ++i) calls[i] = FileFaults::Calls(ops[i]) - settings[i];
+    FileFaults::Reset();
+    ASSERT_EQ(Bytes(region.FilePath("BASE.DAT")), kBase + kEntry17) << "the sweep's baseline";
+  }
+  EXPECT_EQ(calls[5], 4) << "two renames for each real file";
+
+  int tried = 0;
+  for (size_t i = 0; i < std::size(ops); ++i) {
+    for (int nth = 1; nth <= calls[i]; ++nth, ++tried) {
+      const std::string where = "operation " + std::to_string(i) + ", call " + std::to_string(nth);
+      RegionFixture region;
+      region.WriteSampleRegion();
+      region.RememberInProfile(1, 5, 2, 2, 3, "4");
+      // Backups present, so that a failed delete of one matters.
+      RegionFixture::WriteBytes(region.FilePath("BASE.OLD"), kOlder);
+      RegionFixture::WriteBytes(region.FilePath("BAG.OLD"), kOlder);
+      {
+        UiScript script;
+        script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);
+        auto form = StartForm();
+        form->PressButton(TDlgClient::IdSaveEntry);
+        FileFaults::Reset();
+        FileFaults::FailNth(ops[i], nth, EIO);
+        form->PressButton(TDlgClient::IdExit);
+        FileFaults::Reset();
+        ASSERT_EQ(script.Boxes().size(), 3u) << where;
+        EXPECT_EQ(script.Boxes()[2].Text,
+                  "Closing down because\nHad trouble closing database or bag files")
+            << where;
+        EXPECT_FALSE(form->IsWindow()) << where;
+      }
+      const std::string baseDat = Bytes(region.FilePath("BASE.DAT"));
+      const std::string bagDat = Bytes(region.FilePath("BAG.DAT"));
+      EXPECT_TRUE(baseDat == kBase || baseDat == kBase + kEntry17) << where << ": " << baseDat;
+      EXPECT_TRUE(bagDat == BagFile(17) || bagDat == BagFile(18)) << where << ": " << bagDat;
+
+      UiScript next;
+      auto form = StartForm();
+      ASSERT_TRUE(form->IsWindow()) << where;
+      const bool recovered = Bytes(region.WorkPath("delme.dat.1")) == kBase + kEntry17;
+      EXPECT_TRUE(Bytes(region.FilePath("BASE.DAT")) == kBase + kEntry17 || recovered) << where;
+      EXPECT_EQ(RegionFixture::Exists(region.WorkPath("delme.dat.1")), recovered) << where;
+    }
+  }
+  EXPECT_GE(tried, 8);
+}
+
+// The sample region as the lab receives it, with the program beside its profile: three bags
+// recorded, Exit, Yes.
+TEST(SampleRegionCycle, ThreeSavesAndYesPutTheWorkInPlace) {
+  TempDir scratch;
+  std::filesystem::copy(std::string(BONARIX_TEST_DATA) + "/../sample", scratch.Path(),
+                        std::filesystem::copy_options::recursive);
+  const std::filesystem::path startedIn = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.Path());  // the profile's region directories are relative
+  SetExecutablePathForTests(scratch.File("bonarix"));
+  const std::string base = Bytes("pacific/PACBASE.DAT");
+  const std::string bag = Bytes("pacific/PACBAG.DAT");
+  {
+    UiScript script;
+    script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok).AnswerBox(
+        MbResult::Yes);
+    auto form = StartForm();
+    EXPECT_TRUE(form->IsWindow());
+    EXPECT_EQ(form->BagText.GetText(), "1235");
+    form->PressButton(TDlgClient::IdSaveEntry);
+    form->PressButton(TDlgClient::IdBones1 + 2);
+    form->PressButton(TDlgClient::IdSaveEntry);
+    form->PressButton(TDlgClient::IdSaveEntry);
+    EXPECT_EQ(form->BagText.GetText(), "1238");
+    form->PressButton(TDlgClient::IdExit);
+    EXPECT_FALSE(form->IsWindow());
+    EXPECT_EQ(script.Boxes().size(), 4u);
+  }
+  const std::string newBase = Bytes("pacific/PACBASE.DAT");
+  const std::string newBag = Bytes("pacific/PACBAG.DAT");
+  const std::string oldBase = Bytes("pacific/PACBASE.OLD");
+  const std::string oldBag = Bytes("pacific/PACBAG.OLD");
+  const bool copiesLeft = RegionFixture::Exists("pacific/delme.dat") ||
+                          RegionFixture::Exists("pacific/delme.bag");
+  std::filesystem::current_path(startedIn);
+  SetExecutablePathForTests(std::string());
+
+  EXPECT_EQ(newBase, base + "OTPT-02     2     3    10     1   302  1235\r\n" +
+                         "OTPT-02     2     3    10     3   302  1236\r\n" +
+                         "OTPT-02     2     3    10     3   302  1237\r\n");
+  std::string advanced = bag;
+  const std::string site = "1      OTPT Otter Point                                 1235\r\n";
+  const size_t at = advanced.find(site);
+  ASSERT_NE(at, std::string::npos);
+  advanced.replace(at + site.size() - 6, 4, "1238");
+  EXPECT_EQ(newBag, advanced);
+  EXPECT_EQ(oldBase, base);
+  EXPECT_EQ(oldBag, bag);
+  EXPECT_FALSE(copiesLeft);
+}
+
+}  // namespace
