@@ -25,7 +25,9 @@ bool ReadField(std::string_view token, std::int32_t& value, std::string* problem
   const std::string_view digits = negative ? token.substr(1) : token;
   bool allDigits = !digits.empty();
   for (const char c : digits) allDigits = allDigits && c >= '0' && c <= '9';
-  if (!allDigits) return Fail(problem, "\"" + std::string(token) + "\" is not a whole number");
+  if (!allDigits) {
+    return Fail(problem, "the last six fields should be whole numbers, but \"" + std::string(token) + "\" is not one");
+  }
   const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
   if (result.ec != std::errc()) return Fail(problem, "\"" + std::string(token) + "\" does not fit in 32 bits");
   return true;

@@ -417,7 +417,7 @@ void RegionCheck::CheckSpaces() {
     Block block{spaceText, spaceLine, {}};
     char* countText = reader.ReadLine();
     if (countText == nullptr) {
-      Report(spaceLine, "the data end before the layer count of this space");
+      if (!outOfStep) Report(spaceLine, "the data end before the layer count of this space");
       blockCut = true;
       return Walk::Stop;
     }
@@ -443,7 +443,7 @@ void RegionCheck::CheckSpaces() {
       return Walk::Continue;
     });
     if (layersEnd == WalkEnd::DataEnded) {
-      Report(countLine, "the layer count is " + Text(layers) + ", but the data end after " +
+      if (!outOfStep) Report(countLine, "the layer count is " + Text(layers) + ", but the data end after " +
                             Counted(layersRead, "layer line"));
       blockCut = true;
       return Walk::Stop;
@@ -451,7 +451,8 @@ void RegionCheck::CheckSpaces() {
     return Walk::Continue;
   });
   commit();
-  if (blockCut) return;
+  // Once out of step, what the counts make of the rest says nothing new.
+  if (blockCut || outOfStep) return;
   // The walk has taken the lines the space count gives; what is left is compared as for any file.
   ReportCount(*file, kind, end == WalkEnd::DataEnded, blocks);
 }

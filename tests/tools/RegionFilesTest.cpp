@@ -1,0 +1,131 @@
+#include "tools/RegionFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/platform/files/TempDir.h"
+
+namespace {
+
+RegionLookup Locate(std::vector<const char*> words) {
+  words.insert(words.begin(), "tool");
+  const ArgumentList arguments =
+      ReadArguments(static_cast<int>(words.size()), words.data(), {"profile", "name-width"}, {});
+  EXPECT_EQ(arguments.error, "");
+  return LocateRegion(arguments);
+}
+
+TEST(RegionFilesTest, DirectoryAndCodeAsAProfileLineGivesThem) {
+  const RegionLookup lookup = Locate({"data/", "PAC", "delme.dat"});
+  ASSERT_EQ(lookup.error, "");
+  EXPECT_EQ(lookup.region->Directory(), "data/");
+  EXPECT_EQ(lookup.region->Code(), "PAC");
+  EXPECT_EQ(lookup.region->NameWidth(), 40);
+  EXPECT_EQ(lookup.operandsUsed, 2u);
+  EXPECT_EQ(lookup.region->Path("FISH.DAT"), "data/PACFISH.DAT");
+  EXPECT_FALSE(lookup.region->DirectoryLacksSeparator());
+
+  const RegionLookup narrow = Locate({"--name-width", "30", "data\\", "PAC"});
+  ASSERT_EQ(narrow.error, "");
+  EXPECT_EQ(narrow.region->NameWidth(), 30);
+  EXPECT_EQ(narrow.region->Path("BAG.DAT"), "data/PACBAG.DAT");
+}
+
+TEST(RegionFilesTest, DirectoryWithoutSeparatorIsJoinedAsTheProgramJoinsIt) {
+  const RegionLookup lookup = Locate({"data", "PAC"});
+  ASSERT_EQ(lookup.error, "");
+  EXPECT_EQ(lookup.region->Path("FISH.DAT"), "dataPACFISH.DAT");
+  EXPECT_TRUE(lookup.region->DirectoryLacksSeparator());
+  EXPECT_NE(lookup.region->OpenFailure("dataPACFISH.DAT", ENOENT).find("does not end in a path separator"),
+            std::string::npos);
+}
+
+struct UsageCase {
+  std::vector<const char*> words;
+  std::string error;
+};
+
+TEST(RegionFilesTest, RefusesCommandLinesThatNameNoRegion) {
+  const std::vector<UsageCase> cases = {
+      {{"data/"}, "expected DIRECTORY CODE (or --profile FILE CODE)"},
+      {{"data/", "PACI"}, "a region code has 1 to 3 characters and no '=': \"PACI\""},
+      {{"data/", ""}, "a region code has 1 to 3 characters and no '=': \"\""},
+      {{"data/", "P=C"}, "a region code has 1 to 3 characters and no '=': \"P=C\""},
+      {{"--name-width", "wide", "data/", "PAC"}, "--name-width needs a whole number, not \"wide\""},
+      {{"--name-width", "4000000000", "data/", "PAC"}, "--name-width needs a whole number, not \"4000000000\""},
+      {{"--name-width", "40x", "data/", "PAC"}, "--name-width needs a whole number, not \"40x\""},
+  };
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(c.error);
+    const RegionLookup lookup = Locate(c.words);
+    EXPECT_EQ(lookup.error, c.error);
+    EXPECT_FALSE(lookup.region.has_value());
+  }
+}
+
+class ProfileRegionTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    profile_ = dir_ / "BONARIX.RUV";
+    ASSERT_TRUE(WriteBytes(profile_,
+                           "[Fishes]\r\nNameWidth=30\r\nLastRegion=PAC\r\n\r\n[Regions]\r\n"
+                           "PAC=Pacific coast,pacific\\\r\nATL=Atlantic,/srv/lab/atlantic/\r\n"
+                           "ABCD=North,north/\r\nHOM=Here,\r\n"));
+  }
+
+  RegionLookup Locate(const char* code) { return ::Locate({"--profile", profile_.c_str(), code}); }
+
+  TempDir dir_;
+  std::string profile_;
+};
+
+TEST_F(ProfileRegionTest, TakesDirectoryAndNameWidthFromTheProfile) {
+  const RegionLookup lookup = Locate("pac");
+  ASSERT_EQ(lookup.error, "");
+  EXPECT_EQ(lookup.region->Code(), "PAC");
+  EXPECT_EQ(lookup.region->Directory(), dir_.Path() + "/pacific\\");
+  EXPECT_EQ(lookup.region->NameWidth(), 30);
+  EXPECT_EQ(lookup.operandsUsed, 1u);
+  EXPECT_TRUE(lookup.notes.empty());
+
+  // The files are found whatever the case of their names on disk.
+  std::filesystem::create_directory(dir_ / "pacific");
+  ASSERT_TRUE(WriteBytes(dir_ / "pacific/pacfish.dat", "Taxa\r\n0\r\n"));
+  EXPECT_EQ(lookup.region->Path("FISH.DAT"), dir_ / "pacific/pacfish.dat");
+}
+
+TEST_F(ProfileRegionTest, AbsoluteAndEmptyDirectories) {
+  EXPECT_EQ(Locate("ATL").region->Directory(), "/srv/lab/atlantic/");
+  EXPECT_EQ(Locate("HOM").region->Directory(), dir_.Path() + "/");
+}
+
+TEST_F(ProfileRegionTest, KeyLongerThanACodeIsCutAndNoted) {
+  const RegionLookup lookup = Locate("ABCD");
+  ASSERT_EQ(lookup.error, "");
+  EXPECT_EQ(lookup.region->Code(), "ABC");
+  ASSERT_EQ(lookup.notes.size(), 1u);
+  EXPECT_NE(lookup.notes[0].find("the program uses the code \"ABC\""), std::string::npos);
+}
+
+TEST_F(ProfileRegionTest, MissingRegionProfileOrCombinedWidthAreErrors) {
+  EXPECT_NE(Locate("XYZ").error.find("has no region \"XYZ\" in its [Regions] section"), std::string::npos);
+  EXPECT_NE(::Locate({"--profile", (dir_ / "NONE.RUV").c_str(), "PAC"}).error.find("cannot find the profile"),
+            std::string::npos);
+  EXPECT_NE(::Locate({"--profile", profile_.c_str(), "--name-width", "40", "PAC"}).error.find("cannot be used with"),
+            std::string::npos);
+  EXPECT_NE(::Locate({"--profile", profile_.c_str()}).error.find("expected the region CODE"), std::string::npos);
+}
+
+TEST(RegionFilesTest, ProfileWithoutNameWidthGivesTheDefault) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "BONARIX.RUV", "[Regions]\nPAC=Pacific,data/\n"));
+  const std::string profile = dir / "BONARIX.RUV";
+  const RegionLookup lookup = Locate({"--profile", profile.c_str(), "PAC"});
+  ASSERT_EQ(lookup.error, "");
+  EXPECT_EQ(lookup.region->NameWidth(), 40);
+}
+
+}  // namespace
