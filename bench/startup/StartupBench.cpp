@@ -1,0 +1,211 @@
+// The capture form's start-up to a ready form, and one taxon selection, on a large generated
+// region, each against a raw read of the files it reads in the same run. Targets: start-up
+// under 0.5 s, a selection under 30 ms (reported, not asserted); the ratio counters show how
+// far the reading is from the cost of the bytes alone.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "capture/TDlgClient.h"
+#include "platform/files/ExecutablePath.h"
+#include "resources/Resources.h"
+
+namespace {
+
+constexpr int kTaxa = 20000;
+constexpr int kBones = 2000;
+constexpr int kSites = 5000;
+constexpr int kSpaces = 2000;
+constexpr int kLayersPerSpace = 20;
+constexpr int kFamilies = 300;
+constexpr int kMethods = 12;
+constexpr int kEntries = 5000;
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "startup_bench: %s\n", what);
+  std::exit(1);
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
+      std::fclose(out) != 0)
+    Fail("cannot write the generated region");
+}
+
+std::string Printed(const char* format, int a, int b = 0, int c = 0) {
+  char line[200];
+  std::snprintf(line, sizeof line, format, a, b, c);
+  return line;
+}
+
+// A region of the given size (name width 40, CR LF), its profile beside a pretend executable;
+// the remembered site and space are the last of their files, the remembered taxon in the middle.
+class LargeRegion {
+public:
+  LargeRegion() {
+    char pattern[] = "/tmp/startup-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) Fail("no temporary directory");
+    root_ = pattern;
+    const std::string data = root_ + "/data/";
+    std::filesystem::create_directory(data);
+    const std::string prefix = data + "BIG";
+
+    std::string fish = "Taxa\r\n" + std::to_string(kTaxa) + "\r\n";
+    for (int i = 1; i <= kTaxa; ++i)
+      fish += Printed("Taxon %-34d %4d %4d\r\n", i, i, i % kFamilies + 1);
+    Write(prefix + "FISH.DAT", fish);
+
+    std::string bones = "Elements\r\n" + std::to_string(kBones) + "\r\n";
+    for (int i = 1; i <= kBones; ++i) bones += Printed("%-4d Element %-32d\r\n", i, i);
+    Write(prefix + "ANAT.DAT", bones);
+
+    std::string families = "Families\r\n" + std::to_string(kFamilies) + "\r\n";
+    for (int i = 1; i <= kFamilies; ++i)
+      families += Printed("Family %-33d %4d %4d\r\n", i, i, i % kMethods + 1);
+    Write(prefix + "TAX.DAT", families);
+
+    std::string methods = "Methods\r\n" + std::to_string(kMethods) + "\r\n";
+    for (int i = 1; i <= kMethods; ++i) methods += Printed("Method %-33d %4d\r\n", i, i);
+    Write(prefix + "CATCH.DAT", methods);
+
+    std::string sites = "Sites\r\n" + std::to_string(kSites) + "\r\n";
+    for (int i = 1; i <= kSites; ++i)
+      sites += Printed("%-6d S%03d Site %-35d", i, i % 1000, i) + Printed("%7d\r\n", 100 + i);
+    Write(prefix + "BAG.DAT", sites);
+
+    std::string spaces = "Spaces\r\n" + std::to_string(kSpaces) + "\r\n";
+    for (int i = 1; i <= kSpaces; ++i) {
+      spaces += Printed("%-4dX%06d Space %d\r\n", i, i, i);
+      spaces += std::to_string(kLayersPerSpace) + "\r\n";
+      for (int j = 1; j <= kLayersPerSpace; ++j) spaces += Printed("%-3d Layer %d\r\n", j, j);
+    }
+    Write(prefix + "EQUIV.DAT", spaces);
+
+    std::string entries;
+    for (int i = 1; i <= kEntries; ++i)
+      entries += Printed("X000001 %5d %5d %5d     1   301  1234\r\n", 1, i % 20 + 1, i % 2000 + 1);
+    Write(prefix + "BASE.DAT", entries);
+
+    Write(root_ + "/BONARIX.RUV",
+          "[Fishes]\r\nNameWidth=40\r\nLastRegion=BIG\r\nBagColour=255,255,0,0,0,127,0,0,63\r\n"
+          "LastSite=" + std::to_string(kSites) + "\r\nLastSpace=" + std::to_string(kSpaces) +
+          "\r\nLastLayer=7\r\nLastFish=" + std::to_string(kTaxa / 2) +
+          "\r\nLastBone=3\r\nLastBones=2\r\n[Regions]\r\nBIG=Benchmark region," + data + "\r\n");
+    SetExecutablePathForTests(root_ + "/bonarix");
+    files_ = {root_ + "/BONARIX.RUV", prefix + "BASE.DAT", prefix + "BAG.DAT",
+              prefix + "FISH.DAT", prefix + "ANAT.DAT", prefix + "BAG.DAT",
+              prefix + "EQUIV.DAT", prefix + "EQUIV.DAT"};
+    details_ = {prefix + "FISH.DAT", prefix + "TAX.DAT", prefix + "CATCH.DAT"};
+    files_.insert(files_.end(), details_.begin(), details_.end());
+  }
+  ~LargeRegion() {
+    SetExecutablePathForTests(std::string());
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  /// The files start-up reads, in its order (a file read twice is listed twice).
+  const std::vector<std::string>& StartupFiles() const { return files_; }
+  /// The files one taxon selection reads.
+  const std::vector<std::string>& DetailFiles() const { return details_; }
+
+private:
+  std::string root_;
+  std::vector<std::string> files_;
+  std::vector<std::string> details_;
+};
+
+const LargeRegion& Region() {
+  static const LargeRegion region;
+  return region;
+}
+
+long RawRead(const std::vector<std::string>& paths) {
+  static char buffer[1 << 16];
+  long total = 0;
+  for (const std::string& path : paths) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) Fail("a generated file is missing");
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) total += n;
+    close(fd);
+  }
+  return total;
+}
+
+std::unique_ptr<TDlgClient> ReadyForm() {
+  auto form = std::make_unique<TDlgClient>(nullptr, CaptureFormTemplateId);
+  if (!form->Create() || form->SpaceCode.GetText().empty()) Fail("the form did not get ready");
+  return form;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Report(benchmark::State& state, Clock::duration raw, Clock::duration form) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["raw_ms"] = Ms(raw) / n;
+  state.counters["form_ms"] = Ms(form) / n;
+  state.counters["ratio"] = Ms(raw) > 0 ? Ms(form) / Ms(raw) : 0;
+}
+
+// Construction, the whole SetupWindow, and the form's end (its window destroyed).
+void BM_StartupToReadyForm(benchmark::State& state) {
+  Region();
+  Clock::duration raw{}, form{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(RawRead(Region().StartupFiles()));
+    const auto t1 = Clock::now();
+    ReadyForm();
+    const auto t2 = Clock::now();
+    raw += t1 - t0;
+    form += t2 - t1;
+  }
+  Report(state, raw, form);
+}
+BENCHMARK(BM_StartupToReadyForm)->Unit(benchmark::kMillisecond);
+
+// One selection of a taxon in the ready form: FISH.DAT, TAX.DAT and CATCH.DAT reread.
+void BM_ShowTaxonDetails(benchmark::State& state) {
+  const std::unique_ptr<TDlgClient> ready = ReadyForm();
+  Clock::duration raw{}, form{};
+  std::int32_t taxon = 1;
+  for (auto _ : state) {
+    taxon = taxon % kTaxa + 997;  // wander over the file, late taxa included
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(RawRead(Region().DetailFiles()));
+    const auto t1 = Clock::now();
+    ready->FishNo = taxon;
+    if (!ready->ShowTaxonDetails()) Fail("taxon details failed");
+    const auto t2 = Clock::now();
+    raw += t1 - t0;
+    form += t2 - t1;
+  }
+  Report(state, raw, form);
+}
+BENCHMARK(BM_ShowTaxonDetails)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,200 @@
+// Whole start-ups and ends of the capture form: which choosers run, the fatal ends, and what
+// reaches the profile on the way out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/profile/ProfileStore.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/capture/FormTestSupport.h"
+#include "tests/capture/RegionFixture.h"
+
+namespace {
+
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kListBox = 137;
+
+std::string Remembered(const RegionFixture& region, const char* key) {
+  return ProfileStore(region.ProfilePath()).ReadText("Fishes", key, "<missing>", 1000);
+}
+
+/// A chooser step: select line (none for -1), then press button.
+UiScript::DialogHandler Choose(int line, int button, std::string* caption = nullptr) {
+  return [=](TDialog& dialog) {
+    if (caption != nullptr) *caption = dialog.GetCaption();
+    if (line >= 0) dialog.SelectLine(kListBox, line);
+    dialog.PressButton(button);
+  };
+}
+
+class StartupTest : public testing::Test {
+protected:
+  void SetUp() override { region.WriteSampleRegion(); }
+
+  RegionFixture region;
+  UiScript script;
+  std::unique_ptr<TDlgClient> form;
+};
+
+TEST_F(StartupTest, MissingDatabaseFileLeavesAFormWithOnlyTheRegion) {
+  std::remove(region.FilePath("BASE.DAT").c_str());
+  region.RememberInProfile(1, 5, 2, 2, 3, "4");
+  script.AnswerBox(MbResult::Ok);
+  form = StartForm();
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].Text, "Unable to open files for region\nPacific coast\n");
+  EXPECT_EQ(script.Boxes()[0].Caption, "Unable to open region files\n");
+  EXPECT_EQ(script.Boxes()[0].Style, 0x40);
+  ASSERT_TRUE(form->IsWindow()) << "not a fatal end";
+  EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
+  EXPECT_EQ(form->BonesEdit.GetText(), "4");
+  EXPECT_EQ(form->FishCombo.GetCount(), 0);
+  EXPECT_EQ(form->SiteText.GetText(), "");
+  EXPECT_EQ(form->SpaceText.GetText(), "");
+}
+
+TEST_F(StartupTest, SiteNotFoundAsksForTheSiteAndThenTheSpace) {
+  region.RememberInProfile(9, 5, 4, 2, 3, "4");
+  std::string siteCaption, spaceCaption;
+  script.HandleDialog(Choose(1, kOk, &siteCaption)).HandleDialog(Choose(0, kOk, &spaceCaption));
+  form = StartForm();
+  ASSERT_TRUE(form->IsWindow());
+  EXPECT_EQ(siteCaption, "Current site");
+  EXPECT_EQ(spaceCaption, "Current space");
+  EXPECT_EQ(form->SiteCode.GetText(), "WN13");
+  EXPECT_EQ(form->SiteNo, 2);
+  EXPECT_EQ(form->SpaceCode.GetText(), "WN13A  ") << "only the site's spaces are offered";
+  EXPECT_EQ(form->SpaceNo, 7);
+  EXPECT_EQ(form->LayerCombo.GetTag(), 4);
+  EXPECT_FALSE(form->Cancelled);
+}
+
+TEST_F(StartupTest, CancelInTheSiteChooserEndsTheProgramWithoutWritingAnything) {
+  region.RememberInProfile(9, 5, 2, 2, 3, "4");
+  const auto profile = RegionFixture::ReadBytes(region.ProfilePath());
+  script.HandleDialog(Choose(0, kCancel)).AnswerBox(MbResult::Ok);
+  form = StartForm();
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].Text, "Closing down because\nno site selected");
+  EXPECT_EQ(script.Boxes()[0].Caption, "Exiting horribly");
+  EXPECT_FALSE(form->IsWindow());
+  EXPECT_EQ(RegionFixture::ReadBytes(region.ProfilePath()), profile);
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.bag")));
+}
+
+TEST_F(StartupTest, OkWithNoLineInTheSpaceChooserEndsTheProgram) {
+  region.RememberInProfile(1, 9, 2, 2, 3, "4");
+  script.HandleDialog(Choose(-1, kOk)).AnswerBox(MbResult::Ok);
+  form = StartForm();
+  EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Closing down because\nno space selected"});
+  EXPECT_TRUE(form->Cancelled);
+  EXPECT_FALSE(form->IsWindow());
+}
+
+TEST_F(StartupTest, ARegionChosenAtStartUpBringsItsOwnCopiesAndLists) {
+  // Built first so that the profile beside the executable is PAC's fixture's.
+  RegionFixture atlantic("ATL", "Atlantic");
+  RegionFixture nameless("PAC", "");
+  nameless.WriteSampleRegion();
+  atlantic.WriteList("FISH.DAT", {FishLine("Herring", 2, 10)});
+  atlantic.WriteList("ANAT.DAT", {BoneLine(3, "Otolith")});
+  atlantic.WriteList("TAX.DAT", {FamilyLine("Clupeidae", 10, 1)});
+  atlantic.WriteList("CATCH.DAT", {CatchLine("Weir", 1)});
+  atlantic.WriteList("BAG.DAT", {SiteLine(1, "NS01", "Bay site", 40)});
+  atlantic.WriteSpaces({{SpaceLine(5, "NS01A", "Cutting 1"), {LayerLine(2, "Shell")}}});
+  RegionFixture::WriteBytes(atlantic.FilePath("BASE.DAT"), "");
+  nameless.WriteProfile({{"LastRegion", "PAC"}, {"LastSite", "1"}, {"LastSpace", "5"},
+                         {"LastLayer", "2"}, {"LastFish", "2"}, {"LastBone", "3"}},
+                        {atlantic.RegionLine()});
+
+  std::string regionCaption;
+  script.HandleDialog(Choose(1, kOk, &regionCaption))  // PAC's line first, then ATL's
+      .HandleDialog(Choose(0, kOk))
+      .HandleDialog(Choose(0, kOk));
+  form = StartForm();
+  ASSERT_TRUE(form->IsWindow());
+  EXPECT_EQ(regionCaption, "Working region");
+  EXPECT_EQ(form->RegionText.GetText(), "Atlantic");
+  EXPECT_EQ(form->WorkBasePath, atlantic.WorkPath("delme.dat"));
+  EXPECT_TRUE(RegionFixture::Exists(atlantic.WorkPath("delme.bag")));
+  EXPECT_FALSE(RegionFixture::Exists(nameless.WorkPath("delme.dat"))) << "PAC's copies stayed";
+  EXPECT_FALSE(RegionFixture::Exists(nameless.WorkPath("delme.bag")));
+  EXPECT_EQ(form->SiteCode.GetText(), "NS01");
+  EXPECT_EQ(form->SpaceCode.GetText(), "NS01A  ");
+  ASSERT_EQ(form->FishCombo.GetCount(), 1);
+  EXPECT_EQ(form->FishCombo.GetString(0), Padded("Herring"));
+  EXPECT_EQ(form->FishCombo.GetTag(), 2);
+  EXPECT_EQ(form->BoneCombo.GetString(0), Padded("Otolith"));
+  EXPECT_EQ(form->FamilyText.GetText(), Padded("Clupeidae"));
+  EXPECT_EQ(form->CatchText.GetText(), Padded("Weir"));
+}
+
+TEST_F(StartupTest, NoRegionChosenEndsTheProgram) {
+  RegionFixture nameless("PAC", "");
+  nameless.WriteSampleRegion();
+  nameless.RememberInProfile(1, 5, 2, 2, 3, "4");
+  script.HandleDialog(Choose(-1, kOk)).AnswerBox(MbResult::Ok);
+  form = StartForm();
+  EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Closing down because\nno region selected"});
+  EXPECT_FALSE(form->IsWindow());
+}
+
+class ReadyStartupTest : public StartupTest {
+protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    region.RememberInProfile(1, 5, 2, 2, 3, "4");
+    form = StartForm();
+    ASSERT_TRUE(form->IsWindow());
+  }
+};
+
+TEST_F(ReadyStartupTest, ExitWithoutEntriesDeletesTheCopiesAndWritesWhatTheFormLastShowed) {
+  form->SelectLine(TDlgClient::IdLayerCombo, 0);
+  form->SelectLine(TDlgClient::IdFishCombo, 0);
+  form->BonesEdit.SetText("7 bones");
+  form->PressButton(TDlgClient::IdExit);
+  EXPECT_TRUE(script.Events().empty()) << "nothing to ask without saved entries";
+  EXPECT_FALSE(form->IsWindow());
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.dat")));
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.bag")));
+  EXPECT_EQ(Remembered(region, "LastRegion"), "PAC");
+  EXPECT_EQ(Remembered(region, "LastSite"), "1");
+  EXPECT_EQ(Remembered(region, "LastSpace"), "5");
+  EXPECT_EQ(Remembered(region, "LastLayer"), "1");
+  EXPECT_EQ(Remembered(region, "LastFish"), "1");
+  EXPECT_EQ(Remembered(region, "LastBone"), "3");
+  EXPECT_EQ(Remembered(region, "LastBones"), "7 bones") << "the box's text once its window is gone";
+}
+
+TEST_F(ReadyStartupTest, CancelInTheSaveQuestionKeepsTheFormButWritesTheSettings) {
+  form->EntrySaved = true;
+  form->BonesEdit.SetText("6");
+  script.AnswerBox(MbResult::Cancel);
+  form->PressButton(TDlgClient::IdExit);
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].Text, "Save changes to the data base?");
+  EXPECT_TRUE(form->IsWindow());
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
+  EXPECT_EQ(Remembered(region, "LastBones"), "6");
+}
+
+TEST_F(ReadyStartupTest, EscapeGoesThroughTheCloseQuery) {
+  form->EntrySaved = true;
+  script.AnswerBox(MbResult::Cancel);
+  form->CmCancel();
+  EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Save changes to the data base?"});
+  EXPECT_TRUE(form->IsWindow()) << "saved entries dropped by a stray key";
+}
+
+TEST_F(ReadyStartupTest, LongBonesTextReachesTheProfileAsItsFirst79Bytes) {
+  const std::string typed = std::string(100, '8');
+  form->BonesEdit.SetText(typed);
+  form->WriteSettings();
+  EXPECT_EQ(Remembered(region, "LastBones"), typed.substr(0, 79));
+}
+
+}  // namespace
