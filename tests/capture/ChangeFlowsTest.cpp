@@ -1,0 +1,306 @@
+// The three Change flows on a started form: what each chooser's answer leaves current, what is
+// given back when a change fails, and what happens to the working copies on a change of region.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/MessageBox.h"
+#include "tests/capture/FormTestSupport.h"
+#include "tests/capture/RegionFixture.h"
+
+namespace {
+
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+constexpr int kListBox = 137;
+constexpr int kNoLine = -1;
+
+const char* const kSaveQuestion = "Save changes to the data base?";
+
+/// A chooser step: notes the caption, selects line (none for kNoLine), then presses button.
+UiScript::DialogHandler Choose(int line, int button, std::vector<std::string>* captions = nullptr) {
+  return [=](TDialog& dialog) {
+    if (captions != nullptr) captions->push_back(dialog.GetCaption());
+    if (line != kNoLine) dialog.SelectLine(kListBox, line);
+    dialog.PressButton(button);
+  };
+}
+
+/// What the form shows of its site and space.
+struct Where {
+  std::string siteCode;
+  std::string spaceCode;
+  std::string bag;
+  int layers;
+
+  bool operator==(const Where& other) const {
+    return siteCode == other.siteCode && spaceCode == other.spaceCode && bag == other.bag &&
+           layers == other.layers;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Where& where) {
+  return out << "site '" << where.siteCode << "' space '" << where.spaceCode << "' bag '"
+             << where.bag << "' layers " << where.layers;
+}
+
+Where Shown(const TDlgClient& form) {
+  return {form.SiteCode.GetText(), form.SpaceCode.GetText(), form.BagText.GetText(),
+          form.LayerCombo.GetCount()};
+}
+
+const Where kStart = {"WN12", "WN12A  ", "17", 2};  // site 1, space 5 with layers 1 and 2
+
+/// The sample region started on site 1 (WN12, bag 17) and space 5 (WN12A): no chooser opens.
+/// Built after `atlantic`, so that the profile beside the executable is this region's.
+class ChangeTest : public testing::Test {
+protected:
+  void SetUp() override {
+    region.WriteSampleRegion();
+    region.RememberInProfile(1, 5, 1, 1, 1, "2");
+    form = StartForm();
+    ASSERT_TRUE(form->IsWindow());
+    ASSERT_TRUE(script.Events().empty());
+    ASSERT_EQ(Shown(*form), kStart);
+  }
+
+  /// Saves one entry with the selections of the start (context 1, Cod, Dentary, 2 bones).
+  void SaveOneEntry() {
+    script.AnswerBox(kOk);
+    form->PressButton(TDlgClient::IdSaveEntry);
+    ASSERT_TRUE(form->EntrySaved);
+  }
+
+  /// A second region in a directory of its own: one site NS01 (bag 40), one space NS01A.
+  void WriteAtlantic() {
+    atlantic.WriteList("FISH.DAT", {FishLine("Herring", 2, 10)});
+    atlantic.WriteList("ANAT.DAT", {BoneLine(3, "Otolith")});
+    atlantic.WriteList("TAX.DAT", {FamilyLine("Clupeidae", 10, 1)});
+    atlantic.WriteList("CATCH.DAT", {CatchLine("Weir", 1)});
+    atlantic.WriteList("BAG.DAT", {SiteLine(1, "NS01", "Bay site", 40)});
+    atlantic.WriteSpaces({{SpaceLine(9, "NS01A", "Cutting 1"), {LayerLine(2, "Shell")}}});
+    RegionFixture::WriteBytes(atlantic.FilePath("BASE.DAT"), "");
+    region.WriteProfile({{"LastRegion", "PAC"}}, {atlantic.RegionLine()});
+  }
+
+  RegionFixture atlantic{"ATL", "Atlantic"};
+  RegionFixture region;
+  UiScript script;
+  std::unique_ptr<TDlgClient> form;
+};
+
+// ---- Change S&pace ----
+
+TEST_F(ChangeTest, ChangeSpaceKeepsOrGivesBackTheSpace) {
+  struct Case {
+    const char* what;
+    int line;
+    int button;
+    bool result;
+    Where after;
+  };
+  const std::vector<Case> cases = {
+      {"another space", 1, kOk, true, {"WN12", "WN12B  ", "17", 1}},
+      {"OK without a line: the previous space and its contexts", kNoLine, kOk, false, kStart},
+      {"Cancel: nothing changes", 1, kCancel, true, kStart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->ApplySpace(SpaceLine(5, "WN12A", "Square A").c_str());
+    script.HandleDialog(Choose(c.line, c.button));
+
+    EXPECT_EQ(form->ChangeSpace(), c.result);
+
+    EXPECT_EQ(Shown(*form), c.after);
+  }
+}
+
+TEST_F(ChangeTest, TheChangeSpaceButtonRunsTheSpaceChooser) {
+  std::vector<std::string> captions;
+  script.HandleDialog(Choose(1, kOk, &captions));
+
+  form->PressButton(TDlgClient::IdChangeSpace);
+
+  EXPECT_EQ(captions, std::vector<std::string>{"Current space"});
+  EXPECT_EQ(form->SpaceNo, 6);
+}
+
+// ---- Change S&ite ----
+
+TEST_F(ChangeTest, ChangeSiteRunsTheSpaceChooserUnlessNothingWasChosen) {
+  struct Step {
+    int line;
+    int button;
+  };
+  struct Case {
+    const char* what;
+    Step site;
+    std::optional<Step> space;  // none: the space chooser must not open
+    bool result;
+    Where after;
+  };
+  const std::vector<Case> cases = {
+      {"another site and its space", {1, kOk}, Step{0, kOk}, true, {"WN13", "WN13A  ", "100", 1}},
+      {"Cancel keeps the site, the space chooser still opens", {1, kCancel}, Step{1, kOk}, true,
+       {"WN12", "WN12B  ", "17", 1}},
+      {"OK without a line: site and space given back", {kNoLine, kOk}, std::nullopt, false, kStart},
+      {"a site, then OK without a space: both given back", {1, kOk}, Step{kNoLine, kOk}, false,
+       kStart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->ApplySite(SiteLine(1, "WN12", "Wairau Bar", 17).c_str());
+    form->ApplySpace(SpaceLine(5, "WN12A", "Square A").c_str());
+    script.HandleDialog(Choose(c.site.line, c.site.button));
+    if (c.space) script.HandleDialog(Choose(c.space->line, c.space->button));
+
+    EXPECT_EQ(form->ChangeSite(), c.result);
+
+    EXPECT_EQ(Shown(*form), c.after);
+  }
+}
+
+TEST_F(ChangeTest, TheChangeSiteButtonRunsBothChoosers) {
+  std::vector<std::string> captions;
+  script.HandleDialog(Choose(1, kOk, &captions)).HandleDialog(Choose(0, kOk, &captions));
+
+  form->PressButton(TDlgClient::IdChangeSite);
+
+  EXPECT_EQ(captions, (std::vector<std::string>{"Current site", "Current space"}));
+  EXPECT_EQ(form->SiteNo, 2);
+  EXPECT_EQ(form->SpaceNo, 7);
+}
+
+TEST_F(ChangeTest, ChoosingTheSameSiteAgainShowsTheBagNumberReached) {
+  SaveOneEntry();
+  SaveOneEntry();
+  ASSERT_EQ(form->BagText.GetText(), "19");
+  script.HandleDialog(Choose(0, kOk)).HandleDialog(Choose(0, kOk));
+
+  form->PressButton(TDlgClient::IdChangeSite);
+
+  EXPECT_EQ(form->BagText.GetText(), "19");
+  EXPECT_EQ(form->CurSite.BagNumber(), 19);
+}
+
+TEST_F(ChangeTest, ASiteGivenBackKeepsTheBagNumberReached) {
+  SaveOneEntry();
+  script.HandleDialog(Choose(kNoLine, kOk));
+  form->PressButton(TDlgClient::IdChangeSite);
+  ASSERT_EQ(form->BagText.GetText(), "18");
+
+  // The next bag must not get a number a labelled bag already carries.
+  script.AnswerBox(kCancel);
+  form->PressButton(TDlgClient::IdSaveEntry);
+  ASSERT_EQ(script.Boxes().size(), 2u);
+  EXPECT_EQ(script.Boxes()[1].Text, "Save data for bag number:\n   18\nClick OK to save data");
+}
+
+// ---- Change &Region ----
+
+TEST_F(ChangeTest, CancelInTheRegionChooserAfterYesPutsTheWorkInPlaceAndGoesOn) {
+  SaveOneEntry();
+  const auto oldBase = RegionFixture::ReadBytes(region.FilePath("BASE.DAT"));
+  const auto oldBag = RegionFixture::ReadBytes(region.FilePath("BAG.DAT"));
+  std::vector<std::string> captions;
+  script.AnswerBox(MbResult::Yes)
+      .HandleDialog(Choose(kNoLine, kCancel, &captions))
+      .HandleDialog(Choose(0, kOk, &captions))
+      .HandleDialog(Choose(1, kOk, &captions));
+
+  form->PressButton(TDlgClient::IdChangeRegion);
+
+  ASSERT_EQ(script.Boxes().size(), 2u);
+  EXPECT_EQ(script.Boxes()[1].Text, kSaveQuestion);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Working region", "Current site", "Current space"}));
+  // The work is in place, and the previous generation kept.
+  const auto base = RegionFixture::ReadBytes(region.FilePath("BASE.DAT"));
+  ASSERT_TRUE(base.has_value());
+  EXPECT_EQ(*base, *oldBase + "WN12A       5     1     1     2     1    17\r\n");
+  EXPECT_EQ(RegionFixture::ReadBytes(region.FilePath("BASE.OLD")), oldBase);
+  EXPECT_EQ(RegionFixture::ReadBytes(region.FilePath("BAG.OLD")), oldBag);
+  // Fresh copies of the same region, and nothing saved into them yet.
+  EXPECT_EQ(RegionFixture::ReadBytes(region.WorkPath("delme.dat")), base);
+  EXPECT_EQ(RegionFixture::ReadBytes(region.WorkPath("delme.bag")),
+            RegionFixture::ReadBytes(region.FilePath("BAG.DAT")));
+  EXPECT_FALSE(form->EntrySaved);
+  EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
+  EXPECT_EQ(Shown(*form), (Where{"WN12", "WN12B  ", "18", 1}));
+  EXPECT_EQ(form->FishCombo.GetCount(), 3);
+}
+
+TEST_F(ChangeTest, CancelInTheSaveQuestionChangesNothing) {
+  SaveOneEntry();
+  script.AnswerBox(MbResult::Cancel);
+
+  form->PressButton(TDlgClient::IdChangeRegion);
+
+  EXPECT_EQ(script.Boxes().size(), 2u) << "no chooser after Cancel";
+  EXPECT_TRUE(form->EntrySaved);
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
+  EXPECT_EQ(form->BagText.GetText(), "18");
+}
+
+TEST_F(ChangeTest, AnotherRegionBringsItsOwnCopiesListsSiteAndSpace) {
+  WriteAtlantic();
+  script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(0, kOk)).HandleDialog(Choose(0, kOk));
+
+  form->PressButton(TDlgClient::IdChangeRegion);
+
+  EXPECT_TRUE(script.Boxes().empty()) << "nothing was saved: nothing to ask";
+  EXPECT_EQ(form->RegionText.GetText(), "Atlantic");
+  EXPECT_EQ(form->WorkBasePath, atlantic.WorkPath("delme.dat"));
+  EXPECT_TRUE(RegionFixture::Exists(atlantic.WorkPath("delme.bag")));
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.dat"))) << "the old copies stayed";
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.bag")));
+  EXPECT_EQ(Shown(*form), (Where{"NS01", "NS01A  ", "40", 1}));
+  ASSERT_EQ(form->FishCombo.GetCount(), 1);
+  EXPECT_EQ(form->FishCombo.GetString(0), Padded("Herring"));
+}
+
+TEST_F(ChangeTest, ARegionWhoseFilesCannotBeCopiedGivesBackThePreviousOne) {
+  WriteAtlantic();
+  std::remove(atlantic.FilePath("BASE.DAT").c_str());
+  script.HandleDialog(Choose(1, kOk)).AnswerBox(kOk);
+
+  form->PressButton(TDlgClient::IdChangeRegion);
+
+  EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Unable to open files for region\nAtlantic\n"});
+  EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
+  EXPECT_EQ(form->WorkBasePath, region.WorkPath("delme.dat"));
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.bag")));
+  EXPECT_EQ(Shown(*form), kStart);
+  EXPECT_EQ(form->FishCombo.GetCount(), 3) << "the lists still belong to the region shown";
+}
+
+TEST_F(ChangeTest, NoSiteInTheNewRegionDropsItsCopiesAndGivesBackThePreviousOne) {
+  WriteAtlantic();
+  script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(kNoLine, kOk));
+
+  form->PressButton(TDlgClient::IdChangeRegion);
+
+  EXPECT_TRUE(script.Boxes().empty());
+  EXPECT_FALSE(RegionFixture::Exists(atlantic.WorkPath("delme.dat")));
+  EXPECT_FALSE(RegionFixture::Exists(atlantic.WorkPath("delme.bag")));
+  EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
+  EXPECT_EQ(form->WorkBagPath, region.WorkPath("delme.bag"));
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.bag")));
+  EXPECT_EQ(Shown(*form), kStart);
+}
+
+TEST_F(ChangeTest, ARegionGivenBackAfterYesKeepsTheBagNumberReached) {
+  SaveOneEntry();
+  script.AnswerBox(MbResult::Yes).HandleDialog(Choose(kNoLine, kOk));
+
+  form->PressButton(TDlgClient::IdChangeRegion);
+
+  EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
+  EXPECT_EQ(Shown(*form), (Where{"WN12", "WN12A  ", "18", 2}));
+  EXPECT_EQ(form->CurSite.BagNumber(), 18);
+}
+
+}  // namespace
