@@ -148,7 +148,8 @@ public:
   // --- Saving (TDlgClientSaving.cpp) ---
 
   /// Checks the selections, asks for the bag number's confirmation and appends the entry line
-  /// to the working database copy; true when the line was written.
+  /// to the working database copy; true when the line was written. Refused, with the message
+  /// of a failed copy, while the working copies were not both made.
   bool SaveEntry();
   /// Advances the site's bag number, shows it, and rewrites the site's line of the working bag
   /// copy in place; true when the search of that copy ran to its end.
@@ -217,6 +218,14 @@ private:
   /// and those of the chosen one made; false (set-up stops, lists emptied) when that failed.
   bool SwitchToChosenRegion();
 
+  /// "Unable to open files for region" and the region's name as shown, under "Unable to open
+  /// region files" (TDlgClientWorkingCopies.cpp).
+  void ReportCopiesFailed();
+
   /// The text of BonesEdit when last read; what WriteSettings writes once the window is gone.
   std::string LastBonesText;
+
+  /// Both working copies were made whole by the last OpenWorkingFiles. While not, SaveEntry
+  /// refuses, so that a partial copy never takes entries and never replaces a real file.
+  bool WorkingCopiesMade = false;
 };

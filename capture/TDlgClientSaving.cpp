@@ -45,6 +45,12 @@ bool TDlgClient::SaveEntry() {
     ReportError(failure);
     return false;
   }
+  // A copy cut short (a full disk, a read error) would take the entry and, on Yes, replace the
+  // real file with less than it held. The user is told again before labelling a bag.
+  if (!WorkingCopiesMade) {
+    ReportCopiesFailed();
+    return false;
+  }
   const long bagNumber = CurSite.BagNumber();
   if (AskUser(ConfirmationText(bagNumber), "Lable bag now",
               MbStyle::IconInformation | MbStyle::OkCancel) != MbResult::Ok) {

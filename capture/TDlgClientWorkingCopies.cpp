@@ -31,13 +31,16 @@ bool TDlgClient::OpenWorkingFiles() {
   // Both copies are tried, whatever became of the first.
   const bool baseCopied = MakeWorkingCopy(RegionFilePath("base.dat"), WorkBasePath);
   const bool bagCopied = MakeWorkingCopy(RegionFilePath("bag.dat"), WorkBagPath);
-  if (!baseCopied || !bagCopied) {
-    AskUser("Unable to open files for region\n" + RegionText.GetText() + "\n",
-            "Unable to open region files\n", MbStyle::IconInformation | MbStyle::Ok);
-  }
+  WorkingCopiesMade = baseCopied && bagCopied;
+  if (!WorkingCopiesMade) ReportCopiesFailed();
   EntrySaved = false;
   DiscardChanges = false;
-  return baseCopied && bagCopied;
+  return WorkingCopiesMade;
+}
+
+void TDlgClient::ReportCopiesFailed() {
+  AskUser("Unable to open files for region\n" + RegionText.GetText() + "\n",
+          "Unable to open region files\n", MbStyle::IconInformation | MbStyle::Ok);
 }
 
 bool TDlgClient::AskSaveChanges() {

@@ -243,6 +243,37 @@ TEST_F(WorkingCopiesTest, LeftoverThatCannotBeMovedAsideIsNeitherOverwrittenNorD
   EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.bag")));
 }
 
+// A copy cut short (here by a full disk on its second write) is the working copy all the same,
+// but it never takes an entry, so it can never replace the real file.
+TEST_F(WorkingCopiesTest, CopyCutShortNeverTakesEntriesNorReplacesTheRealFile) {
+  std::string base;
+  while (base.size() < 100000) base += kBase;
+  RegionFixture::WriteBytes(region.FilePath("BASE.DAT"), base);
+  StartReady();
+  ASSERT_TRUE(form->CloseWorkingFiles());  // as a change of region does first
+  FileFaults::FailNth(FileOp::Write, 2, ENOSPC);
+  script.AnswerBox(MbResult::Ok);
+  EXPECT_FALSE(form->OpenWorkingFiles());
+  FileFaults::Reset();
+  const std::string partial = Work("delme.dat");
+  ASSERT_LT(partial.size(), base.size());
+  ASSERT_TRUE(form->SiteCode.GetText() == "WN12" && form->FishCombo.GetTag() == 2)
+      << "everything a save checks is there";
+
+  script.AnswerBox(MbResult::Ok);
+  form->PressButton(TDlgClient::IdSaveEntry);
+  ASSERT_EQ(script.Boxes().size(), 2u) << "no confirmation: no bag is labelled";
+  EXPECT_EQ(script.Boxes()[1].Text, "Unable to open files for region\nPacific coast\n");
+  EXPECT_EQ(Work("delme.dat"), partial);
+  EXPECT_EQ(form->BagText.GetText(), "17");
+  EXPECT_FALSE(form->EntrySaved);
+
+  form->PressButton(TDlgClient::IdExit);
+  EXPECT_EQ(script.Boxes().size(), 2u);
+  EXPECT_EQ(Real("BASE.DAT"), base);
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.dat")));
+}
+
 // Every file operation of putting the copies in place is made to fail in turn, after one saved
 // entry and Yes. The user is told; each real file holds exactly its old or exactly its new
 // bytes; and the entry is in BASE.DAT or, after the next start, in a recovery copy.
