@@ -98,7 +98,9 @@ TEST(TDialog, PlacesControlsInDialogUnitsOfTheDialogFont) {
     EXPECT_EQ(geometry.topLeft(), QPoint(px.left, px.top)) << "control " << c.Id;
     EXPECT_EQ(geometry.width(), px.Width()) << "control " << c.Id;
     // A drop-down list's template height is its height when open.
-    if (c.Kind != ControlKind::DropDownList) EXPECT_EQ(geometry.height(), px.Height()) << "control " << c.Id;
+    if (c.Kind != ControlKind::DropDownList) {
+      EXPECT_EQ(geometry.height(), px.Height()) << "control " << c.Id;
+    }
   }
   EXPECT_LT(Item(dialog, 40)->height(), MapDialogRect(TRect{0, 0, 0, 60}).Height());
 }
