@@ -12,8 +12,8 @@
 namespace {
 
 // A copy left by a run that ended badly is moved aside first, never overwritten. When it cannot
-// be moved, no copy is made and work is emptied: nothing later (a save, the deletion or the
-// putting in place at the end) may then touch the file that still lies under that name.
+// be moved, no copy is made and work is emptied, so that the deletion of the copies at the end
+// leaves the file that still lies under that name where it is.
 bool MakeWorkingCopy(const std::string& source, std::string& work) {
   if (!MoveAside(work)) {
     work.clear();
