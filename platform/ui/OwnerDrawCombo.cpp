@@ -1,5 +1,6 @@
 #include "platform/ui/OwnerDrawCombo.h"
 
+#include <QAbstractItemView>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
@@ -47,15 +48,11 @@ OwnerDrawCombo::OwnerDrawCombo(int ctlId, int itemHeight, QWidget* parent)
   if (auto* list = qobject_cast<QListView*>(view())) list->setUniformItemSizes(true);
 }
 
-void OwnerDrawCombo::showPopup() {
-  IsDropped = true;
-  QComboBox::showPopup();
-}
+bool OwnerDrawCombo::Dropped() const { return view() && view()->isVisible(); }
 
 void OwnerDrawCombo::hidePopup() {
   QComboBox::hidePopup();
-  IsDropped = false;
-  update();
+  update();  // the closed field is drawn in the box's own colours again
 }
 
 void OwnerDrawCombo::paintEvent(QPaintEvent*) {

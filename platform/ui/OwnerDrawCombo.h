@@ -10,11 +10,10 @@ class OwnerDrawCombo : public QComboBox, public OwnerDrawn {
 public:
   OwnerDrawCombo(int ctlId, int itemHeight, QWidget* parent);
 
-  // Whether the list is shown.
-  bool Dropped() const { return IsDropped; }
+  // Whether the list is shown, however it was opened or closed.
+  bool Dropped() const;
   int ItemHeight() const { return Height; }
 
-  void showPopup() override;
   void hidePopup() override;
 
 protected:
@@ -22,5 +21,4 @@ protected:
 
 private:
   int Height;
-  bool IsDropped = false;
 };

@@ -5,7 +5,7 @@
 #include "platform/ui/LabText.h"
 #include "platform/ui/OwnerDrawCombo.h"
 
-TComboBox::TComboBox(TDialog* parent, int id, int textLimit) : TControl(parent, id), TextLimit(textLimit) {}
+TComboBox::TComboBox(TDialog* parent, int id, int) : TControl(parent, id) {}
 
 bool TComboBox::Attach(QWidget* widget) {
   if (!qobject_cast<QComboBox*>(widget)) return false;

@@ -10,6 +10,8 @@
 /// then drawn by EvDrawItem.
 class TComboBox : public TControl {
 public:
+  /// A drop-down list has no edit field, so textLimit (kept for the constructor's shape)
+  /// limits nothing.
   TComboBox(TDialog* parent, int id, int textLimit);
 
   bool Attach(QWidget* widget) override;
@@ -37,7 +39,4 @@ public:
   /// The user chose item index; called by the dialog before its SelChange handler runs.
   /// The base does nothing.
   virtual void EvSelChange(int index);
-
-private:
-  int TextLimit;
 };

@@ -239,9 +239,12 @@ void TDialog::BuildWindow() {
     widget->move(0, 0);
   } else {
     widget->setWindowFlags(TopLevelFlags(Template.Style));
-    const TRect at = MapDialogRect(TRect{Template.x, Template.y, Template.x, Template.y});
-    const QPoint origin = parentWidget ? parentWidget->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
-    widget->move(origin + QPoint(at.left, at.top));
+    // Placed from the owner's client area while the owner is on screen; else where the
+    // window system puts new windows.
+    if (parentWidget && parentWidget->isVisible()) {
+      const TRect at = MapDialogRect(TRect{Template.x, Template.y, Template.x, Template.y});
+      widget->move(parentWidget->mapToGlobal(QPoint(at.left, at.top)));
+    }
   }
   widget->setFont(DialogFont());
   widget->setFixedSize(size.Width(), size.Height());

@@ -35,7 +35,8 @@ public:
   bool Create() override;
   /// Runs the dialog modally: creates it, SetupWindow, then the user (or the installed UiScript)
   /// until CloseWindow; destroys the window and returns the result. A dialog closed during
-  /// SetupWindow returns at once with its result, and is never shown.
+  /// SetupWindow returns at once with its result, and is never shown. -1 when the dialog
+  /// already has a window (made by Create).
   int Execute();
 
   /// The dialog's own set-up; the controls exist. The base does nothing.
