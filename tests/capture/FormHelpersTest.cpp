@@ -3,6 +3,7 @@
 // error messages.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 
 #include <filesystem>
@@ -157,6 +158,19 @@ TEST_F(ReadyFormTest, NumberButtonsReplaceWhateverTheBoxHeld) {
   form->PressButton(TDlgClient::IdBones10);
   EXPECT_EQ(form->BonesEdit.GetText(), "10");
   EXPECT_EQ(form->BonesCount, 4) << "read only when the controls are read";
+}
+
+TEST_F(ReadyFormTest, NumberButtonsLeaveTheFocusWhereItWas) {
+  QWidget* window = form->GetWidget();
+  window->show();
+  window->activateWindow();
+  QApplication::processEvents();
+  QWidget* taxa = form->FishCombo.GetWidget();
+  taxa->setFocus();
+  ASSERT_TRUE(taxa->hasFocus()) << "no focus on this platform";
+  form->PressButton(TDlgClient::IdBones1 + 4);
+  EXPECT_EQ(form->BonesEdit.GetText(), "5");
+  EXPECT_TRUE(taxa->hasFocus());
 }
 
 TEST_F(ReadyFormTest, ChoosingATaxonShowsItsFamilyAndMethodAtOnce) {

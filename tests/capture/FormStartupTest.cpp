@@ -170,6 +170,46 @@ TEST_F(ReadyStartupTest, ExitWithoutEntriesDeletesTheCopiesAndWritesWhatTheFormL
   EXPECT_EQ(Remembered(region, "LastBones"), "7 bones") << "the box's text once its window is gone";
 }
 
+TEST_F(ReadyStartupTest, AWholeRunPutsTheWorkInPlaceAndTheNextStartResumesIt) {
+  const auto base = RegionFixture::ReadBytes(region.FilePath("BASE.DAT"));
+  const auto bag = RegionFixture::ReadBytes(region.FilePath("BAG.DAT"));
+  form->SelectLine(TDlgClient::IdLayerCombo, 0);
+  form->SelectLine(TDlgClient::IdBoneCombo, 1);
+  form->SelectLine(TDlgClient::IdFishCombo, 0);
+  form->PressButton(TDlgClient::IdBones1 + 2);
+  for (int i = 0; i < 3; ++i) {
+    script.AnswerBox(MbResult::Ok);
+    form->PressButton(TDlgClient::IdSaveEntry);
+  }
+  EXPECT_EQ(form->BagText.GetText(), "20");
+  script.AnswerBox(MbResult::Yes);
+  form->PressButton(TDlgClient::IdExit);
+  ASSERT_FALSE(form->IsWindow());
+
+  EXPECT_EQ(RegionFixture::ReadBytes(region.FilePath("BASE.DAT")),
+            *base + "WN12A       5     1     2     3     1    17\r\n"
+                    "WN12A       5     1     2     3     1    18\r\n"
+                    "WN12A       5     1     2     3     1    19\r\n");
+  EXPECT_EQ(RegionFixture::ReadBytes(region.FilePath("BASE.OLD")), base);
+  EXPECT_EQ(RegionFixture::ReadBytes(region.FilePath("BAG.OLD")), bag);
+  std::string advanced = *bag;
+  advanced.replace(advanced.find(" 17\r\n"), 5, " 20\r\n");
+  EXPECT_EQ(RegionFixture::ReadBytes(region.FilePath("BAG.DAT")), advanced);
+  EXPECT_EQ(Remembered(region, "LastLayer"), "1");
+  EXPECT_EQ(Remembered(region, "LastBone"), "2");
+  EXPECT_EQ(Remembered(region, "LastFish"), "1");
+  EXPECT_EQ(Remembered(region, "LastBones"), "3");
+
+  form = StartForm();
+  ASSERT_TRUE(form->IsWindow());
+  EXPECT_EQ(form->LayerCombo.GetTag(), 1);
+  EXPECT_EQ(form->BoneCombo.GetTag(), 2);
+  EXPECT_EQ(form->FishCombo.GetTag(), 1);
+  EXPECT_EQ(form->BonesEdit.GetText(), "3");
+  EXPECT_EQ(form->BagText.GetText(), "20");
+  EXPECT_EQ(form->FamilyText.GetText(), Padded("Gadidae"));
+}
+
 TEST_F(ReadyStartupTest, CancelInTheSaveQuestionKeepsTheFormButWritesTheSettings) {
   form->EntrySaved = true;
   form->BonesEdit.SetText("6");
