@@ -385,3 +385,15 @@ TEST(TDialog, CaptionIsShownDecodedAndKeptAsBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TDialog, ADialogWithAWindowAlreadyCannotAlsoRunModally) {
+  TDialog dialog(nullptr, Sample());
+  ASSERT_TRUE(dialog.Create());
+  EXPECT_EQ(dialog.Execute(), -1);
+  EXPECT_TRUE(dialog.IsWindow());
+  EXPECT_FALSE(dialog.IsModal());
+}
+
+}  // namespace
