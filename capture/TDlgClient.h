@@ -23,8 +23,8 @@
 ///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button
 ///   TDlgClientChange.cpp         ChangeRegion, ChangeSite, ChangeSpace, the Change buttons
 /// Operations that can fail return false after the one message the user sees; callers only
-/// pass the false on. The state and the controls are public so that every part of the form and
-/// its tests read them by the names the lab's documents use.
+/// pass the false on. The state and the controls are public: the form's parts and its tests
+/// read and set them by name.
 class TDlgClient : public TDialog, public ChooserOwner {
 public:
   /// Control ids of dialog template 2000 that the form handles.
