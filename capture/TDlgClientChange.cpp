@@ -37,7 +37,8 @@ void TDlgClient::ChangeRegion() {
   const int result = RegionDialog(this).Execute();
   if (result != 0 && OpenWorkingFiles()) {
     const bool changed = ChangeSite();
-    // A fatal error on the way has closed the form: nothing more is made or shown.
+    // A fatal error on the way (applying a space reads EQUIV.DAT) has closed the form: nothing
+    // more is made or shown.
     if (Cancelled) return;
     if (changed) {
       LoadLists();
@@ -56,7 +57,6 @@ bool TDlgClient::ChangeSite() {
   const std::string space = CurSpace.Line();
   const int result = SiteDialog(this).Execute();
   if (result != 0 && ChangeSpace()) return true;
-  if (Cancelled) return false;
   ApplySite(site.c_str());
   ApplySpace(space.c_str());
   return false;

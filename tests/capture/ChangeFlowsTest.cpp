@@ -199,6 +199,28 @@ TEST_F(ChangeTest, ASiteGivenBackKeepsTheBagNumberReached) {
   EXPECT_EQ(script.Boxes()[1].Text, "Save data for bag number:\n   18\nClick OK to save data");
 }
 
+TEST_F(ChangeTest, AChooserThatCannotReadItsFileIsReportedAndTheFlowGoesOnAsAfterCancel) {
+  // The bag copy holds a count of 0: the site chooser fails, the space chooser follows.
+  RegionFixture::WriteBytes(region.WorkPath("delme.bag"), "Sites\r\n0\r\n");
+  script.AnswerBox(kOk).HandleDialog(Choose(1, kOk));
+  EXPECT_TRUE(form->ChangeSite());
+  EXPECT_EQ(Shown(*form), (Where{"WN12", "WN12B  ", "17", 1}));
+
+  std::remove(region.FilePath("EQUIV.DAT").c_str());
+  script.AnswerBox(kOk);
+  EXPECT_TRUE(form->ChangeSpace());
+  EXPECT_EQ(Shown(*form), (Where{"WN12", "WN12B  ", "17", 1}));
+
+  ASSERT_EQ(script.Boxes().size(), 2u);
+  EXPECT_EQ(script.Boxes()[0].Text, "Error: Bag data file bad format or empty");
+  EXPECT_EQ(script.Boxes()[1].Text,
+            "Error: unable to find space file\n" + region.FilePath("EQUIV.DAT"));
+  for (const UiScript::Event& box : script.Boxes()) {
+    EXPECT_EQ(box.Caption, "Ouch, that hurt");
+    EXPECT_EQ(box.Style, 0x30);
+  }
+}
+
 // ---- Change &Region ----
 
 TEST_F(ChangeTest, CancelInTheRegionChooserAfterYesPutsTheWorkInPlaceAndGoesOn) {
@@ -301,6 +323,63 @@ TEST_F(ChangeTest, ARegionGivenBackAfterYesKeepsTheBagNumberReached) {
   EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
   EXPECT_EQ(Shown(*form), (Where{"WN12", "WN12A  ", "18", 2}));
   EXPECT_EQ(form->CurSite.BagNumber(), 18);
+}
+
+// ---- Fatal errors inside a change ----
+
+TEST(ChangeFatal, AFatalErrorWhileApplyingAChoiceEndsTheChangeWithOneMessage) {
+  struct Case {
+    const char* what;
+    int button;  // the Change button
+    std::vector<int> linesBefore;  // lines chosen with OK in the choosers before the space's
+    int spaceLine;
+  };
+  const std::vector<Case> cases = {
+      {"a space chosen", TDlgClient::IdChangeSpace, {}, 1},
+      {"OK without a space", TDlgClient::IdChangeSpace, {}, kNoLine},
+      {"a space chosen after a site", TDlgClient::IdChangeSite, {1}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegionFixture fresh;
+    fresh.WriteSampleRegion();
+    fresh.RememberInProfile(1, 5, 1, 1, 1, "2");
+    UiScript steps;
+    std::unique_ptr<TDlgClient> started = StartForm();
+    ASSERT_TRUE(started->IsWindow());
+    for (int line : c.linesBefore) steps.HandleDialog(Choose(line, kOk));
+    // EQUIV.DAT goes while the space chooser is open, so that applying the choice cannot read it.
+    const std::string spaces = fresh.FilePath("EQUIV.DAT");
+    steps.HandleDialog([&](TDialog& dialog) {
+      std::remove(spaces.c_str());
+      Choose(c.spaceLine, kOk)(dialog);
+    });
+    steps.AnswerBox(kOk);
+
+    started->PressButton(c.button);
+
+    EXPECT_EQ(BoxTexts(steps),
+              std::vector<std::string>{"Closing down because\ncouldn't find the file\n" + spaces});
+    EXPECT_FALSE(started->IsWindow());
+    EXPECT_TRUE(RegionFixture::Exists(fresh.WorkPath("delme.dat"))) << "a fatal end keeps the copies";
+  }
+}
+
+TEST_F(ChangeTest, AFatalErrorInTheSpaceChooserOfAChangeOfRegionMakesNothingMore) {
+  script.HandleDialog(Choose(kNoLine, kCancel)).HandleDialog(Choose(0, kOk));
+  const std::string spaces = region.FilePath("EQUIV.DAT");
+  script.HandleDialog([&](TDialog& dialog) {
+    std::remove(spaces.c_str());
+    Choose(0, kOk)(dialog);
+  });
+  script.AnswerBox(kOk);
+
+  form->PressButton(TDlgClient::IdChangeRegion);
+
+  EXPECT_EQ(BoxTexts(script),
+            std::vector<std::string>{"Closing down because\ncouldn't find the file\n" + spaces});
+  EXPECT_FALSE(form->IsWindow());
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat"))) << "a fatal end keeps the copies";
 }
 
 }  // namespace
