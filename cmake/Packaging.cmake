@@ -43,10 +43,11 @@ set(CPACK_PACKAGE_VENDOR "Bonarix")
 set(CPACK_PACKAGE_CONTACT "Bonarix maintainers <bonarix@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Capture fish-bone identifications, one bag at a time")
 set(CPACK_PACKAGE_DESCRIPTION
-  "The desktop form with which an archaeozoological laboratory records fish-bone identifications:
-stratigraphic context, number of bones, bone and taxon per bag, appended to the region's
-database through working copies that replace the real files only when the work is accepted.")
-set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}")
+  "The desktop form with which an archaeozoological laboratory records fish-bone
+identifications: stratigraphic context, number of bones, bone and taxon per bag,
+appended to the region's database through working copies that replace the real
+files only when the work is accepted. With the companion tools bonarix-check
+and bonarix-export.")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
