@@ -32,7 +32,10 @@ void RegionDialog::FillList() {
   const ProfileStore profile(form->GetProfilePath());
   const std::string keys = profile.ListKeys(kRegionsSection, kKeyListSize);
   Region region;
-  for (const char* key = keys.c_str(); *key != '\0'; key += std::strlen(key) + 1) {
+  // Each name ends with a zero byte and an empty name ends the list.
+  for (size_t at = 0; at < keys.size() && keys[at] != '\0';) {
+    const char* key = keys.c_str() + at;
+    at += std::strlen(key) + 1;
     // A key too long for the entry is cut so that "=" still fits; its value then gets no room.
     const size_t kept = std::min(std::strlen(key), kEntrySize - 2);
     std::string entry(key, kept);
