@@ -1,0 +1,178 @@
+// A whole run of the program on a copy of the sample region, driven through the real form:
+// working copies made, bags saved and advanced, the work put in place with Yes (or, in the
+// second cycle, at a change of region). A run without faults counts every call of the file
+// layer on the way; then, for each of those calls in turn, a fresh run in which that one call
+// fails, judged by what the user was shown and what is left on disk, and a restart after it.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/files/FileFaults.h"
+#include "tests/reliability/LabFiles.h"
+#include "tests/reliability/RegionFiles.h"
+#include "tests/reliability/RunJudge.h"
+#include "tests/reliability/SampleCopy.h"
+#include "tests/reliability/Worker.h"
+
+namespace {
+
+const std::string kPacific = "pacific/";
+const std::string kAtlantic = "atlantic/";
+
+// The sample's ready form: site OTPT, whose next bag is 1235, space OTPT-02 (2), context 3,
+// bone 10, taxon 302, one bone; the run presses "3" after its first save.
+constexpr long kFirstBag = 1235;
+std::string PacificEntry(const Worker::Confirmation& confirmed) {
+  return EntryLineFor("OTPT-02", 2, 3, 10, std::atoi(confirmed.bones.c_str()), 302, confirmed.bag);
+}
+
+enum class Cycle { SavesThenExit, SavesThenRegionChange };
+
+void RunCycle(Worker& worker, Cycle cycle) {
+  worker.Start();
+  worker.Save();
+  worker.PressNumber(3);
+  worker.Save();
+  if (cycle == Cycle::SavesThenExit) {
+    worker.Save();
+  } else {
+    worker.ChangeRegion(1, 0, 0);  // Atlantic shore, its first site and space
+  }
+  worker.Exit();
+}
+
+struct OpKind {
+  FileOp op;
+  const char* name;
+  int errnoValue;  // what a real device or file system says at that call
+};
+const OpKind kKinds[] = {
+    {FileOp::Open, "Open", EACCES},    {FileOp::Read, "Read", EIO},
+    {FileOp::Write, "Write", ENOSPC},  {FileOp::Flush, "Flush", EIO},
+    {FileOp::Close, "Close", EIO},     {FileOp::Rename, "Rename", EIO},
+    {FileOp::Unlink, "Unlink", EBUSY},
+};
+
+/// The files of both regions at some moment.
+struct Regions {
+  RegionFiles pacific, atlantic;
+  static Regions Read() {
+    return {RegionFiles::Read(kPacific, "PAC"), RegionFiles::Read(kAtlantic, "ATL")};
+  }
+};
+
+/// What a run without faults does: the calls it makes of each kind, and where it leaves the work.
+struct FaultFreeRun {
+  Regions start, end;
+  int calls[std::size(kKinds)] = {};
+};
+
+FaultFreeRun RunWithoutFaults(Cycle cycle) {
+  FaultFreeRun run;
+  SampleCopy sample;
+  run.start = Regions::Read();
+  FileFaults::Reset();
+  Worker worker;
+  RunCycle(worker, cycle);
+  for (size_t i = 0; i < std::size(kKinds); ++i) run.calls[i] = FileFaults::Calls(kKinds[i].op);
+  FileFaults::Reset();
+  run.end = Regions::Read();
+  return run;
+}
+
+class FaultFreeCycle : public testing::TestWithParam<Cycle> {};
+
+// The baseline the sweep judges against: the work put in place, byte for byte.
+TEST_P(FaultFreeCycle, PutsTheWorkInPlace) {
+  const FaultFreeRun run = RunWithoutFaults(GetParam());
+  const int saves = GetParam() == Cycle::SavesThenExit ? 3 : 2;
+  std::string base = *run.start.pacific.base;
+  for (long bag = kFirstBag; bag < kFirstBag + saves; ++bag)
+    base += EntryLineFor("OTPT-02", 2, 3, 10, bag == kFirstBag ? 1 : 3, 302, bag);
+  EXPECT_EQ(run.end.pacific.base, base);
+  EXPECT_EQ(run.end.pacific.bag, WithSiteBagNumber(*run.start.pacific.bag, "OTPT", kFirstBag + saves));
+  EXPECT_EQ(run.end.pacific.baseOld, run.start.pacific.base);
+  EXPECT_EQ(run.end.pacific.bagOld, run.start.pacific.bag);
+  EXPECT_TRUE(run.end.pacific.copies.empty());
+  EXPECT_TRUE(run.end.atlantic.SameRealFiles(run.start.atlantic));
+  EXPECT_TRUE(run.end.atlantic.copies.empty());
+  for (size_t i = 0; i < std::size(kKinds); ++i) {
+    std::printf("fault points of one cycle: %-6s %d\n", kKinds[i].name, run.calls[i]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycles, FaultFreeCycle,
+                         testing::Values(Cycle::SavesThenExit, Cycle::SavesThenRegionChange),
+                         [](const testing::TestParamInfo<Cycle>& info) {
+                           return info.param == Cycle::SavesThenExit ? "SavesThenExit"
+                                                                     : "SavesThenRegionChange";
+                         });
+
+class FaultSweep : public testing::TestWithParam<std::tuple<Cycle, size_t>> {};
+
+TEST_P(FaultSweep, EveryFailingCallIsReportedAndLosesNothing) {
+  const Cycle cycle = std::get<0>(GetParam());
+  const OpKind& kind = kKinds[std::get<1>(GetParam())];
+  const FaultFreeRun faultFree = RunWithoutFaults(cycle);
+  const int points = faultFree.calls[std::get<1>(GetParam())];
+  const RunJudge judge(faultFree.start.pacific, faultFree.end.pacific, "OTPT", kFirstBag,
+                       PacificEntry);
+
+  int held = 0;
+  int reported = 0;
+  for (int nth = 1; nth <= points; ++nth) {
+    SCOPED_TRACE(std::string(kind.name) + " call " + std::to_string(nth));
+    SampleCopy sample;
+    FileFaults::Reset();
+    FileFaults::FailNth(kind.op, nth, kind.errnoValue);
+    Worker worker;
+    RunCycle(worker, cycle);
+    const int made = FileFaults::Calls(kind.op);
+    FileFaults::Reset();
+    ASSERT_GE(made, nth) << "the run took another way before the planned call";
+
+    const Regions after = Regions::Read();
+    const bool atlanticUntouched = after.atlantic.SameRealFiles(faultFree.start.atlantic) &&
+                                   after.atlantic.CopiesHoldNothingNew();
+    std::vector<std::string> problems = judge.Problems(worker, after.pacific, atlanticUntouched);
+    if (!after.atlantic.SameRealFiles(faultFree.start.atlantic))
+      problems.push_back("the Atlantic region's real files changed");
+
+    Worker restart;
+    restart.Start();
+    restart.Exit();
+    const std::vector<std::string> restartProblems =
+        RunJudge::RestartProblems(restart, after.pacific, RegionFiles::Read(kPacific, "PAC"));
+    problems.insert(problems.end(), restartProblems.begin(), restartProblems.end());
+
+    for (const std::string& problem : problems) ADD_FAILURE() << problem;
+    if (!problems.empty()) ADD_FAILURE() << "the run:\n" << worker.Transcript();
+    if (problems.empty()) ++held;
+    if (worker.SawFailure()) ++reported;
+  }
+  // A call whose failure shows nothing is one whose work the run did without (a remembered
+  // selection not read or not written): the judge has found everything else where it belongs.
+  std::printf("%s: %s: %d fault points tried, %d held, %d reported, %d silent with the work as without faults\n",
+              cycle == Cycle::SavesThenExit ? "saves then exit" : "saves then region change",
+              kind.name, points, held, reported, points - reported);
+  RecordProperty("points", points);
+  RecordProperty("held", held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cycles, FaultSweep,
+    testing::Combine(testing::Values(Cycle::SavesThenExit, Cycle::SavesThenRegionChange),
+                     testing::Range<size_t>(0, std::size(kKinds))),
+    [](const testing::TestParamInfo<std::tuple<Cycle, size_t>>& info) {
+      return std::string(std::get<0>(info.param) == Cycle::SavesThenExit ? "SavesThenExit_"
+                                                                         : "RegionChange_") +
+             kKinds[std::get<1>(info.param)].name;
+    });
+
+}  // namespace
