@@ -23,7 +23,7 @@ RegionDialog::RegionDialog(TWindow* owner) : ListDialog(owner, PickListTemplateI
 
 void RegionDialog::SetTexts() {
   SetCaption("Working region");
-  Prompt.SetText("Which &region do you wish to work in?");
+  Prompt.SetText("Which &region do you wish to work in?", StaticText::Label);
 }
 
 void RegionDialog::FillList() {

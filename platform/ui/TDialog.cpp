@@ -328,12 +328,22 @@ void TDialog::SetTabOrderAndMnemonics() {
   for (size_t i = 0; i < Ordered.size(); ++i) {
     auto* label = qobject_cast<QLabel*>(Ordered[i].data());
     if (!label || Template.Controls[i].Text.find('&') == std::string::npos) continue;
-    for (size_t j = i + 1; j < Ordered.size(); ++j) {
-      if (Ordered[j]->focusPolicy() == Qt::NoFocus) continue;
-      label->setBuddy(Ordered[j].data());
-      break;
-    }
+    label->setBuddy(NextFocusable(i));
   }
+}
+
+QWidget* TDialog::NextFocusable(size_t index) const {
+  for (size_t j = index + 1; j < Ordered.size(); ++j) {
+    if (Ordered[j] && Ordered[j]->focusPolicy() != Qt::NoFocus) return Ordered[j].data();
+  }
+  return nullptr;
+}
+
+QWidget* TDialog::MnemonicBuddy(int id) const {
+  for (size_t i = 0; i < Ordered.size() && i < Template.Controls.size(); ++i) {
+    if (Template.Controls[i].Id == id) return NextFocusable(i);
+  }
+  return nullptr;
 }
 
 void TDialog::AttachControls() {

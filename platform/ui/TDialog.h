@@ -69,6 +69,9 @@ public:
   void SelectLine(int id, int index);
   /// The widget of the template's control id, or none. For the window layer and tests.
   QWidget* GetItem(int id) const;
+  /// Where the mnemonic of label id leads: the next control in tab order that can take the
+  /// focus; none when there is none.
+  QWidget* MnemonicBuddy(int id) const;
 
   /// The template the dialog was made from.
   const DialogTemplate& GetTemplate() const { return Template; }
@@ -85,6 +88,7 @@ private:
   void BuildWindow();
   QWidget* BuildControl(const ControlTemplate& control, QWidget* dialog);
   void SetTabOrderAndMnemonics();
+  QWidget* NextFocusable(size_t index) const;
   void AttachControls();
   void Command(int id, Notify what);
   void PressDefault();

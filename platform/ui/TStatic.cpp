@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "platform/ui/LabText.h"
+#include "platform/ui/TDialog.h"
 
 TStatic::TStatic(TDialog* parent, int id, int textLimit) : TControl(parent, id), TextLimit(textLimit) {}
 
@@ -11,11 +12,13 @@ bool TStatic::Attach(QWidget* widget) {
   return TControl::Attach(widget);
 }
 
-void TStatic::SetText(std::string_view text) {
+void TStatic::SetText(std::string_view text, StaticText kind) {
   auto* label = qobject_cast<QLabel*>(GetWidget());
   if (!label) return;
-  // A text set at run time is data: no mnemonic is made of an '&' in it.
-  label->setBuddy(nullptr);
+  // Qt makes a mnemonic of an '&' only in a label that has a buddy.
+  auto* dialog = dynamic_cast<TDialog*>(GetParent());
+  const bool mnemonic = kind == StaticText::Label && text.find('&') != std::string_view::npos;
+  label->setBuddy(mnemonic && dialog ? dialog->MnemonicBuddy(GetId()) : nullptr);
   label->setText(FromLab(text));
 }
 

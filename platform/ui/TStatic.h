@@ -5,7 +5,12 @@
 
 #include "platform/ui/TControl.h"
 
-/// A static text control. Texts set at run time are shown as they are ('&' and '<' included).
+/// How a text set at run time is shown. Data (names read from the lab's files) is shown as it
+/// stands, '&' included; a Label is the program's own prompt, whose '&' marks a mnemonic that
+/// focuses the next control in tab order, as a template label's does.
+enum class StaticText { Data, Label };
+
+/// A static text control. Texts are never read as markup ('<' is shown as it is).
 class TStatic : public TControl {
 public:
   /// textLimit counts the terminator of the window system's buffer: GetText gives at most
@@ -15,7 +20,7 @@ public:
   bool Attach(QWidget* widget) override;
 
   /// Replaces the whole text.
-  void SetText(std::string_view text);
+  void SetText(std::string_view text, StaticText kind = StaticText::Data);
   /// The text shown, at most textLimit - 1 bytes; empty without a window.
   std::string GetText() const;
 

@@ -137,6 +137,21 @@ TEST(TDialog, ALabelsMnemonicFocusesTheNextControlThatTakesTheFocus) {
   }
 }
 
+TEST(TDialog, ARunTimeLabelMakesAMnemonicButDataNever) {
+  SampleDialog dialog;
+  TStatic status(&dialog, 50, 255);
+  ASSERT_TRUE(dialog.Create());
+  auto* label = qobject_cast<QLabel*>(Item(dialog, 50));
+  ASSERT_NE(label, nullptr);
+
+  status.SetText("&Go on", StaticText::Label);
+  EXPECT_EQ(label->buddy(), Item(dialog, 30));  // the displays after it take no focus
+
+  status.SetText("Salmon & trout");
+  EXPECT_EQ(label->buddy(), nullptr);
+  EXPECT_EQ(status.GetText(), "Salmon & trout");
+}
+
 struct KeyCase {
   const char* Name;
   bool WithDefault;
