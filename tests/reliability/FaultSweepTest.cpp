@@ -15,86 +15,20 @@
 
 #include "platform/files/FileFaults.h"
 #include "tests/reliability/LabFiles.h"
-#include "tests/reliability/RegionFiles.h"
-#include "tests/reliability/RunJudge.h"
 #include "tests/reliability/SampleCopy.h"
+#include "tests/reliability/SampleCycle.h"
 #include "tests/reliability/Worker.h"
 
 namespace {
-
-const std::string kPacific = "pacific/";
-const std::string kAtlantic = "atlantic/";
-
-// The sample's ready form: site OTPT, whose next bag is 1235, space OTPT-02 (2), context 3,
-// bone 10, taxon 302, one bone; the run presses "3" after its first save.
-constexpr long kFirstBag = 1235;
-std::string PacificEntry(const Worker::Confirmation& confirmed) {
-  return EntryLineFor("OTPT-02", 2, 3, 10, std::atoi(confirmed.bones.c_str()), 302, confirmed.bag);
-}
-
-enum class Cycle { SavesThenExit, SavesThenRegionChange };
-
-void RunCycle(Worker& worker, Cycle cycle) {
-  worker.Start();
-  worker.Save();
-  worker.PressNumber(3);
-  worker.Save();
-  if (cycle == Cycle::SavesThenExit) {
-    worker.Save();
-  } else {
-    worker.ChangeRegion(1, 0, 0);  // Atlantic shore, its first site and space
-  }
-  worker.Exit();
-}
-
-struct OpKind {
-  FileOp op;
-  const char* name;
-  int errnoValue;  // what a real device or file system says at that call
-};
-const OpKind kKinds[] = {
-    {FileOp::Open, "Open", EACCES},    {FileOp::Read, "Read", EIO},
-    {FileOp::Write, "Write", ENOSPC},  {FileOp::Flush, "Flush", EIO},
-    {FileOp::Close, "Close", EIO},     {FileOp::Rename, "Rename", EIO},
-    {FileOp::Unlink, "Unlink", EBUSY},
-};
-
-/// The files of both regions at some moment.
-struct Regions {
-  RegionFiles pacific, atlantic;
-  static Regions Read() {
-    return {RegionFiles::Read(kPacific, "PAC"), RegionFiles::Read(kAtlantic, "ATL")};
-  }
-};
-
-/// What a run without faults does: the calls it makes of each kind, and where it leaves the work.
-struct FaultFreeRun {
-  Regions start, end;
-  int calls[std::size(kKinds)] = {};
-};
-
-FaultFreeRun RunWithoutFaults(Cycle cycle) {
-  FaultFreeRun run;
-  SampleCopy sample;
-  run.start = Regions::Read();
-  FileFaults::Reset();
-  Worker worker;
-  RunCycle(worker, cycle);
-  for (size_t i = 0; i < std::size(kKinds); ++i) run.calls[i] = FileFaults::Calls(kKinds[i].op);
-  FileFaults::Reset();
-  run.end = Regions::Read();
-  return run;
-}
 
 class FaultFreeCycle : public testing::TestWithParam<Cycle> {};
 
 // The baseline the sweep judges against: the work put in place, byte for byte.
 TEST_P(FaultFreeCycle, PutsTheWorkInPlace) {
   const FaultFreeRun run = RunWithoutFaults(GetParam());
-  const int saves = GetParam() == Cycle::SavesThenExit ? 3 : 2;
+  const int saves = SavesOf(GetParam());
   std::string base = *run.start.pacific.base;
-  for (long bag = kFirstBag; bag < kFirstBag + saves; ++bag)
-    base += EntryLineFor("OTPT-02", 2, 3, 10, bag == kFirstBag ? 1 : 3, 302, bag);
+  for (long bag = kFirstBag; bag < kFirstBag + saves; ++bag) base += PacificEntryOfAFaultFreeRun(bag);
   EXPECT_EQ(run.end.pacific.base, base);
   EXPECT_EQ(run.end.pacific.bag, WithSiteBagNumber(*run.start.pacific.bag, "OTPT", kFirstBag + saves));
   EXPECT_EQ(run.end.pacific.baseOld, run.start.pacific.base);
@@ -121,8 +55,6 @@ TEST_P(FaultSweep, EveryFailingCallIsReportedAndLosesNothing) {
   const OpKind& kind = kKinds[std::get<1>(GetParam())];
   const FaultFreeRun faultFree = RunWithoutFaults(cycle);
   const int points = faultFree.calls[std::get<1>(GetParam())];
-  const RunJudge judge(faultFree.start.pacific, faultFree.end.pacific, "OTPT", kFirstBag,
-                       PacificEntry);
 
   int held = 0;
   int reported = 0;
@@ -137,22 +69,8 @@ TEST_P(FaultSweep, EveryFailingCallIsReportedAndLosesNothing) {
     FileFaults::Reset();
     ASSERT_GE(made, nth) << "the run took another way before the planned call";
 
-    const Regions after = Regions::Read();
-    const bool atlanticUntouched = after.atlantic.SameRealFiles(faultFree.start.atlantic) &&
-                                   after.atlantic.CopiesHoldNothingNew();
-    std::vector<std::string> problems = judge.Problems(worker, after.pacific, atlanticUntouched);
-    if (!after.atlantic.SameRealFiles(faultFree.start.atlantic))
-      problems.push_back("the Atlantic region's real files changed");
-
-    Worker restart;
-    restart.Start();
-    restart.Exit();
-    const std::vector<std::string> restartProblems =
-        RunJudge::RestartProblems(restart, after.pacific, RegionFiles::Read(kPacific, "PAC"));
-    problems.insert(problems.end(), restartProblems.begin(), restartProblems.end());
-
+    const std::vector<std::string> problems = JudgeRunAndRestart(worker, faultFree);
     for (const std::string& problem : problems) ADD_FAILURE() << problem;
-    if (!problems.empty()) ADD_FAILURE() << "the run:\n" << worker.Transcript();
     if (problems.empty()) ++held;
     if (worker.SawFailure()) ++reported;
   }

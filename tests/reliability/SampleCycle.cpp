@@ -1,0 +1,84 @@
+#include "tests/reliability/SampleCycle.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "tests/reliability/LabFiles.h"
+#include "tests/reliability/RunJudge.h"
+#include "tests/reliability/SampleCopy.h"
+
+const OpKind kKinds[7] = {
+    {FileOp::Open, "Open", EACCES},    {FileOp::Read, "Read", EIO},
+    {FileOp::Write, "Write", ENOSPC},  {FileOp::Flush, "Flush", EIO},
+    {FileOp::Close, "Close", EIO},     {FileOp::Rename, "Rename", EIO},
+    {FileOp::Unlink, "Unlink", EBUSY},
+};
+
+void RunCycle(Worker& worker, Cycle cycle, const std::function<void(int saves)>& beforeStep) {
+  auto before = [&](int saves) {
+    if (beforeStep) beforeStep(saves);
+  };
+  before(-1);
+  worker.Start();
+  before(0);
+  worker.Save();
+  worker.PressNumber(3);
+  before(1);
+  worker.Save();
+  before(2);
+  if (cycle == Cycle::SavesThenExit) {
+    worker.Save();
+    before(3);
+  } else {
+    worker.ChangeRegion(1, 0, 0);  // Atlantic shore, its first site and space
+  }
+  worker.Exit();
+}
+
+int SavesOf(Cycle cycle) { return cycle == Cycle::SavesThenExit ? 3 : 2; }
+
+std::string PacificEntry(const Worker::Confirmation& confirmed) {
+  return EntryLineFor("OTPT-02", 2, 3, 10, std::atoi(confirmed.bones.c_str()), 302, confirmed.bag);
+}
+
+std::string PacificEntryOfAFaultFreeRun(long bag) {
+  return EntryLineFor("OTPT-02", 2, 3, 10, bag == kFirstBag ? 1 : 3, 302, bag);
+}
+
+Regions Regions::Read() {
+  return {RegionFiles::Read(kPacific, "PAC"), RegionFiles::Read(kAtlantic, "ATL")};
+}
+
+FaultFreeRun RunWithoutFaults(Cycle cycle) {
+  FaultFreeRun run;
+  SampleCopy sample;
+  run.start = Regions::Read();
+  FileFaults::Reset();
+  Worker worker;
+  RunCycle(worker, cycle);
+  for (size_t i = 0; i < std::size(kKinds); ++i) run.calls[i] = FileFaults::Calls(kKinds[i].op);
+  FileFaults::Reset();
+  run.end = Regions::Read();
+  return run;
+}
+
+std::vector<std::string> JudgeRunAndRestart(const Worker& worker, const FaultFreeRun& faultFree) {
+  const RunJudge judge(faultFree.start.pacific, faultFree.end.pacific, "OTPT", kFirstBag,
+                       PacificEntry);
+  const Regions after = Regions::Read();
+  const bool atlanticUntouched = after.atlantic.SameRealFiles(faultFree.start.atlantic) &&
+                                 after.atlantic.CopiesHoldNothingNew();
+  std::vector<std::string> problems = judge.Problems(worker, after.pacific, atlanticUntouched);
+  if (!after.atlantic.SameRealFiles(faultFree.start.atlantic))
+    problems.push_back("the Atlantic region's real files changed");
+
+  FileFaults::Reset();
+  Worker restart;
+  restart.Start();
+  restart.Exit();
+  const std::vector<std::string> restartProblems =
+      RunJudge::RestartProblems(restart, after.pacific, RegionFiles::Read(kPacific, "PAC"));
+  problems.insert(problems.end(), restartProblems.begin(), restartProblems.end());
+  if (!problems.empty()) problems.push_back("the run:\n" + worker.Transcript());
+  return problems;
+}
