@@ -111,7 +111,8 @@ public:
 /// A working region, from a profile text code=name,directory.
 class Region : public CharCodeItem {
 public:
-  /// Stores text; the code is its first 3 characters, cut before a '=' among them.
+  /// Stores text; the code is its first 3 characters as given (tabs unexpanded), cut before a
+  /// '=' among them.
   std::int32_t Parse(const char* text) override;
   /// The text between the first '=' and the first ','; without both, the first NameWidth
   /// characters of the line; "" when the ',' stands before the '='.

@@ -5,10 +5,12 @@
 
 std::int32_t Region::Parse(const char* text) {
   const std::int32_t length = Item::Parse(text);
-  const char* line = Line();
+  // The code comes from the text as given, not from the stored line, whose tabs are expanded:
+  // it must name the same [Regions] key.
+  const char* key = text == nullptr ? "" : text;
   std::int32_t size = 0;
-  while (size < kRegionCodeSize && line[size] != '\0' && line[size] != '=') ++size;
-  SetCode(line, size);
+  while (size < kRegionCodeSize && key[size] != '\0' && key[size] != '=') ++size;
+  SetCode(key, size);
   return length;
 }
 

@@ -32,6 +32,10 @@ TEST(Region, SplitsCodeNameAndDirectory) {
       {"AB,C=D", 40, "AB,", "", "C=D"},
       {"", 40, "", "", ""},
       {"PAC=Pacific coast,data/", 0, "PAC", "Pacific coast", "data/"},
+      // The code is the key as given, so that it names the same [Regions] key and data files;
+      // only the stored line has its tabs expanded.
+      {"A\tB=North,x/", 40, "A\tB", "North", "x/"},
+      {"\tPA=North,x/", 40, "\tPA", "North", "x/"},
   };
   for (const RegionCase& c : cases) {
     ScopedNameWidth width(c.width);
