@@ -25,6 +25,11 @@ BagFileUpdate::Result BagFileUpdate::RewriteSiteLine(const Bag& site) {
   bool written = true;
   const std::int32_t count = ReadRecordCount(file);
   WalkSites(file, count, SiteLine::AsRead, [&](const Bag& scratch, char* line) {
+    // A line cut short by a failed read may hold the code but not the bag number: rewriting
+    // it would put the number over other digits. The failure is reported below.
+    if (file.ReadFailed()) {
+      return Walk::Stop;
+    }
     if (std::strcmp(scratch.Code(), site.Code()) != 0) {
       return Walk::Continue;
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 namespace {
@@ -145,6 +146,28 @@ TEST_F(BagFileUpdateTest, FailedReadWriteOrCloseIsReported) {
       EXPECT_EQ(ReadBytes(path), bytes) << static_cast<int>(op);
     }
   }
+}
+
+// The file is read in blocks of 64 KiB. When the read of the second block fails, the line that
+// straddles the edge arrives cut short; its piece holds the site's code but not its bag number,
+// so a rewrite would put the number over the code's digits.
+TEST_F(BagFileUpdateTest, LineCutShortByAFailedReadIsNeverWritten) {
+  const std::string line = SiteLine(2, "WN12", "Harbour", 17);
+  std::string bytes = "Sites\r\n-1\r\n";
+  const std::string other = SiteLine(1, "WN11", "North", 5) + "\r\n";
+  while (bytes.size() + other.size() <= 65536 - 20) bytes += other;
+  bytes += std::string(65536 - 20 - bytes.size(), ' ') + "\r\n";  // a blank line up to the edge
+  bytes += line + "\r\n";
+  ASSERT_LT(bytes.find("WN12"), 65536u);
+  ASSERT_GT(bytes.find(" 17\r\n"), 65536u);
+  FileFaults::FailNth(FileOp::Read, 2, EIO);
+  Bag site = Site(line);
+  EXPECT_EQ(Advance(bytes, site), BagFileUpdate::Result::WriteFailed);
+  const std::optional<std::string> after = ReadBytes(path);
+  ASSERT_TRUE(after.has_value());
+  const size_t tail = bytes.size() - line.size() - 2;
+  EXPECT_EQ(after->substr(tail), bytes.substr(tail)) << "the site's line";
+  EXPECT_TRUE(*after == bytes) << "every other byte";
 }
 
 }  // namespace
