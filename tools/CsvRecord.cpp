@@ -2,6 +2,17 @@
 
 #include <charconv>
 
+namespace {
+
+bool NeedsQuotes(std::string_view text) {
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void CsvRecord::Separate() {
   if (!first_) out_.push_back(',');
   first_ = false;
@@ -9,7 +20,7 @@ void CsvRecord::Separate() {
 
 void CsvRecord::Field(std::string_view text) {
   Separate();
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!NeedsQuotes(text)) {
     out_.append(text);
     return;
   }

@@ -1,10 +1,13 @@
 #include "tools/EntryLine.h"
 
-#include <charconv>
+#include <limits>
+#include <utility>
 
 namespace {
 
 constexpr int kNumbers = 6;
+// A 32-bit number has at most 10 digits.
+constexpr int kMostDigits = 10;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -19,39 +22,50 @@ bool Fail(std::string* problem, std::string text) {
   return false;
 }
 
-// A whole decimal number as printf's %d writes it: an optional '-' and digits.
-bool ReadField(std::string_view token, std::int32_t& value, std::string* problem) {
-  const bool negative = !token.empty() && token.front() == '-';
-  const std::string_view digits = negative ? token.substr(1) : token;
-  bool allDigits = !digits.empty();
-  for (const char c : digits) allDigits = allDigits && c >= '0' && c <= '9';
-  if (!allDigits) {
-    return Fail(problem, "the last six fields should be whole numbers, but \"" + std::string(token) + "\" is not one");
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the field that ends just before end (blanks before end skipped) as a whole decimal
+// number as printf's %d writes it, an optional '-' and digits, in one pass backwards; end moves
+// to the field's start.
+bool ReadFieldBackwards(std::string_view line, std::size_t& end, std::int32_t& value, std::string* problem) {
+  while (end > 0 && IsBlank(line[end - 1])) --end;
+  if (end == 0) return Fail(problem, "fewer than six numbers at the end of the line");
+  std::size_t start = end;
+  std::int64_t magnitude = 0;
+  std::int64_t place = 1;
+  int digits = 0;
+  for (; start > 0 && IsDigit(line[start - 1]); --start, ++digits) {
+    if (digits < kMostDigits) {
+      magnitude += (line[start - 1] - '0') * place;
+      place *= 10;
+    }
   }
-  const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
-  if (result.ec != std::errc()) return Fail(problem, "\"" + std::string(token) + "\" does not fit in 32 bits");
+  const bool negative = start > 0 && line[start - 1] == '-';
+  if (negative) --start;
+  if (digits == 0 || (start > 0 && !IsBlank(line[start - 1]))) {
+    while (start > 0 && !IsBlank(line[start - 1])) --start;
+    return Fail(problem, "the last six fields should be whole numbers, but \"" +
+                             std::string(line.substr(start, end - start)) + "\" is not one");
+  }
+  const std::int64_t signedValue = negative ? -magnitude : magnitude;
+  if (digits > kMostDigits || signedValue < std::numeric_limits<std::int32_t>::min() ||
+      signedValue > std::numeric_limits<std::int32_t>::max()) {
+    return Fail(problem, "\"" + std::string(line.substr(start, end - start)) + "\" does not fit in 32 bits");
+  }
+  value = static_cast<std::int32_t>(signedValue);
+  end = start;
   return true;
 }
 
 }  // namespace
 
 std::optional<EntryLine> EntryLine::Parse(std::string_view line, std::string* problem) {
-  if (TrimBlanks(line).empty()) {
-    Fail(problem, "the line is empty");
-    return std::nullopt;
-  }
   std::int32_t numbers[kNumbers];
   std::size_t end = line.size();
   for (int i = kNumbers - 1; i >= 0; --i) {
-    while (end > 0 && IsBlank(line[end - 1])) --end;
-    std::size_t start = end;
-    while (start > 0 && !IsBlank(line[start - 1])) --start;
-    if (start == end) {
-      Fail(problem, "fewer than six numbers at the end of the line");
-      return std::nullopt;
-    }
-    if (!ReadField(line.substr(start, end - start), numbers[i], problem)) return std::nullopt;
-    end = start;
+    if (ReadFieldBackwards(line, end, numbers[i], problem)) continue;
+    if (TrimBlanks(line).empty()) Fail(problem, "the line is empty");
+    return std::nullopt;
   }
   const std::string_view code = TrimBlanks(line.substr(0, end));
   if (code.size() > kCodeSize) {

@@ -1,5 +1,6 @@
 #include "tools/ExportTool.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "tools/ArgumentList.h"
 #include "tools/CsvRecord.h"
 #include "tools/EntryLine.h"
+#include "tools/FragmentMemo.h"
 #include "tools/NispTable.h"
 #include "tools/PhysicalLineReader.h"
 #include "tools/Progress.h"
@@ -19,6 +21,9 @@ namespace {
 
 constexpr const char* kName = "bonarix-export";
 constexpr std::size_t kFlushSize = 64 * 1024;
+// A 32-bit number in decimal, and a row's end: two of them with their commas, and CR LF.
+constexpr std::size_t kNumberSize = 11;
+constexpr std::size_t kTailSize = 2 * (kNumberSize + 1) + 2;
 
 constexpr const char* kUsage =
     "Usage: bonarix-export [--name-width N] [--nisp GROUPING] DIRECTORY CODE [DATABASE]\n"
@@ -48,7 +53,29 @@ int UsageError(std::ostream& err, const std::string& text) {
 
 std::string_view NameOr(const std::string* name) { return name == nullptr ? std::string_view() : *name; }
 
-// Streams one database to CSV rows or into a NISP table.
+// Where an entry was found: its space code, space number and layer number.
+struct PlaceKey {
+  std::uint64_t code;
+  std::int32_t space;
+  std::int32_t layer;
+  bool operator==(const PlaceKey& other) const {
+    return code == other.code && space == other.space && layer == other.layer;
+  }
+  std::uint64_t Mixed() const {
+    return code * 31 ^ ((std::uint64_t{static_cast<std::uint32_t>(space)} << 32) | static_cast<std::uint32_t>(layer));
+  }
+};
+
+// A bone number or a taxon number.
+struct NumberKey {
+  std::int32_t number;
+  bool operator==(const NumberKey& other) const { return number == other.number; }
+  std::uint64_t Mixed() const { return static_cast<std::uint32_t>(number); }
+};
+
+// Streams one database to CSV rows or into a NISP table. A row is its place (site, space,
+// context), the bone, the taxon with its family and catching method, the bag number and the
+// number of bones. The first three repeat over many entries, so each is encoded once.
 class DatabaseExport {
 public:
   DatabaseExport(const ReferenceTables& tables, std::optional<NispTable::Grouping> grouping, std::ostream& out)
@@ -89,17 +116,12 @@ private:
     record.End();
   }
 
-  void WriteRow(const EntryLine& entry) {
+  // Each appends its fields to out and tells whether the reference files named everything.
+  bool Place(const EntryLine& entry, std::string& out) const {
     const SiteName* site = tables_.FindSite(entry.spaceCode);
     const std::string* space = tables_.FindSpace(entry.spaceCode, entry.spaceNumber);
     const std::string* context = tables_.FindContext(entry.spaceCode, entry.layerNumber);
-    const std::string* bone = tables_.FindBone(entry.boneNumber);
-    const TaxonName* taxon = tables_.FindTaxon(entry.taxonNumber);
-    const FamilyName* family = taxon == nullptr ? nullptr : tables_.FindFamily(taxon->familyNumber);
-    const std::string* method = family == nullptr ? nullptr : tables_.FindMethod(family->methodNumber);
-    if (site == nullptr || space == nullptr || context == nullptr || bone == nullptr || method == nullptr) ++unnamed_;
-
-    CsvRecord record(buffer_);
+    CsvRecord record(out);
     record.Field(site == nullptr ? std::string_view() : site->code);
     record.Field(site == nullptr ? std::string_view() : site->name);
     record.Field(entry.spaceCode);
@@ -107,15 +129,49 @@ private:
     record.Field(NameOr(space));
     record.Number(entry.layerNumber);
     record.Field(NameOr(context));
-    record.Number(entry.boneNumber);
+    return site != nullptr && space != nullptr && context != nullptr;
+  }
+
+  bool BoneFields(std::int32_t number, std::string& out) const {
+    const std::string* bone = tables_.FindBone(number);
+    CsvRecord record(out);
+    record.Number(number);
     record.Field(NameOr(bone));
-    record.Number(entry.taxonNumber);
+    return bone != nullptr;
+  }
+
+  bool TaxonFields(std::int32_t number, std::string& out) const {
+    const TaxonName* taxon = tables_.FindTaxon(number);
+    const FamilyName* family = taxon == nullptr ? nullptr : tables_.FindFamily(taxon->familyNumber);
+    const std::string* method = family == nullptr ? nullptr : tables_.FindMethod(family->methodNumber);
+    CsvRecord record(out);
+    record.Number(number);
     record.Field(taxon == nullptr ? std::string_view() : taxon->name);
     record.Field(family == nullptr ? std::string_view() : family->name);
     record.Field(NameOr(method));
-    record.Number(entry.bagNumber);
-    record.Number(entry.bonesCount);
-    record.End();
+    return method != nullptr;
+  }
+
+  void WriteRow(const EntryLine& entry) {
+    const PlaceKey placeKey{ReferenceTables::PackCode(entry.spaceCode), entry.spaceNumber, entry.layerNumber};
+    const auto place = places_.Get(placeKey, [&](std::string& out) { return Place(entry, out); });
+    buffer_.append(place.text).push_back(',');
+    const auto bone = bones_.Get(NumberKey{entry.boneNumber},
+                                 [&](std::string& out) { return BoneFields(entry.boneNumber, out); });
+    buffer_.append(bone.text).push_back(',');
+    const auto taxon = taxa_.Get(NumberKey{entry.taxonNumber},
+                                 [&](std::string& out) { return TaxonFields(entry.taxonNumber, out); });
+    buffer_.append(taxon.text);
+    if (!place.complete || !bone.complete || !taxon.complete) ++unnamed_;
+    // The two numbers of the entry itself and the record's end, in one piece.
+    char tail[kTailSize];
+    tail[0] = ',';
+    char* end = std::to_chars(tail + 1, tail + 1 + kNumberSize, entry.bagNumber).ptr;
+    *end = ',';
+    end = std::to_chars(end + 1, end + 1 + kNumberSize, entry.bonesCount).ptr;
+    end[0] = '\r';
+    end[1] = '\n';
+    buffer_.append(tail, end + 2);
   }
 
   void Flush() {
@@ -126,20 +182,29 @@ private:
   const ReferenceTables& tables_;
   std::ostream& out_;
   std::optional<NispTable> nisp_;
+  FragmentMemo<PlaceKey> places_;
+  FragmentMemo<NumberKey> bones_;
+  FragmentMemo<NumberKey> taxa_;
   std::string buffer_;
   std::int64_t exported_ = 0;
   std::int64_t unnamed_ = 0;
 };
 
-// Why a line of the database is not an entry; empty when it is one (entry then set).
-std::string ReadEntry(const PhysicalLine& line, std::optional<EntryLine>& entry) {
-  entry.reset();
-  if (line.firstNul >= 0) return "it holds a NUL byte in column " + std::to_string(line.firstNul);
-  if (line.length > line.text.size()) return "it is " + std::to_string(line.length) + " characters long";
-  if (!line.ended) return "it has no line end, so the file may have been cut short";
-  std::string problem;
-  entry = EntryLine::Parse(line.text, &problem);
-  return problem;
+// The entry a line of the database holds; nothing, with problem set, when it holds none.
+std::optional<EntryLine> ReadEntry(const PhysicalLine& line, std::string& problem) {
+  if (line.firstNul >= 0) {
+    problem = "it holds a NUL byte in column " + std::to_string(line.firstNul);
+    return std::nullopt;
+  }
+  if (line.length > line.text.size()) {
+    problem = "it is " + std::to_string(line.length) + " characters long";
+    return std::nullopt;
+  }
+  if (!line.ended) {
+    problem = "it has no line end, so the file may have been cut short";
+    return std::nullopt;
+  }
+  return EntryLine::Parse(line.text, &problem);
 }
 
 }  // namespace
@@ -184,10 +249,10 @@ int RunExport(int argc, const char* const* argv, std::ostream& out, std::ostream
   std::int64_t notEntries = 0;
   std::int64_t lastLine = 0;
   PhysicalLine line;
-  std::optional<EntryLine> entry;
+  std::string problem;
   while (reader.Next(line)) {
     lastLine = line.number;
-    const std::string problem = ReadEntry(line, entry);
+    const std::optional<EntryLine> entry = ReadEntry(line, problem);
     if (entry) {
       exporter.Add(*entry);
     } else {

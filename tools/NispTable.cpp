@@ -1,5 +1,9 @@
 #include "tools/NispTable.h"
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 #include "tools/CsvRecord.h"
 
 namespace {
@@ -15,6 +19,11 @@ std::optional<NispTable::Grouping> NispTable::GroupingNamed(std::string_view nam
   if (name == "element") return Grouping::Element;
   if (name == "context") return Grouping::Context;
   return std::nullopt;
+}
+
+std::size_t NispTable::KeyHash::operator()(const Key& key) const {
+  const std::uint64_t mixed = (key.code * 31 + static_cast<std::uint32_t>(key.number)) * 2 + key.unknown;
+  return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
 NispTable::NispTable(Grouping grouping, const ReferenceTables& tables) : grouping_(grouping), tables_(tables) {}
@@ -35,7 +44,7 @@ NispTable::Key NispTable::KeyOf(const EntryLine& entry) const {
       key.number = entry.boneNumber;
       break;
     case Grouping::Context:
-      key.code = std::string(entry.spaceCode);
+      key.code = ReferenceTables::PackCode(entry.spaceCode);
       key.number = entry.layerNumber;
       break;
   }
@@ -44,6 +53,7 @@ NispTable::Key NispTable::KeyOf(const EntryLine& entry) const {
 
 void NispTable::Add(const EntryLine& entry) {
   Totals& totals = groups_[KeyOf(entry)];
+  if (totals.entries == 0 && grouping_ == Grouping::Context) totals.code = std::string(entry.spaceCode);
   ++totals.entries;
   totals.bones += entry.bonesCount;
 }
@@ -67,7 +77,15 @@ void NispTable::Write(std::string& out) const {
   record.Field("entries");
   record.Field("NISP");
   record.End();
-  for (const auto& [key, totals] : groups_) {
+  std::vector<std::pair<const Key*, const Totals*>> rows;
+  for (const auto& [key, totals] : groups_) rows.emplace_back(&key, &totals);
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.first->unknown, a.second->code, a.first->number) <
+           std::tie(b.first->unknown, b.second->code, b.first->number);
+  });
+  for (const auto& [keyOf, totalsOf] : rows) {
+    const Key& key = *keyOf;
+    const Totals& totals = *totalsOf;
     switch (grouping_) {
       case Grouping::Taxon: {
         const TaxonName* taxon = tables_.FindTaxon(key.number);
@@ -92,9 +110,9 @@ void NispTable::Write(std::string& out) const {
         record.Field(NameOr(tables_.FindBone(key.number)));
         break;
       case Grouping::Context:
-        record.Field(key.code);
+        record.Field(totals.code);
         record.Number(key.number);
-        record.Field(NameOr(tables_.FindContext(key.code, key.number)));
+        record.Field(NameOr(tables_.FindContext(totals.code, key.number)));
         break;
     }
     record.Number(totals.entries);

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <unordered_map>
 
 #include "tools/EntryLine.h"
 #include "tools/ReferenceTables.h"
@@ -31,15 +30,21 @@ public:
   void Write(std::string& out) const;
 
 private:
+  // A group: for contexts the space code (packed) and the layer number, for the others the
+  // number alone; unknown for the family of a taxon not in FISH.DAT.
   struct Key {
     bool unknown = false;
-    std::string code;
+    std::uint64_t code = 0;
     std::int32_t number = 0;
-    bool operator<(const Key& other) const {
-      return std::tie(unknown, code, number) < std::tie(other.unknown, other.code, other.number);
+    bool operator==(const Key& other) const {
+      return unknown == other.unknown && code == other.code && number == other.number;
     }
   };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const;
+  };
   struct Totals {
+    std::string code;  // the space code as text, for contexts
     std::int64_t entries = 0;
     std::int64_t bones = 0;
   };
@@ -48,5 +53,5 @@ private:
 
   Grouping grouping_;
   const ReferenceTables& tables_;
-  std::map<Key, Totals> groups_;
+  std::unordered_map<Key, Totals, KeyHash> groups_;
 };

@@ -58,9 +58,9 @@ std::size_t ReferenceTables::CodeKeyHash::operator()(const CodeKey& key) const {
 
 std::uint64_t ReferenceTables::PackCode(std::string_view code) {
   const std::size_t size = std::min<std::size_t>(code.size(), 7);
-  std::uint64_t packed = 0;
-  std::memcpy(&packed, code.data(), size);
-  return packed | (static_cast<std::uint64_t>(size) << 56);
+  std::uint64_t packed = static_cast<std::uint64_t>(size) << 56;
+  for (std::size_t i = 0; i < size; ++i) packed |= std::uint64_t{static_cast<unsigned char>(code[i])} << (8 * i);
+  return packed;
 }
 
 std::optional<ReferenceTables> ReferenceTables::Load(const RegionFiles& region, std::string* error) {

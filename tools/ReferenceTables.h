@@ -51,6 +51,9 @@ public:
   /// first in the file. A site with an empty code begins every space code.
   const SiteName* FindSite(std::string_view spaceCode) const;
 
+  /// A code of at most 7 characters as one number (equal codes give equal numbers).
+  static std::uint64_t PackCode(std::string_view code);
+
 private:
   struct CodeKey {
     std::uint64_t code;
@@ -61,7 +64,6 @@ private:
     std::size_t operator()(const CodeKey& key) const;
   };
 
-  static std::uint64_t PackCode(std::string_view code);
   const SiteName* SearchSite(std::string_view spaceCode) const;
 
   std::unordered_map<std::int32_t, TaxonName> taxa_;

@@ -74,6 +74,8 @@ TEST(EntryLineTest, RefusesWhatTheProgramCannotHaveWritten) {
       {"AB12-03     3    12    45    +2   301  1234", "the last six fields should be whole numbers, but \"+2\" is not one"},
       {"AB12-03     3    12    45     -   301  1234", "the last six fields should be whole numbers, but \"-\" is not one"},
       {"AB12-03     3    12    45     2   301  2147483648", "\"2147483648\" does not fit in 32 bits"},
+      {"AB12-03     3    12    45     2   301  -21474836480", "\"-21474836480\" does not fit in 32 bits"},
+      {"AB12-03     3    12    45     2   301  99999999999999999999999", "\"99999999999999999999999\" does not fit in 32 bits"},
       {"AB12-034     3    12    45     2   301  1234", "the space code \"AB12-034\" is longer than 7 characters"},
   };
   for (const Bad& c : cases) {

@@ -1,0 +1,202 @@
+// bonarix-export, run as a lab runs it (a separate process writing to /dev/null), on a generated
+// BASE.DAT, against `wc -l` of the same file in the same iteration (counter "ratio", target
+// within 10x). The export's peak resident memory (getrusage of the child) is reported for a
+// database of 100,000 and of 1,000,000 entries: it should not grow with the file.
+// The database is laid out as the program writes it: a user records bag after bag in one
+// context of one space (runs of 1 to 40 entries), taxa and bones vary from bag to bag, each
+// site's bag numbers grow (up to six digits). The data are generated in a fresh temporary
+// directory and removed at the end of the run.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 40;
+constexpr int kTaxa = 300;
+constexpr int kBones = 60;
+constexpr int kSpaces = 200;
+constexpr int kLayers = 12;
+constexpr int kSites = 20;
+
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) std::abort();
+  if (std::fclose(out) != 0) std::abort();
+}
+
+// A region "BEN" with its reference files, and databases of the sizes asked for.
+class Data {
+public:
+  Data() {
+    char pattern[] = "/tmp/export-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    dir_ = std::string(pattern) + "/";
+    WriteReferenceFiles();
+  }
+  ~Data() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::string& Directory() const { return dir_; }
+
+  // The database of entries lines (made once).
+  const std::string& Database(long entries) {
+    auto found = databases_.find(entries);
+    if (found != databases_.end()) return found->second;
+    const std::string path = dir_ + "base-" + std::to_string(entries) + ".dat";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) std::abort();
+    std::mt19937 random(entries);
+    std::vector<long> nextBag(kSites, 100000 - entries / kSites);
+    for (long i = 0; i < entries;) {
+      const int space = static_cast<int>(random() % kSpaces);
+      const int layer = static_cast<int>(random() % kLayers) + 1;
+      const long run = std::min<long>(static_cast<long>(random() % 40) + 1, entries - i);
+      for (long k = 0; k < run; ++k, ++i) {
+        long& bag = nextBag[space % kSites];
+        std::fprintf(out, "%.7s %5d %5d %5d %5d %5d %5ld\r\n", SpaceCode(space).c_str(), space + 1, layer,
+                     static_cast<int>(random() % kBones) + 1, static_cast<int>(random() % 12) + 1,
+                     static_cast<int>(random() % kTaxa) + 1, std::max(1L, bag++));
+      }
+    }
+    if (std::fclose(out) != 0) std::abort();
+    return databases_.emplace(entries, path).first->second;
+  }
+
+private:
+  static std::string SiteCode(int site) { return "S" + std::string(site < 10 ? "0" : "") + std::to_string(site) + "-"; }
+  static std::string SpaceCode(int space) { return SiteCode(space % kSites) + std::to_string(space); }
+
+  void WriteReferenceFiles() {
+    std::string fish = "Taxa\r\n" + std::to_string(kTaxa) + "\r\n";
+    for (int i = 1; i <= kTaxa; ++i) {
+      fish += Padded("Taxon " + std::to_string(i) + ", a fish", kWidth) + " " + std::to_string(i) + "    " +
+              std::to_string(i % 50 + 1) + "\r\n";
+    }
+    std::string anat = "Bones\r\n" + std::to_string(kBones) + "\r\n";
+    for (int i = 1; i <= kBones; ++i) anat += Padded(std::to_string(i), 5) + "Element " + std::to_string(i) + "\r\n";
+    std::string tax = "Families\r\n50\r\n";
+    for (int i = 1; i <= 50; ++i) {
+      tax += Padded("Family " + std::to_string(i), kWidth) + " " + Padded(std::to_string(i), 5) +
+             std::to_string(i % 5 + 1) + "\r\n";
+    }
+    std::string methods = "Methods\r\n5\r\n";
+    for (int i = 1; i <= 5; ++i) methods += Padded("Method " + std::to_string(i), kWidth) + " " + std::to_string(i) + "\r\n";
+    std::string equiv = "Spaces\r\n" + std::to_string(kSpaces) + "\r\n";
+    for (int s = 0; s < kSpaces; ++s) {
+      equiv += Padded(std::to_string(s + 1), 4) + Padded(SpaceCode(s), 8) + "Space " + std::to_string(s) + "\r\n" +
+               std::to_string(kLayers) + "\r\n";
+      for (int l = 1; l <= kLayers; ++l) equiv += Padded(std::to_string(l), 4) + "Layer " + std::to_string(l) + "\r\n";
+    }
+    std::string bag = "Sites\r\n" + std::to_string(kSites) + "\r\n";
+    for (int i = 0; i < kSites; ++i) {
+      bag += Padded(std::to_string(i + 1), 7) + Padded(SiteCode(i), 5) + Padded("Site " + std::to_string(i), kWidth) +
+             "       1\r\n";
+    }
+    WriteFile(dir_ + "BENFISH.DAT", fish);
+    WriteFile(dir_ + "BENANAT.DAT", anat);
+    WriteFile(dir_ + "BENTAX.DAT", tax);
+    WriteFile(dir_ + "BENCATCH.DAT", methods);
+    WriteFile(dir_ + "BENEQUIV.DAT", equiv);
+    WriteFile(dir_ + "BENBAG.DAT", bag);
+  }
+
+  std::string dir_;
+  std::map<long, std::string> databases_;
+};
+
+Data& Files() {
+  static Data data;
+  return data;
+}
+
+struct Child {
+  double ms = 0;
+  long peakKb = 0;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Runs argv with its output sent to /dev/null (standard error to errorPath when given); its time
+// and peak resident memory.
+Child Run(const std::vector<std::string>& words, const std::string& errorPath = "/dev/null") {
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  const auto start = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) std::abort();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    const int error = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(null, STDOUT_FILENO);
+    dup2(error, STDERR_FILENO);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  Child child;
+  child.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  child.peakKb = usage.ru_maxrss;
+  return child;
+}
+
+// Both runs in each iteration, so the ratio compares like with like in the same conditions.
+void Compare(benchmark::State& state, std::vector<std::string> exportWords) {
+  Data& data = Files();
+  const long entries = state.range(0);
+  const std::string& database = data.Database(entries);
+  exportWords.insert(exportWords.end(), {data.Directory(), "BEN", database});
+  // Every entry must be named from the reference files, or the run would time another path.
+  const std::string errors = data.Directory() + "errors.txt";
+  Run(exportWords, errors);
+  if (std::filesystem::file_size(errors) != 0) std::abort();
+  double wcMs = 0;
+  double exportMs = 0;
+  long peakKb = 0;
+  for (auto _ : state) {
+    wcMs += Run({"wc", "-l", database}).ms;
+    const Child run = Run(exportWords);
+    exportMs += run.ms;
+    peakKb = std::max(peakKb, run.peakKb);
+    state.SetIterationTime(run.ms / 1000);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["wc_ms"] = wcMs / n;
+  state.counters["export_ms"] = exportMs / n;
+  state.counters["ratio"] = wcMs > 0 ? exportMs / wcMs : 0;
+  state.counters["peak_kb"] = static_cast<double>(peakKb);
+  state.SetItemsProcessed(state.iterations() * entries);
+}
+
+void BM_ExportCsvAgainstWc(benchmark::State& state) { Compare(state, {BONARIX_EXPORT}); }
+BENCHMARK(BM_ExportCsvAgainstWc)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_ExportNispAgainstWc(benchmark::State& state) { Compare(state, {BONARIX_EXPORT, "--nisp", "context"}); }
+BENCHMARK(BM_ExportNispAgainstWc)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
