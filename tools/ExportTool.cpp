@@ -10,10 +10,10 @@
 #include "tools/CsvRecord.h"
 #include "tools/EntryLine.h"
 #include "tools/FragmentMemo.h"
+#include "tools/MessageText.h"
 #include "tools/NispTable.h"
 #include "tools/PhysicalLineReader.h"
 #include "tools/Progress.h"
-#include "tools/MessageText.h"
 #include "tools/ReferenceTables.h"
 #include "tools/RegionFiles.h"
 

@@ -1,16 +1,16 @@
 #include "tools/RegionCheck.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "refdata/NameWidth.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/TextUtils.h"
 #include "tools/FileShape.h"
-#include "tools/NumberedReader.h"
 #include "tools/MessageText.h"
+#include "tools/NumberedReader.h"
 
 namespace {
 
@@ -26,6 +26,8 @@ constexpr std::int64_t kSpaceCodeColumn = 4;
 constexpr std::int64_t kSpaceCodeEnd = 11;
 constexpr std::int64_t kBoneNameColumn = 5;
 constexpr std::int64_t kLayerNameColumn = 4;
+// The program's message when a catalogue file cannot be opened.
+constexpr const char* kCouldNotFind = "couldn't find the file";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -88,12 +90,6 @@ struct RegionCheck::FileKind {
   // What the count counts.
   const char* records = "record line";
 };
-
-namespace {
-
-const char* const kCouldNotFind = "couldn't find the file";
-
-}  // namespace
 
 struct RegionCheck::OpenFile {
   OpenFile(std::string labPath, std::ostream& progressOut)
