@@ -1,6 +1,7 @@
 #include "refdata/Item.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -10,16 +11,20 @@ std::int32_t Item::Parse(const char* line) {
   line_.clear();
   length_ = 0;
   if (line == nullptr) return 0;
+  // A length must fit the 32-bit field; a line that long is refused like one that cannot be
+  // copied.
+  constexpr std::size_t kLongest = std::numeric_limits<std::int32_t>::max();
+  const std::size_t size = std::strlen(line);
+  if (size > kLongest) return 0;
   try {
-    line_.assign(line);
-    ExpandTabs(line_);
+    line_.assign(line, size);
+    // Most lines hold no tab; looking in the text just measured spares a pass over the copy.
+    if (std::memchr(line, '\t', size) != nullptr) ExpandTabs(line_);
   } catch (const std::bad_alloc&) {
     line_.clear();
     return 0;
   }
-  // A length must fit the 32-bit field; a line that long is refused like one that cannot be
-  // copied.
-  if (line_.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+  if (line_.size() > kLongest) {
     line_.clear();
     return 0;
   }
@@ -36,8 +41,7 @@ std::string Item::Extract(std::int64_t column, std::int64_t count) const {
   if (count <= 0 || column < 0 || column >= length_) return std::string();
   const std::int64_t available = length_ - column;
   try {
-    return line_.substr(static_cast<std::size_t>(column),
-                        static_cast<std::size_t>(std::min(count, available)));
+    return std::string(line_.data() + column, static_cast<std::size_t>(std::min(count, available)));
   } catch (const std::bad_alloc&) {
     return std::string();
   }
