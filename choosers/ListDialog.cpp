@@ -1,6 +1,5 @@
 #include "choosers/ListDialog.h"
 
-#include <QLabel>
 #include <algorithm>
 
 #include "choosers/ChooserOwner.h"
@@ -17,9 +16,6 @@ ListDialog::ListDialog(TWindow* owner, int resourceId)
 void ListDialog::SetupWindow() {
   TDialog::SetupWindow();
   SetTexts();
-  // The prompt is the program's own text: its '&' marks the letter that moves the focus to the
-  // list, as a template label's does, instead of showing as written.
-  if (auto* prompt = qobject_cast<QLabel*>(Prompt.GetWidget())) prompt->setBuddy(ListBox.GetWidget());
   FillList();
 }
 

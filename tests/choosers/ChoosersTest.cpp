@@ -61,12 +61,16 @@ struct Shown {
   std::string Prompt;
   std::vector<std::string> Lines;
   int Selected = kNoLine;
+  bool PromptLeadsToList = false;  // the prompt's mnemonic moves the focus to the list
 };
 
 Shown Look(TDialog& dialog) {
   Shown shown;
   shown.Caption = dialog.GetCaption();
-  if (auto* prompt = qobject_cast<QLabel*>(dialog.GetItem(kPromptId))) shown.Prompt = ToLab(prompt->text());
+  if (auto* prompt = qobject_cast<QLabel*>(dialog.GetItem(kPromptId))) {
+    shown.Prompt = ToLab(prompt->text());
+    shown.PromptLeadsToList = prompt->buddy() != nullptr && prompt->buddy() == dialog.GetItem(kListId);
+  }
   if (auto* list = qobject_cast<QListWidget*>(dialog.GetItem(kListId))) {
     for (int i = 0; i < list->count(); ++i) shown.Lines.push_back(ToLab(list->item(i)->text()));
     shown.Selected = list->currentRow();
@@ -116,6 +120,7 @@ TEST(RegionDialog, ListsTheProfileRegionsInFileOrderAndHandsBackKeyAndValue) {
 
   EXPECT_EQ(shown.Caption, "Working region");
   EXPECT_EQ(shown.Prompt, "Which &region do you wish to work in?");
+  EXPECT_TRUE(shown.PromptLeadsToList) << "its '&' would show as written";
   EXPECT_EQ(shown.Lines, (std::vector<std::string>{"Pacific coast", "Atlantic"}));
   EXPECT_EQ(shown.Selected, kNoLine);
   EXPECT_EQ(form.Applied, (std::vector<std::string>{"region:ATL=Atlantic,x/"}));

@@ -111,21 +111,6 @@ TEST(ListDialog, ShowsItsOwnCaptionAndPromptAndTheLinesInOrderWithNoneSelected) 
   EXPECT_EQ(script.Events()[0].Caption, "Test chooser");
 }
 
-TEST(ListDialog, ThePromptsAmpersandMarksItsMnemonicForTheList) {
-  UiScript script;
-  QWidget* buddy = nullptr;
-  QWidget* list = nullptr;
-  script.HandleDialog([&](TDialog& d) {
-    buddy = static_cast<QLabel*>(d.GetItem(138))->buddy();
-    list = d.GetItem(137);
-    d.PressButton(2);
-  });
-  TestChooser chooser(nullptr, ABC);
-  chooser.Execute();
-  ASSERT_NE(list, nullptr);
-  EXPECT_EQ(buddy, list) << "a label without a buddy shows its '&' as written";
-}
-
 TEST(ListDialog, DoubleClickingALineOnlySelectsIt) {
   UiScript script;
   bool stillOpen = false;
