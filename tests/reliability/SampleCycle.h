@@ -14,15 +14,18 @@
 // 302; one bone), a save, the "3" button, a second save, then either a third save and Exit, or a
 // change to the Atlantic region (its first site and space) and Exit, Yes whenever asked.
 
+/// The two regions' data directories, relative to the sample copy's folder.
 inline const std::string kPacific = "pacific/";
 inline const std::string kAtlantic = "atlantic/";
+/// OTPT's next bag number in the sample.
 constexpr long kFirstBag = 1235;
 
+/// The two sessions: three saves then Exit; two saves, a change of region, then Exit.
 enum class Cycle { SavesThenExit, SavesThenRegionChange };
 
-/// Runs the cycle. beforeStep, when given, is called before the start with -1, then with the
-/// number of saves made so far before each later save and before the last step, so that a
-/// test can change the world in the middle of a run.
+/// Runs the cycle. beforeStep, when given, is called with -1 before the start, then with the
+/// number of saves made so far (each number once) before the next step that saves, changes
+/// region or exits, so that a test can change the world in the middle of a run.
 void RunCycle(Worker& worker, Cycle cycle, const std::function<void(int saves)>& beforeStep = {});
 /// The saves the cycle makes.
 int SavesOf(Cycle cycle);

@@ -37,6 +37,7 @@ public:
     std::string bagShownAfter;     ///< BagText after the action
   };
 
+  /// A worker who has not started the program yet.
   explicit Worker(Log log = Log::Everything) : Keep(log) {}
 
   /// Starts the program's form (its whole set-up), planning no answers: a ready form asks
@@ -57,9 +58,13 @@ public:
 
   /// Whether the form's window is there (actions on a closed form do nothing).
   bool FormOpen() const;
+  /// The form Start made.
   TDlgClient& Form() { return *TheForm; }
 
+  /// The actions kept (all, or with Log::TroubleOnly those that showed a failure or surprised
+  /// the seam), in order.
   const std::vector<Action>& Actions() const { return Kept; }
+  /// The bags confirmed, in order (none kept with Log::TroubleOnly).
   const std::vector<Confirmation>& Confirmations() const { return Confirmed; }
   /// Whether any action showed a failure message (an error, a fatal end, copies not made).
   bool SawFailure() const { return Failures > 0; }
