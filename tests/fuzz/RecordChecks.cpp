@@ -114,11 +114,8 @@ void CheckLayer(const Layer& layer) {
 
 void CheckRegion(const Region& region) {
   const std::string line = LineOf(region);
-  const std::string code = region.Code();
   const std::size_t equals = line.find('=');
   const std::size_t comma = line.find(',');
-  Require(code == line.substr(0, std::min<std::size_t>(equals, Region::kRegionCodeSize)),
-          "Region code: the first 3 characters, cut before a '='");
 
   const std::string name = region.Name();
   if (equals == std::string::npos || comma == std::string::npos) {
@@ -131,6 +128,15 @@ void CheckRegion(const Region& region) {
   const std::string directory = region.Directory();
   Require(directory == (comma == std::string::npos ? std::string() : line.substr(comma + 1)),
           "Region directory: everything after the first ','");
+}
+
+void CheckRegionCode(std::string_view text) {
+  const std::string source = CString(text);
+  Region region;
+  region.Parse(source.c_str());
+  Require(region.Code() ==
+              source.substr(0, std::min<std::size_t>(source.find('='), Region::kRegionCodeSize)),
+          "Region code: the first 3 characters of the text as given, cut before a '='");
 }
 
 void CheckSpace(const Space& space) {

@@ -23,5 +23,8 @@ void CheckFamily(const Family& family);
 void CheckCatchMethod(const CatchMethod& method);
 void CheckLayer(const Layer& layer);
 void CheckRegion(const Region& region);
+/// The code of a region parsed from text (up to its first NUL): the first 3 characters as given,
+/// cut before a '='.
+void CheckRegionCode(std::string_view text);
 void CheckSpace(const Space& space);
 void CheckBag(const Bag& bag);

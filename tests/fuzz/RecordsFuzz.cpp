@@ -99,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckClass<CatchMethod>(first, second, CheckCatchMethod);
   CheckClass<Layer>(first, second, CheckLayer);
   CheckClass<Region>(first, second, CheckRegion);
+  CheckRegionCode(first);
+  CheckRegionCode(second);
   CheckClass<Space>(first, second, CheckSpace);
   CheckClass<Bag>(first, second, CheckBag);
 
