@@ -44,8 +44,7 @@ TEST_P(FaultFreeCycle, PutsTheWorkInPlace) {
 INSTANTIATE_TEST_SUITE_P(Cycles, FaultFreeCycle,
                          testing::Values(Cycle::SavesThenExit, Cycle::SavesThenRegionChange),
                          [](const testing::TestParamInfo<Cycle>& info) {
-                           return info.param == Cycle::SavesThenExit ? "SavesThenExit"
-                                                                     : "SavesThenRegionChange";
+                           return std::string(NameOf(info.param));
                          });
 
 class FaultSweep : public testing::TestWithParam<std::tuple<Cycle, size_t>> {};
@@ -76,9 +75,9 @@ TEST_P(FaultSweep, EveryFailingCallIsReportedAndLosesNothing) {
   }
   // A call whose failure shows nothing is one whose work the run did without (a remembered
   // selection not read or not written): the judge has found everything else where it belongs.
-  std::printf("%s: %s: %d fault points tried, %d held, %d reported, %d silent with the work as without faults\n",
-              cycle == Cycle::SavesThenExit ? "saves then exit" : "saves then region change",
-              kind.name, points, held, reported, points - reported);
+  std::printf("%s: %s: %d fault points tried, %d held, %d reported, %d silent with the work as "
+              "without faults\n",
+              NameOf(cycle), kind.name, points, held, reported, points - reported);
   RecordProperty("points", points);
   RecordProperty("held", held);
 }
@@ -88,9 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(Cycle::SavesThenExit, Cycle::SavesThenRegionChange),
                      testing::Range<size_t>(0, std::size(kKinds))),
     [](const testing::TestParamInfo<std::tuple<Cycle, size_t>>& info) {
-      return std::string(std::get<0>(info.param) == Cycle::SavesThenExit ? "SavesThenExit_"
-                                                                         : "RegionChange_") +
-             kKinds[std::get<1>(info.param)].name;
+      return std::string(NameOf(std::get<0>(info.param))) + "_" + kKinds[std::get<1>(info.param)].name;
     });
 
 }  // namespace

@@ -35,6 +35,12 @@ void RunCycle(Worker& worker, Cycle cycle, const std::function<void(int saves)>&
   worker.Exit();
 }
 
+const char* NameOf(Cycle cycle) {
+  return cycle == Cycle::SavesThenExit ? "SavesThenExit" : "SavesThenRegionChange";
+}
+
+void PrintTo(Cycle cycle, std::ostream* out) { *out << NameOf(cycle); }
+
 int SavesOf(Cycle cycle) { return cycle == Cycle::SavesThenExit ? 3 : 2; }
 
 std::string PacificEntry(const Worker::Confirmation& confirmed) {

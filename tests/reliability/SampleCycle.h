@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ constexpr long kFirstBag = 1235;
 
 /// The two sessions: three saves then Exit; two saves, a change of region, then Exit.
 enum class Cycle { SavesThenExit, SavesThenRegionChange };
+/// The cycle's name, as test names and messages give it.
+const char* NameOf(Cycle cycle);
+/// For GoogleTest's messages and test lists.
+void PrintTo(Cycle cycle, std::ostream* out);
 
 /// Runs the cycle. beforeStep, when given, is called with -1 before the start, then with the
 /// number of saves made so far (each number once) before the next step that saves, changes
