@@ -28,9 +28,11 @@ TEST_P(FaultFreeCycle, PutsTheWorkInPlace) {
   const FaultFreeRun run = RunWithoutFaults(GetParam());
   const int saves = SavesOf(GetParam());
   std::string base = *run.start.pacific.base;
-  for (long bag = kFirstBag; bag < kFirstBag + saves; ++bag) base += PacificEntryOfAFaultFreeRun(bag);
+  for (long bag = kFirstBag; bag < kFirstBag + saves; ++bag)
+    base += PacificEntryOfAFaultFreeRun(bag);
   EXPECT_EQ(run.end.pacific.base, base);
-  EXPECT_EQ(run.end.pacific.bag, WithSiteBagNumber(*run.start.pacific.bag, "OTPT", kFirstBag + saves));
+  EXPECT_EQ(run.end.pacific.bag,
+            WithSiteBagNumber(*run.start.pacific.bag, "OTPT", kFirstBag + saves));
   EXPECT_EQ(run.end.pacific.baseOld, run.start.pacific.base);
   EXPECT_EQ(run.end.pacific.bagOld, run.start.pacific.bag);
   EXPECT_TRUE(run.end.pacific.copies.empty());
@@ -75,19 +77,21 @@ TEST_P(FaultSweep, EveryFailingCallIsReportedAndLosesNothing) {
   }
   // A call whose failure shows nothing is one whose work the run did without (a remembered
   // selection not read or not written): the judge has found everything else where it belongs.
-  std::printf("%s: %s: %d fault points tried, %d held, %d reported, %d silent with the work as "
-              "without faults\n",
-              NameOf(cycle), kind.name, points, held, reported, points - reported);
+  std::printf(
+      "%s: %s: %d fault points tried, %d held, %d reported, %d silent with the work as "
+      "without faults\n",
+      NameOf(cycle), kind.name, points, held, reported, points - reported);
   RecordProperty("points", points);
   RecordProperty("held", held);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cycles, FaultSweep,
-    testing::Combine(testing::Values(Cycle::SavesThenExit, Cycle::SavesThenRegionChange),
-                     testing::Range<size_t>(0, std::size(kKinds))),
-    [](const testing::TestParamInfo<std::tuple<Cycle, size_t>>& info) {
-      return std::string(NameOf(std::get<0>(info.param))) + "_" + kKinds[std::get<1>(info.param)].name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cycles, FaultSweep,
+                         testing::Combine(testing::Values(Cycle::SavesThenExit,
+                                                          Cycle::SavesThenRegionChange),
+                                          testing::Range<size_t>(0, std::size(kKinds))),
+                         [](const testing::TestParamInfo<std::tuple<Cycle, size_t>>& info) {
+                           return std::string(NameOf(std::get<0>(info.param))) + "_" +
+                                  kKinds[std::get<1>(info.param)].name;
+                         });
 
 }  // namespace

@@ -3,7 +3,6 @@
 // fault sweep judges its runs (nothing lost, nothing shown as done that was not), and the user
 // must have been told, with the message of the step that could not be made.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -25,7 +24,8 @@ namespace {
 const std::string kCopiesNotMade = "Unable to open files for region\nPacific coast\n";
 const std::string kSaveFailed =
     "Closing down because\ncan't update tempory database file\npacific/delme.dat";
-const std::string kPlacingFailed = "Closing down because\nHad trouble closing database or bag files";
+const std::string kPlacingFailed =
+    "Closing down because\nHad trouble closing database or bag files";
 
 // The text of the first failure message the run showed; empty when none.
 std::string FirstFailure(const Worker& worker) {
@@ -43,7 +43,9 @@ void ExpectHeld(const Worker& worker, const FaultFreeRun& faultFree) {
 
 class HostileDirectory : public testing::Test {
 protected:
-  static void SetUpTestSuite() { faultFree = new FaultFreeRun(RunWithoutFaults(Cycle::SavesThenExit)); }
+  static void SetUpTestSuite() {
+    faultFree = new FaultFreeRun(RunWithoutFaults(Cycle::SavesThenExit));
+  }
   static void TearDownTestSuite() { delete faultFree; }
   static FaultFreeRun* faultFree;
 };
@@ -67,7 +69,8 @@ TEST_F(HostileDirectory, ReadOnlyAtAnyMomentIsToldAndLosesNothing) {
     SCOPED_TRACE(c.name);
     SampleCopy sample;
     ReadOnlyMount directory(kPacific);
-    if (!directory.Unavailable().empty()) GTEST_SKIP() << "no bind mount here: " << directory.Unavailable();
+    if (!directory.Unavailable().empty())
+      GTEST_SKIP() << "no bind mount here: " << directory.Unavailable();
     Worker worker;
     RunCycle(worker, Cycle::SavesThenExit, [&](int saves) {
       if (saves == c.saves) {
@@ -88,8 +91,8 @@ TEST_F(HostileDirectory, FullDiskIsToldAndLosesNothing) {
   const long entry = static_cast<long>(PacificEntryOfAFaultFreeRun(kFirstBag).size());
   struct Case {
     const char* name;
-    int saves;  // full from the moment this many saves were made; -1: before the start
-    long room;  // bytes the database copy (before the start: BASE.DAT) may still grow by
+    int saves;            // full from the moment this many saves were made; -1: before the start
+    long room;            // bytes the database copy (before the start: BASE.DAT) may still grow by
     std::string message;  // empty: the run must go through untroubled
   };
   const std::vector<Case> cases = {

@@ -71,11 +71,11 @@ DatabaseTail SplitAfter(const std::string& bytes, const std::string& start) {
   return tail;
 }
 
-std::string EntryLineFor(const std::string& spaceCode, int spaceNo, int layer, int bone,
-                         int bones, int fish, long bag) {
+std::string EntryLineFor(const std::string& spaceCode, int spaceNo, int layer, int bone, int bones,
+                         int fish, long bag) {
   char line[160];
-  std::snprintf(line, sizeof line, "%.7s %5d %5d %5d %5d %5d %5ld\r\n", spaceCode.c_str(),
-                spaceNo, layer, bone, bones, fish, bag);
+  std::snprintf(line, sizeof line, "%.7s %5d %5d %5d %5d %5d %5ld\r\n", spaceCode.c_str(), spaceNo,
+                layer, bone, bones, fish, bag);
   return line;
 }
 

@@ -23,8 +23,8 @@ DatabaseTail SplitAfter(const std::string& bytes, const std::string& start);
 
 /// The database line for one entry: the space code (at most 7 characters) and the six numbers,
 /// each after a blank in 5 columns, then CR LF.
-std::string EntryLineFor(const std::string& spaceCode, int spaceNo, int layer, int bone,
-                         int bones, int fish, long bag);
+std::string EntryLineFor(const std::string& spaceCode, int spaceNo, int layer, int bone, int bones,
+                         int fish, long bag);
 /// The bag number an entry line ends with; -1 when there is none.
 long EntryBagNumber(const std::string& line);
 

@@ -57,12 +57,14 @@ std::vector<std::string> RunJudge::Problems(const Worker& worker, const RegionFi
   // Each real file: exactly as it was, or exactly the new one with its backup.
   std::string newBase = Start.base.value_or("");
   for (const Worker::Confirmation* c : accepted) newBase += EntryLine(*c);
-  const std::string newBag =
-      WithSiteBagNumber(Start.bag.value_or(""), SiteCode, FirstBag + static_cast<long>(accepted.size()));
+  const std::string newBag = WithSiteBagNumber(Start.bag.value_or(""), SiteCode,
+                                               FirstBag + static_cast<long>(accepted.size()));
   if (files.base != Start.base && files.base != newBase)
-    fail("BASE.DAT holds neither its old bytes nor the new ones: " + files.base.value_or("<missing>"));
+    fail("BASE.DAT holds neither its old bytes nor the new ones: " +
+         files.base.value_or("<missing>"));
   if (files.bag != Start.bag && files.bag != newBag)
-    fail("BAG.DAT holds neither its old bytes nor the new ones: " + files.bag.value_or("<missing>"));
+    fail("BAG.DAT holds neither its old bytes nor the new ones: " +
+         files.bag.value_or("<missing>"));
   if (files.base != Start.base && files.baseOld != Start.base)
     fail("BASE.DAT was replaced but BASE.OLD is not its previous generation");
   if (files.bag != Start.bag && files.bagOld != Start.bag)
@@ -86,7 +88,8 @@ std::vector<std::string> RunJudge::Problems(const Worker& worker, const RegionFi
       const auto c = confirmed.find(bag);
       if (c == confirmed.end() || line != EntryLine(*c->second))
         fail(name + " holds a line nobody confirmed: " + line);
-      if (!inThisFile.insert(bag).second) fail(name + " holds bag " + std::to_string(bag) + " twice");
+      if (!inThisFile.insert(bag).second)
+        fail(name + " holds bag " + std::to_string(bag) + " twice");
       written.insert(bag);
     }
     if (!tail.partial.empty() && name == "BASE.DAT") fail("BASE.DAT ends in a cut line");
@@ -101,7 +104,8 @@ std::vector<std::string> RunJudge::Problems(const Worker& worker, const RegionFi
   }
   for (const Worker::Confirmation* c : accepted) {
     if (written.count(c->bag) == 0)
-      fail("the entry for bag " + std::to_string(c->bag) + " was confirmed and saved, and is nowhere");
+      fail("the entry for bag " + std::to_string(c->bag) +
+           " was confirmed and saved, and is nowhere");
   }
 
   // No number handed out past an entry that was written nowhere.
@@ -140,8 +144,8 @@ std::vector<std::string> RunJudge::RestartProblems(const Worker& restart, const 
   std::vector<std::string> problems;
   for (const Worker::Action& action : restart.Actions()) {
     for (const UiScript::Event& event : action.events) {
-      problems.push_back("the restart's " + action.what + " showed \"" + event.Caption + "\": " +
-                         event.Text);
+      problems.push_back("the restart's " + action.what + " showed \"" + event.Caption +
+                         "\": " + event.Text);
     }
     for (const std::string& report : action.unforeseen) {
       problems.push_back("the restart's " + action.what + ": " + report);
@@ -152,7 +156,8 @@ std::vector<std::string> RunJudge::RestartProblems(const Worker& restart, const 
     for (const auto& [laterName, laterBytes] : after.copies) {
       kept = kept || (IsRecoveryNameOf(laterName, name) && laterBytes == bytes);
     }
-    if (!kept) problems.push_back("the copy " + name + " left by the run is gone after the restart");
+    if (!kept)
+      problems.push_back("the copy " + name + " left by the run is gone after the restart");
   }
   return problems;
 }

@@ -56,8 +56,16 @@ struct SoakRegion {
   int bones[3];
 };
 const SoakRegion kRegions[2] = {
-    {kPacific, "PAC", {{"OTPT", 1235, "OTPT-01", 1}, {"KELP", 88, "KELP-01", 4}}, {101, 111, 121}, {1, 2, 3}},
-    {kAtlantic, "ATL", {{"DUNH", 412, "DUNH-01", 1}, {"SAND", 57, "SAND-01", 3}}, {111, 211, 311}, {1, 2, 3}},
+    {kPacific,
+     "PAC",
+     {{"OTPT", 1235, "OTPT-01", 1}, {"KELP", 88, "KELP-01", 4}},
+     {101, 111, 121},
+     {1, 2, 3}},
+    {kAtlantic,
+     "ATL",
+     {{"DUNH", 412, "DUNH-01", 1}, {"SAND", 57, "SAND-01", 3}},
+     {111, 211, 311},
+     {1, 2, 3}},
 };
 
 int SavesWanted() {
@@ -105,7 +113,7 @@ struct Expected {
   std::string base, bag;  // BASE.DAT and BAG.DAT as the last Yes left them
   std::string baseOld, bagOld;
   std::string workingBase, workingBag;  // the same with the saves made since
-  long next[2] = {};  // each site's next bag number
+  long next[2] = {};                    // each site's next bag number
   bool changed = false;
 
   explicit Expected(const SoakRegion& region) {
@@ -182,10 +190,10 @@ TEST(Soak, ManySavesAcrossSitesAndRegionsAreAllInPlaceAndMemoryStaysFlat) {
     EXPECT_TRUE(files.copies.empty());
   }
 
-  std::printf("soak: %d saves; peak resident memory %ld kB at %d saves, %ld kB at %d saves; "
-              "resident now %ld kB and %ld kB\n",
-              saves, atFirstCount.peak, kSavesPerRegion, atEnd.peak, saves, atFirstCount.now,
-              atEnd.now);
+  std::printf(
+      "soak: %d saves; peak resident memory %ld kB at %d saves, %ld kB at %d saves; "
+      "resident now %ld kB and %ld kB\n",
+      saves, atFirstCount.peak, kSavesPerRegion, atEnd.peak, saves, atFirstCount.now, atEnd.now);
   if (kPlainBuild) {
     EXPECT_LT(atEnd.peak - atFirstCount.peak, kFlatKilobytes) << "memory grows with the saves";
   }

@@ -66,8 +66,8 @@ void Worker::Run(const std::string& what, const std::function<void(UiScript&)>& 
   if (failed) ++Failures;
   // Only the first box of a save can be its confirmation: any earlier box took the OK.
   if (!action.events.empty() && IsConfirmation(action.events.front()) && Keep == Log::Everything) {
-    Confirmed.push_back(Confirmation{region, site, bones, ConfirmedBag(action.events.front().Text), failed,
-                                     TheForm->BagText.GetText()});
+    Confirmed.push_back(Confirmation{region, site, bones, ConfirmedBag(action.events.front().Text),
+                                     failed, TheForm->BagText.GetText()});
   }
   if (Keep == Log::Everything || failed || !action.unforeseen.empty()) {
     Kept.push_back(std::move(action));
@@ -75,34 +75,40 @@ void Worker::Run(const std::string& what, const std::function<void(UiScript&)>& 
 }
 
 void Worker::Start() {
-  Run("start", [](UiScript&) {}, [this] {
-    TheForm = std::make_unique<TDlgClient>(nullptr, CaptureFormTemplateId);
-    TheForm->Create();
-  });
+  Run(
+      "start", [](UiScript&) {},
+      [this] {
+        TheForm = std::make_unique<TDlgClient>(nullptr, CaptureFormTemplateId);
+        TheForm->Create();
+      });
 }
 
 void Worker::Save() {
   if (!FormOpen()) return;
-  Run("save", [](UiScript& script) { script.AnswerBox(MbResult::Ok); },
+  Run(
+      "save", [](UiScript& script) { script.AnswerBox(MbResult::Ok); },
       [this] { TheForm->PressButton(TDlgClient::IdSaveEntry); });
 }
 
 void Worker::PressNumber(int digit) {
   if (!FormOpen()) return;
-  Run("number", [](UiScript&) {},
+  Run(
+      "number", [](UiScript&) {},
       [this, digit] { TheForm->PressButton(TDlgClient::IdBones1 + digit - 1); });
 }
 
 void Worker::SelectLine(int id, int line) {
   if (!FormOpen()) return;
-  Run("select", [](UiScript&) {}, [this, id, line] { TheForm->SelectLine(id, line); });
+  Run(
+      "select", [](UiScript&) {}, [this, id, line] { TheForm->SelectLine(id, line); });
 }
 
 void Worker::ChangeRegion(int regionLine, int siteLine, int spaceLine) {
   if (!FormOpen()) return;
   // A person knows whether there is work to be asked about.
   const bool asked = TheForm->EntrySaved;
-  Run("change region",
+  Run(
+      "change region",
       [=](UiScript& script) {
         if (asked) script.AnswerBox(MbResult::Yes);
         script.HandleDialog(Choose(regionLine))
@@ -114,15 +120,19 @@ void Worker::ChangeRegion(int regionLine, int siteLine, int spaceLine) {
 
 void Worker::ChangeSite(int siteLine, int spaceLine) {
   if (!FormOpen()) return;
-  Run("change site",
-      [=](UiScript& script) { script.HandleDialog(Choose(siteLine)).HandleDialog(Choose(spaceLine)); },
+  Run(
+      "change site",
+      [=](UiScript& script) {
+        script.HandleDialog(Choose(siteLine)).HandleDialog(Choose(spaceLine));
+      },
       [this] { TheForm->PressButton(TDlgClient::IdChangeSite); });
 }
 
 void Worker::Exit() {
   if (!FormOpen()) return;
   const bool asked = TheForm->EntrySaved;
-  Run("exit",
+  Run(
+      "exit",
       [asked](UiScript& script) {
         if (asked) script.AnswerBox(MbResult::Yes);
       },

@@ -29,10 +29,10 @@ public:
   };
   /// One bag the user was asked to label and said OK to.
   struct Confirmation {
-    std::string region;        ///< the region shown
-    std::string site;          ///< the site code shown
-    std::string bones;         ///< the number of bones shown
-    long bag = 0;              ///< the number the box asked to label the bag with
+    std::string region;            ///< the region shown
+    std::string site;              ///< the site code shown
+    std::string bones;             ///< the number of bones shown
+    long bag = 0;                  ///< the number the box asked to label the bag with
     bool failureFollowed = false;  ///< a failure message came in the same action
     std::string bagShownAfter;     ///< BagText after the action
   };
