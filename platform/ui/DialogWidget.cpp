@@ -26,6 +26,11 @@ void DialogWidget::reject() {
   if (Owner) Owner->Command(2, Notify::Clicked);
 }
 
+void DialogWidget::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  if (visible && Owner) Owner->ClearUnnamedDefaults();
+}
+
 void DialogWidget::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:

@@ -23,6 +23,7 @@ public:
   void Chose(int id, int index);
 
   void reject() override;
+  void setVisible(bool visible) override;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -200,6 +200,18 @@ void TDialog::PressDefault() {
   Command(1, Notify::Clicked);
 }
 
+// On show Qt makes the first push button after the focus the default when none is, so the
+// pick list's Cancel would look like the button Enter presses. Only the template's default
+// button looks so; a button that has the focus keeps the look, as it does on the window system.
+void TDialog::ClearUnnamedDefaults() {
+  for (size_t i = 0; i < Template.Controls.size() && i < Ordered.size(); ++i) {
+    const ControlTemplate& control = Template.Controls[i];
+    if (control.Kind != ControlKind::PushButton || Has(control, CtlStyle::Default)) continue;
+    auto* button = qobject_cast<QPushButton*>(Ordered[i].data());
+    if (button && !button->hasFocus()) button->setDefault(false);
+  }
+}
+
 void TDialog::UserChoseItem(int id, int index) {
   for (TWindow* child : std::vector<TWindow*>(GetChildren())) {
     auto* combo = dynamic_cast<TComboBox*>(child);

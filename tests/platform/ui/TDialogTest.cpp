@@ -152,6 +152,20 @@ TEST(TDialog, ARunTimeLabelMakesAMnemonicButDataNever) {
   EXPECT_EQ(status.GetText(), "Salmon & trout");
 }
 
+TEST(TDialog, OnlyTheTemplatesDefaultButtonLooksTheDefaultWhenShown) {
+  for (const bool withDefault : {true, false}) {
+    SampleDialog dialog(Sample(withDefault));
+    ASSERT_TRUE(dialog.Create());
+    Item(dialog, 10)->setFocus();
+    dialog.GetWidget()->show();
+    for (int id : {1, 2, 20}) {
+      auto* button = qobject_cast<QPushButton*>(Item(dialog, id));
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->isDefault(), withDefault && id == 20) << "button " << id << (withDefault ? "" : " (no default named)");
+    }
+  }
+}
+
 struct KeyCase {
   const char* Name;
   bool WithDefault;
