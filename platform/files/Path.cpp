@@ -51,7 +51,7 @@ std::string FindVariant(const std::string& dir, std::string_view name) {
 std::string ResolvePath(std::string_view labPath) {
   std::string path(labPath);
   std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.empty() || Exists(path)) {
+  if (path.empty()) {
     return path;
   }
 
@@ -66,8 +66,12 @@ std::string ResolvePath(std::string_view labPath) {
         std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos
                                                                         : slash - start);
     const bool passThrough = component.empty() || component == "." || component == "..";
+    const bool last = slash == std::string::npos;
     std::string name(component);
-    if (!passThrough && !missing && !Exists(resolved + name)) {
+    // A file's name always goes to its first case-variant, even when the name as written
+    // exists too: "base.dat" and "BASE.DAT" must reach the same file, or the copy would be
+    // taken from one and the work put in place over the other.
+    if (!passThrough && !missing && (last || !Exists(resolved + name))) {
       std::string variant = FindVariant(resolved, component);
       if (variant.empty()) {
         missing = true;

@@ -51,14 +51,23 @@ TEST_F(ResolvePathTest, NamesThatExistInNoCaseStayAsWritten) {
   EXPECT_EQ(ResolvePath(""), "");
 }
 
-TEST_F(ResolvePathTest, ExactMatchWinsThenTheFirstInSortedOrder) {
+TEST_F(ResolvePathTest, EverySpellingOfAFileReachesItsFirstVariantInSortedOrder) {
   ASSERT_TRUE(WriteBytes(dir / "Data/pacbase.dat", "lower"));
   ASSERT_TRUE(WriteBytes(dir / "Data/PacBase.Dat", "mixed"));
   const std::string d = dir.Path();
-  EXPECT_EQ(ResolvePath(d + "/Data/pacbase.dat"), d + "/Data/pacbase.dat");
-  EXPECT_EQ(ResolvePath(d + "/Data/PacBase.Dat"), d + "/Data/PacBase.Dat");
-  // "PACBASE.DAT" < "PacBase.Dat" < "pacbase.dat" in byte order.
-  EXPECT_EQ(ResolvePath(d + "/Data/Pacbase.dat"), d + "/Data/PACBASE.DAT");
+  // "PACBASE.DAT" < "PacBase.Dat" < "pacbase.dat" in byte order; the copy taken from
+  // "base.dat" and the work put in place as "BASE.DAT" must meet in one file.
+  for (const char* written : {"pacbase.dat", "PacBase.Dat", "Pacbase.dat", "PACBASE.DAT"}) {
+    EXPECT_EQ(ResolvePath(d + "/Data/" + written), d + "/Data/PACBASE.DAT") << written;
+  }
+}
+
+TEST_F(ResolvePathTest, ADirectoryThatExistsAsWrittenIsTakenAsWritten) {
+  ASSERT_EQ(mkdir((dir / "data").c_str(), 0777), 0);
+  ASSERT_TRUE(WriteBytes(dir / "data/fish.dat", "x"));
+  const std::string d = dir.Path();
+  EXPECT_EQ(ResolvePath(d + "/data/FISH.DAT"), d + "/data/fish.dat");
+  EXPECT_EQ(ResolvePath(d + "/DATA/PACBASE.DAT"), d + "/Data/PACBASE.DAT");
 }
 
 TEST_F(ResolvePathTest, RelativePathsStayRelative) {
