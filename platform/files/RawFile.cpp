@@ -1,13 +1,12 @@
 #include "platform/files/RawFile.h"
 
+#include "platform/files/Descriptor.h"
 #include "platform/files/FileFaults.h"
-#include "platform/files/Path.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 #include <utility>
 
 namespace {
@@ -29,23 +28,11 @@ int Flags(RawFile::Mode mode) {
 }  // namespace
 
 RawFile RawFile::Open(std::string_view labPath, Mode mode) {
-  if (FileFaults::Inject(FileOp::Open)) {
-    return RawFile(-1);
-  }
-  const std::string path = ResolvePath(labPath);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), Flags(mode) | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return RawFile(fd);
+  return RawFile(OpenResolved(labPath, Flags(mode)));
 }
 
 RawFile::~RawFile() {
-  if (fd_ >= 0) {
-    const int saved = errno;
-    ::close(fd_);
-    errno = saved;
-  }
+  CloseQuietly(fd_);
 }
 
 RawFile::RawFile(RawFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -117,20 +104,5 @@ bool RawFile::Sync() {
 }
 
 bool RawFile::Close() {
-  const int fd = std::exchange(fd_, -1);
-  // The descriptor is released even when a failure is injected, so nothing leaks.
-  if (FileFaults::Inject(FileOp::Close)) {
-    if (fd >= 0) {
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-    }
-    return false;
-  }
-  if (fd < 0) {
-    errno = EBADF;
-    return false;
-  }
-  // Linux releases the descriptor even when close reports an error; never retry it.
-  return ::close(fd) == 0;
+  return CloseReported(std::exchange(fd_, -1));
 }

@@ -1,7 +1,7 @@
 #include "platform/files/TextReader.h"
 
+#include "platform/files/Descriptor.h"
 #include "platform/files/FileFaults.h"
-#include "platform/files/Path.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,15 +54,7 @@ const char* CopyToStop(char* dst, const char* src, size_t n) {
 
 }  // namespace
 
-TextReader::TextReader(std::string_view labPath) {
-  if (FileFaults::Inject(FileOp::Open)) {
-    ended_ = true;
-    return;
-  }
-  const std::string path = ResolvePath(labPath);
-  do {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
+TextReader::TextReader(std::string_view labPath) : fd_(OpenResolved(labPath, O_RDONLY)) {
   if (fd_ < 0) {
     ended_ = true;
     return;
@@ -113,12 +105,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
 }
 
 void TextReader::CloseFd() {
-  if (fd_ >= 0) {
-    const int saved = errno;
-    ::close(fd_);
-    errno = saved;
-    fd_ = -1;
-  }
+  CloseQuietly(std::exchange(fd_, -1));
 }
 
 bool TextReader::IsOpen() const {

@@ -1,7 +1,7 @@
 #include "platform/files/UpdateFile.h"
 
+#include "platform/files/Descriptor.h"
 #include "platform/files/FileFaults.h"
-#include "platform/files/Path.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string>
 #include <utility>
 
 namespace {
@@ -19,25 +18,14 @@ constexpr size_t kMaxLine = UpdateFile::kLineSize - 1;
 
 }  // namespace
 
-UpdateFile::UpdateFile(std::string_view labPath) {
-  if (FileFaults::Inject(FileOp::Open)) {
-    return;
-  }
-  const std::string path = ResolvePath(labPath);
-  do {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
+UpdateFile::UpdateFile(std::string_view labPath) : fd_(OpenResolved(labPath, O_RDWR)) {
   if (fd_ >= 0) {
     block_.reset(new char[kBlockSize]);
   }
 }
 
 UpdateFile::~UpdateFile() {
-  if (fd_ >= 0) {
-    const int saved = errno;
-    ::close(fd_);
-    errno = saved;
-  }
+  CloseQuietly(fd_);
 }
 
 UpdateFile::UpdateFile(UpdateFile&& other) noexcept
@@ -166,18 +154,5 @@ bool UpdateFile::WriteAt(long pos, const char* bytes, size_t n) {
 }
 
 bool UpdateFile::Close() {
-  const int fd = std::exchange(fd_, -1);
-  if (FileFaults::Inject(FileOp::Close)) {
-    if (fd >= 0) {
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-    }
-    return false;
-  }
-  if (fd < 0) {
-    errno = EBADF;
-    return false;
-  }
-  return ::close(fd) == 0;
+  return CloseReported(std::exchange(fd_, -1));
 }

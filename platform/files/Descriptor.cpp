@@ -1,0 +1,44 @@
+#include "platform/files/Descriptor.h"
+
+#include "platform/files/FileFaults.h"
+#include "platform/files/Path.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+int OpenResolved(std::string_view labPath, int flags) {
+  if (FileFaults::Inject(FileOp::Open)) {
+    return -1;
+  }
+  const std::string path = ResolvePath(labPath);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void CloseQuietly(int fd) {
+  if (fd >= 0) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+}
+
+bool CloseReported(int fd) {
+  // The descriptor is released even when a failure is injected, so nothing leaks.
+  if (FileFaults::Inject(FileOp::Close)) {
+    CloseQuietly(fd);
+    return false;
+  }
+  if (fd < 0) {
+    errno = EBADF;
+    return false;
+  }
+  // Linux releases the descriptor even when close reports an error; never retry it.
+  return ::close(fd) == 0;
+}
