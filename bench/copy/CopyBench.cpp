@@ -7,19 +7,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BaselineCounters.h"
+#include "bench/support/BenchDirectory.h"
+#include "bench/support/BenchFiles.h"
 #include "capture/BagFileUpdate.h"
 #include "capture/CopyToEndOfData.h"
 #include "capture/EntryLine.h"
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -37,17 +35,11 @@ std::string SiteLine(int number, const std::string& code, long bag) {
 class Data {
 public:
   Data() {
-    char pattern[] = "/tmp/copy-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    dir_ = pattern;
+    if (!dir_.Made()) std::abort();
     WriteBase();
     WriteBag();
   }
-  ~Data() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string Path(const char* name) const { return dir_ + "/" + name; }
+  std::string Path(const char* name) const { return dir_.File(name); }
   const std::string& LastSiteLine() const { return lastSite_; }
 
 private:
@@ -82,7 +74,7 @@ private:
     lastSite_.resize(lastSite_.size() - 2);  // as the text-mode readers hand it over
   }
 
-  std::string dir_;
+  BenchDirectory dir_{"copy-bench"};
   std::string lastSite_;
 };
 
@@ -91,24 +83,12 @@ const Data& Files() {
   return data;
 }
 
-long RawRead(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) std::abort();
-  static char buffer[1 << 16];
-  long total = 0;
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) total += n;
-  close(fd);
-  return total;
-}
-
 void PlainCp(const std::string& from, const std::string& to) {
   const std::string command = "cp '" + from + "' '" + to + "'";
   if (std::system(command.c_str()) != 0) std::abort();
 }
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using Clock = BenchClock;
 
 // Both copies in each iteration, so the ratio compares like with like in the same conditions.
 void BM_CopyToEndOfDataOverCp(benchmark::State& state) {
@@ -123,10 +103,7 @@ void BM_CopyToEndOfDataOverCp(benchmark::State& state) {
     cp += t1 - t0;
     copy += t2 - t1;
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["cp_ms"] = Ms(cp) / n;
-  state.counters["copy_ms"] = Ms(copy) / n;
-  state.counters["ratio"] = Ms(cp) > 0 ? Ms(copy) / Ms(cp) : 0;
+  ReportAgainstBaseline(state, "cp_ms", Ms(cp), "copy_ms", Ms(copy));
   state.SetBytesProcessed(state.iterations() * kBaseBytes);
 }
 BENCHMARK(BM_CopyToEndOfDataOverCp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
@@ -150,7 +127,7 @@ void BM_SaveOnLastOfManySites(benchmark::State& state) {
   Clock::duration raw{}, save{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(RawRead(bag));
+    if (RawRead(bag) < 0) std::abort();
     const auto t1 = Clock::now();
     entry.bagNumber = site.BagNumber();
     if (!AppendEntryLine(base, FormatEntryLine(entry))) std::abort();
@@ -162,10 +139,7 @@ void BM_SaveOnLastOfManySites(benchmark::State& state) {
     raw += t1 - t0;
     save += t2 - t1;
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["raw_read_ms"] = Ms(raw) / n;
-  state.counters["save_ms"] = Ms(save) / n;
-  state.counters["ratio"] = Ms(raw) > 0 ? Ms(save) / Ms(raw) : 0;
+  ReportAgainstBaseline(state, "raw_read_ms", Ms(raw), "save_ms", Ms(save));
 }
 BENCHMARK(BM_SaveOnLastOfManySites)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -9,12 +9,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BaselineCounters.h"
+#include "bench/support/BenchDirectory.h"
+#include "bench/support/BenchFiles.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,23 +42,15 @@ std::string Padded(std::string text, std::size_t width) {
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) std::abort();
-  if (std::fclose(out) != 0) std::abort();
+  if (!WriteBytes(path, bytes)) std::abort();
 }
 
 // A region "BEN" with its reference files, and databases of the sizes asked for.
 class Data {
 public:
   Data() {
-    char pattern[] = "/tmp/export-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    dir_ = std::string(pattern) + "/";
+    if (!temp_.Made()) std::abort();
     WriteReferenceFiles();
-  }
-  ~Data() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
   const std::string& Directory() const { return dir_; }
 
@@ -121,7 +116,8 @@ private:
     WriteFile(dir_ + "BENBAG.DAT", bag);
   }
 
-  std::string dir_;
+  BenchDirectory temp_{"export-bench"};
+  const std::string dir_ = temp_.Path() + "/";
   std::map<long, std::string> databases_;
 };
 
@@ -135,7 +131,7 @@ struct Child {
   long peakKb = 0;
 };
 
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 // Runs argv with its output sent to /dev/null (standard error to errorPath when given); its time
 // and peak resident memory.
@@ -158,7 +154,7 @@ Child Run(const std::vector<std::string>& words, const std::string& errorPath = 
   struct rusage usage {};
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
   Child child;
-  child.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  child.ms = Ms(Clock::now() - start);
   child.peakKb = usage.ru_maxrss;
   return child;
 }
@@ -183,10 +179,7 @@ void Compare(benchmark::State& state, std::vector<std::string> exportWords) {
     peakKb = std::max(peakKb, run.peakKb);
     state.SetIterationTime(run.ms / 1000);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["wc_ms"] = wcMs / n;
-  state.counters["export_ms"] = exportMs / n;
-  state.counters["ratio"] = wcMs > 0 ? exportMs / wcMs : 0;
+  ReportAgainstBaseline(state, "wc_ms", wcMs, "export_ms", exportMs);
   state.counters["peak_kb"] = static_cast<double>(peakKb);
   state.SetItemsProcessed(state.iterations() * entries);
 }

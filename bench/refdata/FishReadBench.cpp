@@ -3,14 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "bench/support/BaselineCounters.h"
+#include "bench/support/BenchDirectory.h"
+#include "bench/support/BenchFiles.h"
 #include "platform/files/TextReader.h"
 #include "refdata/Item.h"
 #include "refdata/ReadingRules.h"
@@ -23,10 +22,8 @@ constexpr int kLines = 100000;
 class FishFile {
 public:
   FishFile() {
-    char pattern[] = "/tmp/refdata-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    dir_ = pattern;
-    path_ = dir_ + "/FISH.DAT";
+    if (!dir_.Made()) std::abort();
+    path_ = dir_.File("FISH.DAT");
     std::FILE* out = std::fopen(path_.c_str(), "wb");
     if (out == nullptr) std::abort();
     std::fprintf(out, "Taxa of the benchmark region\r\n%d\r\n", kLines);
@@ -36,31 +33,16 @@ public:
     }
     if (std::fclose(out) != 0) std::abort();
   }
-  ~FishFile() {
-    unlink(path_.c_str());
-    rmdir(dir_.c_str());
-  }
   const std::string& Path() const { return path_; }
 
 private:
-  std::string dir_;
+  BenchDirectory dir_{"refdata-bench"};
   std::string path_;
 };
 
 const FishFile& File() {
   static const FishFile file;
   return file;
-}
-
-// The baseline: every byte of the file through read(2), nothing looked at but the count.
-long RawRead(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) std::abort();
-  static char buffer[1 << 16];
-  long total = 0;
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) total += n;
-  close(fd);
-  return total;
 }
 
 // What a list loader does per taxon: name, taxon number, family number.
@@ -76,7 +58,9 @@ long ParsedRead(const std::string& path) {
 }
 
 void BM_RawRead(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(RawRead(File().Path()));
+  for (auto _ : state) {
+    if (RawRead(File().Path()) < 0) std::abort();
+  }
 }
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 
@@ -88,23 +72,17 @@ BENCHMARK(BM_FishParsedRead)->Unit(benchmark::kMillisecond);
 
 // Both reads in each iteration, so the ratio compares like with like in the same conditions.
 void BM_FishParsedOverRaw(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  Clock::duration raw{}, parsed{};
+  BenchClock::duration raw{}, parsed{};
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(RawRead(File().Path()));
-    const auto t1 = Clock::now();
+    const auto t0 = BenchClock::now();
+    if (RawRead(File().Path()) < 0) std::abort();
+    const auto t1 = BenchClock::now();
     benchmark::DoNotOptimize(ParsedRead(File().Path()));
-    const auto t2 = Clock::now();
+    const auto t2 = BenchClock::now();
     raw += t1 - t0;
     parsed += t2 - t1;
   }
-  const double rawMs = std::chrono::duration<double, std::milli>(raw).count();
-  const double parsedMs = std::chrono::duration<double, std::milli>(parsed).count();
-  const double n = static_cast<double>(state.iterations());
-  state.counters["raw_ms"] = rawMs / n;
-  state.counters["parsed_ms"] = parsedMs / n;
-  state.counters["ratio"] = rawMs > 0 ? parsedMs / rawMs : 0;
+  ReportAgainstBaseline(state, "raw_ms", Ms(raw), "parsed_ms", Ms(parsed));
 }
 BENCHMARK(BM_FishParsedOverRaw)->Unit(benchmark::kMillisecond);
 

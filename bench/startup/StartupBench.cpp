@@ -7,7 +7,6 @@
 
 #include <QApplication>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "bench/support/BaselineCounters.h"
+#include "bench/support/BenchDirectory.h"
+#include "bench/support/BenchFiles.h"
 #include "capture/TDlgClient.h"
 #include "platform/files/ExecutablePath.h"
 #include "resources/Resources.h"
@@ -39,10 +38,7 @@ void Fail(const char* what) {
 }
 
 void Write(const std::string& path, const std::string& bytes) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
-      std::fclose(out) != 0)
-    Fail("cannot write the generated region");
+  if (!WriteBytes(path, bytes)) Fail("cannot write the generated region");
 }
 
 std::string Printed(const char* format, int a, int b = 0, int c = 0) {
@@ -56,9 +52,7 @@ std::string Printed(const char* format, int a, int b = 0, int c = 0) {
 class LargeRegion {
 public:
   LargeRegion() {
-    char pattern[] = "/tmp/startup-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) Fail("no temporary directory");
-    root_ = pattern;
+    if (!temp_.Made()) Fail("no temporary directory");
     const std::string data = root_ + "/data/";
     std::filesystem::create_directory(data);
     const std::string prefix = data + "BIG";
@@ -111,11 +105,7 @@ public:
     details_ = {prefix + "FISH.DAT", prefix + "TAX.DAT", prefix + "CATCH.DAT"};
     files_.insert(files_.end(), details_.begin(), details_.end());
   }
-  ~LargeRegion() {
-    SetExecutablePathForTests(std::string());
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  ~LargeRegion() { SetExecutablePathForTests(std::string()); }
 
   /// The files start-up reads, in its order (a file read twice is listed twice).
   const std::vector<std::string>& StartupFiles() const { return files_; }
@@ -123,7 +113,8 @@ public:
   const std::vector<std::string>& DetailFiles() const { return details_; }
 
 private:
-  std::string root_;
+  BenchDirectory temp_{"startup-bench"};
+  const std::string& root_ = temp_.Path();
   std::vector<std::string> files_;
   std::vector<std::string> details_;
 };
@@ -134,13 +125,11 @@ const LargeRegion& Region() {
 }
 
 long RawRead(const std::vector<std::string>& paths) {
-  static char buffer[1 << 16];
   long total = 0;
   for (const std::string& path : paths) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) Fail("a generated file is missing");
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) total += n;
-    close(fd);
+    const long n = ::RawRead(path);
+    if (n < 0) Fail("a generated file is missing");
+    total += n;
   }
   return total;
 }
@@ -151,15 +140,10 @@ std::unique_ptr<TDlgClient> ReadyForm() {
   return form;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using Clock = BenchClock;
 
 void Report(benchmark::State& state, Clock::duration raw, Clock::duration form) {
-  const double n = static_cast<double>(state.iterations());
-  state.counters["raw_ms"] = Ms(raw) / n;
-  state.counters["form_ms"] = Ms(form) / n;
-  state.counters["ratio"] = Ms(raw) > 0 ? Ms(form) / Ms(raw) : 0;
+  ReportAgainstBaseline(state, "raw_ms", Ms(raw), "form_ms", Ms(form));
 }
 
 // Construction, the whole SetupWindow, and the form's end (its window destroyed).
