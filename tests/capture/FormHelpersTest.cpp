@@ -18,19 +18,13 @@ namespace {
 
 // A form that got ready on the sample region: site 1 (WN12), space 5 (WN12A), context 2,
 // taxon 2 (Snapper), bone 3, four bones.
-class ReadyFormTest : public testing::Test {
+class ReadyFormTest : public FormTest {
 protected:
   void SetUp() override {
     region.WriteSampleRegion();
     region.RememberInProfile(1, 5, 2, 2, 3, "4");
-    form = StartForm();
-    ASSERT_TRUE(form->IsWindow());
-    ASSERT_TRUE(script.Events().empty()) << "the start-up asked something";
+    StartQuietly();
   }
-
-  RegionFixture region;
-  UiScript script;
-  std::unique_ptr<TDlgClient> form;
 };
 
 TEST(FormConstruction, ProfileLiesBesideTheRunningExecutable) {

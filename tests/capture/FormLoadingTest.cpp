@@ -19,21 +19,15 @@ std::vector<std::string> Items(const TTaggedCombo& box) {
   return items;
 }
 
-class LoadingTest : public testing::Test {
+class LoadingTest : public FormTest {
 protected:
   void SetUp() override { region.WriteSampleRegion(); }
 
   /// Starts the form remembering site 1, space 5, context 2, taxon 2, bone 3.
   void StartReady() {
     region.RememberInProfile(1, 5, 2, 2, 3, "4");
-    form = StartForm();
-    ASSERT_TRUE(form->IsWindow());
-    ASSERT_TRUE(script.Events().empty()) << "the start-up asked something";
+    StartQuietly();
   }
-
-  RegionFixture region;
-  UiScript script;
-  std::unique_ptr<TDlgClient> form;
 };
 
 TEST_F(LoadingTest, RememberedSiteAndSpaceFoundMakeTheFormReady) {

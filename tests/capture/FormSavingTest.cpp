@@ -18,23 +18,9 @@
 
 namespace {
 
-// The sample region's BASE.DAT, and the line a save on the ready form appends: space WN12A
-// (number 5), context 2, bone 3, four bones, taxon 2, bag 17.
-const std::string kBase = "WN12A       5     1     1     2     1    16\r\n";
-const std::string kEntry17 = "WN12A       5     2     3     4     2    17\r\n";
-
-std::string BagFile(std::int32_t firstSiteBag) {
-  return "Header of BAG.DAT\r\n2\r\n" + SiteLine(1, "WN12", "Wairau Bar", firstSiteBag) + "\r\n" +
-         SiteLine(2, "WN13", "Kaikoura", 100) + "\r\n";
-}
-
-std::string Bytes(const std::string& path) {
-  return RegionFixture::ReadBytes(path).value_or("<missing>");
-}
-
 /// A form ready on the sample region: site 1 (WN12, bag 17), space 5 (WN12A), context 2,
 /// taxon 2, bone 3, four bones. The real files' bytes are kept to compare with afterwards.
-class SavingTest : public testing::Test {
+class SavingTest : public FormTest {
 protected:
   void SetUp() override {
     FileFaults::Reset();
@@ -45,9 +31,8 @@ protected:
   void TearDown() override { FileFaults::Reset(); }
 
   void Start() {
-    form = StartForm();
-    ASSERT_TRUE(form->IsWindow());
-    ASSERT_TRUE(script.Events().empty()) << "the start-up asked something";
+    StartQuietly();
+    if (HasFatalFailure()) return;
     base = Bytes(region.FilePath("BASE.DAT"));
     bag = Bytes(region.FilePath("BAG.DAT"));
     profile = Bytes(region.ProfilePath());
@@ -58,9 +43,6 @@ protected:
     EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), bag);
   }
 
-  RegionFixture region;
-  UiScript script;
-  std::unique_ptr<TDlgClient> form;
   std::string base, bag, profile;
 };
 

@@ -13,20 +13,14 @@
 
 namespace {
 
-class SettingsGlueTest : public testing::Test {
+class SettingsGlueTest : public FormTest {
 protected:
   void SetUp() override { region.WriteSampleRegion(); }
 
   void Start(ProfileKeys keys) {
     region.WriteProfile(keys);
-    form = StartForm();
-    ASSERT_TRUE(form->IsWindow());
-    ASSERT_TRUE(script.Events().empty()) << "the start-up asked something";
+    StartQuietly();
   }
-
-  RegionFixture region;
-  UiScript script;
-  std::unique_ptr<TDlgClient> form;
 };
 
 const ProfileKeys kRemembered = {{"LastSite", "1"},  {"LastSpace", "5"}, {"LastLayer", "1"},

@@ -29,13 +29,9 @@ UiScript::DialogHandler Choose(int line, int button, std::string* caption = null
   };
 }
 
-class StartupTest : public testing::Test {
+class StartupTest : public FormTest {
 protected:
   void SetUp() override { region.WriteSampleRegion(); }
-
-  RegionFixture region;
-  UiScript script;
-  std::unique_ptr<TDlgClient> form;
 };
 
 TEST_F(StartupTest, MissingDatabaseFileLeavesAFormWithOnlyTheRegion) {

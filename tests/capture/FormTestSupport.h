@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "capture/TDlgClient.h"
 #include "platform/ui/UiScript.h"
 #include "resources/Resources.h"
+#include "tests/capture/RegionFixture.h"
 
 /// The capture form as the application makes it (no parent, template 2000), with its window
 /// created: the whole start-up runs here, its boxes and choosers answered by the installed
@@ -28,4 +32,37 @@ inline std::vector<std::string> BoxTexts(const UiScript& script) {
 inline std::string Padded(std::string text, size_t width = 40) {
   text.resize(width, ' ');
   return text;
+}
+
+/// What a form test holds, made in this order and dropped in reverse (the form first, the
+/// region's directory last): the region, the script that answers the form, and the form.
+class FormTest : public testing::Test {
+protected:
+  /// Starts the form; the test fails unless the form has its window and its start-up asked
+  /// nothing.
+  void StartQuietly() {
+    form = StartForm();
+    ASSERT_TRUE(form->IsWindow());
+    ASSERT_TRUE(script.Events().empty()) << "the start-up asked something";
+  }
+
+  RegionFixture region;
+  UiScript script;
+  std::unique_ptr<TDlgClient> form;
+};
+
+/// The sample region's BASE.DAT, and the line a save appends on a form ready on site 1 (bag 17),
+/// space 5 (WN12A), context 2, taxon 2, bone 3, four bones.
+inline const std::string kBase = "WN12A       5     1     1     2     1    16\r\n";
+inline const std::string kEntry17 = "WN12A       5     2     3     4     2    17\r\n";
+
+/// The sample region's BAG.DAT with site 1's bag number at firstSiteBag.
+inline std::string BagFile(std::int32_t firstSiteBag) {
+  return "Header of BAG.DAT\r\n2\r\n" + SiteLine(1, "WN12", "Wairau Bar", firstSiteBag) + "\r\n" +
+         SiteLine(2, "WN13", "Kaikoura", 100) + "\r\n";
+}
+
+/// The file's bytes, or "<missing>".
+inline std::string Bytes(const std::string& path) {
+  return RegionFixture::ReadBytes(path).value_or("<missing>");
 }

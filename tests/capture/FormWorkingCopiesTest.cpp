@@ -26,20 +26,7 @@ namespace {
 
 constexpr int kListBox = 137;
 
-// The sample region's BASE.DAT, and the line a save on the ready form appends: space WN12A
-// (number 5), context 2, bone 3, four bones, taxon 2, bag 17.
-const std::string kBase = "WN12A       5     1     1     2     1    16\r\n";
-const std::string kEntry17 = "WN12A       5     2     3     4     2    17\r\n";
 const std::string kOlder = "a generation before\r\n";
-
-std::string BagFile(std::int32_t firstSiteBag) {
-  return "Header of BAG.DAT\r\n2\r\n" + SiteLine(1, "WN12", "Wairau Bar", firstSiteBag) + "\r\n" +
-         SiteLine(2, "WN13", "Kaikoura", 100) + "\r\n";
-}
-
-std::string Bytes(const std::string& path) {
-  return RegionFixture::ReadBytes(path).value_or("<missing>");
-}
 
 std::string Remembered(const std::string& profile, const char* key) {
   return ProfileStore(profile).ReadText("Fishes", key, "<missing>", 1000);
@@ -65,7 +52,7 @@ std::vector<std::string> NamesStartingWith(const std::string& directory, const s
 
 /// The sample region with a form ready on site 1 (WN12, bag 17), space 5, context 2, taxon 2,
 /// bone 3, four bones.
-class WorkingCopiesTest : public testing::Test {
+class WorkingCopiesTest : public FormTest {
 protected:
   void SetUp() override {
     FileFaults::Reset();
@@ -74,21 +61,12 @@ protected:
   }
   void TearDown() override { FileFaults::Reset(); }
 
-  void StartReady() {
-    form = StartForm();
-    ASSERT_TRUE(form->IsWindow());
-    ASSERT_TRUE(script.Events().empty()) << "the start-up asked something";
-  }
   void SaveConfirmed() {
     script.AnswerBox(MbResult::Ok);
     form->PressButton(TDlgClient::IdSaveEntry);
   }
   std::string Work(const char* name) const { return Bytes(region.WorkPath(name)); }
   std::string Real(const char* name) const { return Bytes(region.FilePath(name)); }
-
-  RegionFixture region;
-  UiScript script;
-  std::unique_ptr<TDlgClient> form;
 };
 
 TEST_F(WorkingCopiesTest, MissingBagFileStillGivesTheDatabaseCopyAndOneMessage) {
@@ -164,7 +142,7 @@ TEST(EndOfARun, TheAnswerToTheSaveQuestionDecidesWhereTheWorkGoes) {
 // No at a change of region drops that region's entries, but not the question for the entries
 // saved after it.
 TEST_F(WorkingCopiesTest, NoAtARegionChangeThenSavingAgainAsksAgain) {
-  StartReady();
+  StartQuietly();
   SaveConfirmed();
   script.AnswerBox(MbResult::No).HandleDialog(Choose(0)).HandleDialog(Choose(0)).HandleDialog(
       Choose(0));
@@ -249,7 +227,7 @@ TEST_F(WorkingCopiesTest, CopyCutShortNeverTakesEntriesNorReplacesTheRealFile) {
   std::string base;
   while (base.size() < 100000) base += kBase;
   RegionFixture::WriteBytes(region.FilePath("BASE.DAT"), base);
-  StartReady();
+  StartQuietly();
   ASSERT_TRUE(form->CloseWorkingFiles());  // as a change of region does first
   FileFaults::FailNth(FileOp::Write, 2, ENOSPC);
   script.AnswerBox(MbResult::Ok);
