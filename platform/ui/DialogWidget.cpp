@@ -1,15 +1,24 @@
 #include "platform/ui/DialogWidget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 
 #include "platform/ui/TDialog.h"
 
-DialogWidget::DialogWidget(TDialog& owner, QWidget* parent) : QDialog(parent), Owner(&owner) {}
+DialogWidget::DialogWidget(TDialog& owner, QWidget* parent) : QDialog(parent), Owner(&owner) {
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    FocusWatch = connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (Owner && now && isAncestorOf(now)) Owner->ShowDefaultLook();
+    });
+  }
+}
 
 DialogWidget::~DialogWidget() {
-  // The controls die after this object; nothing they signal on the way may reach the dialog.
+  // The controls die after this object; nothing they signal on the way may reach the dialog,
+  // nor may the focus moving away from them reach this half-destroyed widget.
+  disconnect(FocusWatch);
   Owner = nullptr;
   for (QObject* child : children()) child->blockSignals(true);
 }
@@ -28,7 +37,7 @@ void DialogWidget::reject() {
 
 void DialogWidget::setVisible(bool visible) {
   QDialog::setVisible(visible);
-  if (visible && Owner) Owner->ClearUnnamedDefaults();
+  if (visible && Owner) Owner->ShowDefaultLook();
 }
 
 void DialogWidget::keyPressEvent(QKeyEvent* event) {

@@ -32,4 +32,5 @@ protected:
 
 private:
   TDialog* Owner;
+  QMetaObject::Connection FocusWatch;  // keeps the default look where Enter acts
 };

@@ -200,15 +200,27 @@ void TDialog::PressDefault() {
   Command(1, Notify::Clicked);
 }
 
-// On show Qt makes the first push button after the focus the default when none is, so the
-// pick list's Cancel would look like the button Enter presses. Only the template's default
-// button looks so; a button that has the focus keeps the look, as it does on the window system.
-void TDialog::ClearUnnamedDefaults() {
+// Enter presses the focused push button, else the template's default button. Qt moves the
+// default look on its own: onto the first push button after the focus when a dialog is shown,
+// back onto a button it once chose when the focus leaves another, and off the template's default
+// for good in a dialog that is a frame's client. So after every move of the focus the look is
+// put back where Enter acts, as the window system keeps it.
+void TDialog::ShowDefaultLook() {
+  QPushButton* focused = nullptr;
+  std::vector<std::pair<QPushButton*, bool>> buttons;
   for (size_t i = 0; i < Template.Controls.size() && i < Ordered.size(); ++i) {
     const ControlTemplate& control = Template.Controls[i];
-    if (control.Kind != ControlKind::PushButton || Has(control, CtlStyle::Default)) continue;
     auto* button = qobject_cast<QPushButton*>(Ordered[i].data());
-    if (button && !button->hasFocus()) button->setDefault(false);
+    if (control.Kind != ControlKind::PushButton || !button) continue;
+    if (button->hasFocus()) focused = button;
+    buttons.emplace_back(button, Has(control, CtlStyle::Default));
+  }
+  // The look is taken off first: giving it to a button may hand it on to another.
+  for (const auto& [button, isDefault] : buttons) {
+    if (button != focused && (focused || !isDefault)) button->setDefault(false);
+  }
+  for (const auto& [button, isDefault] : buttons) {
+    if (button == focused || (!focused && isDefault)) button->setDefault(true);
   }
 }
 

@@ -92,7 +92,7 @@ private:
   void AttachControls();
   void Command(int id, Notify what);
   void PressDefault();
-  void ClearUnnamedDefaults();
+  void ShowDefaultLook();
   void MoveInGroup(QWidget* from, GroupStep step);
   void UserChoseItem(int id, int index);
   void EndModal(int result);

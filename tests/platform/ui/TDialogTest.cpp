@@ -1,6 +1,7 @@
 #include "platform/ui/TDialog.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include "platform/ui/DrawItemStruct.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TComboBox.h"
+#include "platform/ui/TDecoratedFrame.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TStatic.h"
@@ -163,6 +165,47 @@ TEST(TDialog, OnlyTheTemplatesDefaultButtonLooksTheDefaultWhenShown) {
       ASSERT_NE(button, nullptr);
       EXPECT_EQ(button->isDefault(), withDefault && id == 20) << "button " << id << (withDefault ? "" : " (no default named)");
     }
+  }
+}
+
+// Enter presses the focused push button, else the template's default (else command 1), so the
+// default look must follow the same rule while the focus moves, also through other buttons and
+// in a dialog that is a frame's client.
+TEST(TDialog, TheDefaultLookFollowsTheFocusThroughButtons) {
+  struct Step {
+    int FocusId;
+    std::vector<int> WithDefault;     // buttons that look the default, template naming 20
+    std::vector<int> WithoutDefault;  // the same, template naming none
+  };
+  const std::vector<Step> steps = {
+      {1, {1}, {1}}, {10, {20}, {}}, {2, {2}, {2}}, {30, {20}, {}}, {20, {20}, {20}}, {10, {20}, {}},
+  };
+  for (const bool withDefault : {true, false}) {
+    const auto walk = [&](SampleDialog& dialog, const char* where) {
+      QWidget* window = dialog.GetWidget()->window();
+      window->show();
+      window->activateWindow();
+      QApplication::processEvents();
+      for (const Step& step : steps) {
+        Item(dialog, step.FocusId)->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(Item(dialog, step.FocusId)->hasFocus()) << "no focus on this platform";
+        std::vector<int> looks;
+        for (int id : {1, 2, 20}) {
+          if (qobject_cast<QPushButton*>(Item(dialog, id))->isDefault()) looks.push_back(id);
+        }
+        EXPECT_EQ(looks, withDefault ? step.WithDefault : step.WithoutDefault)
+            << "focus on " << step.FocusId << ", " << where << (withDefault ? "" : ", no default named");
+      }
+    };
+    {
+      SampleDialog dialog(Sample(withDefault));
+      ASSERT_TRUE(dialog.Create());
+      walk(dialog, "alone");
+    }
+    auto* client = new SampleDialog(Sample(withDefault));
+    TDecoratedFrame frame(nullptr, "t", client, TrackMenuSelect::Off);
+    ASSERT_TRUE(frame.Create());
+    walk(*client, "in a frame");
   }
 }
 
