@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "platform/ui/TDialog.h"
@@ -60,6 +62,13 @@ void DialogWidget::closeEvent(QCloseEvent* event) {
 }
 
 bool DialogWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Shortcut) {
+    // A label's mnemonic selects the whole text of the edit box it leads to, also when the focus
+    // is there already, so what is typed next replaces it. The label then moves the focus.
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (auto* edit = label ? qobject_cast<QLineEdit*>(label->buddy()) : nullptr) edit->selectAll();
+    return QDialog::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress || !Owner) return QDialog::eventFilter(watched, event);
   auto* button = qobject_cast<QPushButton*>(watched);
   const int key = static_cast<QKeyEvent*>(event)->key();

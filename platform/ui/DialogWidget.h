@@ -6,7 +6,8 @@ class TDialog;
 enum class Notify;
 
 // Internal to the window layer: the widget of a TDialog. It passes the dialog keys (Enter,
-// Escape, the arrow keys between push buttons) and close requests to its dialog object.
+// Escape, the arrow keys between push buttons) and close requests to its dialog object, and
+// makes a label's mnemonic select the whole text of the edit box it leads to.
 class DialogWidget : public QDialog {
 public:
   DialogWidget(TDialog& owner, QWidget* parent);

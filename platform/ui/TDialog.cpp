@@ -293,6 +293,7 @@ QWidget* TDialog::BuildControl(const ControlTemplate& control, QWidget* dialog) 
   switch (control.Kind) {
     case ControlKind::Static:
       item = MakeLabel(control, dialog);
+      item->installEventFilter(dialog);  // its mnemonic, should it have one
       break;
     case ControlKind::PushButton: {
       auto* button = new QPushButton(FromLab(control.Text), dialog);

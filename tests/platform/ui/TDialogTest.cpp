@@ -139,6 +139,28 @@ TEST(TDialog, ALabelsMnemonicFocusesTheNextControlThatTakesTheFocus) {
   }
 }
 
+// The window system selects the whole text of an edit box that a mnemonic leads to, also when
+// the focus is in it already, so a number typed after Alt+N replaces the one there.
+TEST(TDialog, ALabelsMnemonicSelectsTheWholeTextOfItsEditBox) {
+  for (const int startId : {10, 30, 20}) {
+    SampleDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    QWidget* window = dialog.GetWidget();
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    auto* edit = qobject_cast<QLineEdit*>(Item(dialog, 10));
+    edit->setText("25");
+    edit->end(false);
+    Item(dialog, startId)->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(Item(dialog, startId)->hasFocus()) << "no focus on this platform";
+    QTest::keyClick(Item(dialog, startId), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(edit->hasFocus()) << "from " << startId;
+    QTest::keyClicks(edit, "5");
+    EXPECT_EQ(edit->text().toStdString(), "5") << "from " << startId;
+  }
+}
+
 TEST(TDialog, ARunTimeLabelMakesAMnemonicButDataNever) {
   SampleDialog dialog;
   TStatic status(&dialog, 50, 255);
