@@ -67,8 +67,10 @@ void OwnerDrawCombo::paintEvent(QPaintEvent*) {
   painter.setClipRect(field);
   TPainterDC dc(painter);
   const int index = currentIndex();
-  // The closed field shows the current item selected while the box has the focus.
-  const DrawItemState state{hasFocus() && index >= 0, !isEnabled(), hasFocus()};
+  // The field shows the current item selected while the box has the keyboard: with the focus,
+  // and while its list is open (Qt gives the open list the focus; the window system does not).
+  const bool keyboard = hasFocus() || Dropped();
+  const DrawItemState state{keyboard && index >= 0, !isEnabled(), keyboard};
   const DrawItemStruct info{CtlId, index, DrawAction::DrawEntire, state,
                             TRect{field.left(), field.top(), field.left() + field.width(), field.top() + field.height()},
                             dc};

@@ -1,9 +1,11 @@
 #include "platform/ui/TDialog.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QPushButton>
 
 #include "platform/ui/DialogUnits.h"
@@ -51,10 +53,32 @@ QListWidget* MakeList(const ControlTemplate& control, QWidget* dialog) {
   return list;
 }
 
+// The application's style with one change: a drop-down list opens as a plain list of the
+// number of items set (its template's height) with a scroll bar. The menu-like popup that the
+// style would use shows every item down the screen, with only arrows to scroll a long list.
+class ListPopupStyle : public QProxyStyle {
+public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+// One for every box; it lives as long as the process, since widgets do not own their style.
+QStyle* ListPopup() {
+  static QStyle* const style = new ListPopupStyle(QApplication::style()->name());
+  return style;
+}
+
 QComboBox* MakeCombo(const ControlTemplate& control, QWidget* dialog, int itemHeight) {
   QComboBox* combo = Has(control, CtlStyle::OwnerDrawFixed) ? new OwnerDrawCombo(control.Id, itemHeight, dialog)
                                                             : new QComboBox(dialog);
   combo->setEditable(false);
+  combo->setStyle(ListPopup());
+  // A list made before the style was set had its scroll bar taken away for the menu-like popup.
+  combo->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   return combo;
 }
 

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -229,6 +230,25 @@ TEST(TDialog, TheDefaultLookFollowsTheFocusThroughButtons) {
     ASSERT_TRUE(frame.Create());
     walk(*client, "in a frame");
   }
+}
+
+// The template gives a drop-down list's height and a scroll bar: a long list opens that tall
+// and scrolls, rather than as a column of every item down the screen with only scroll arrows.
+TEST(TDialog, ALongDropDownListOpensAsTallAsItsTemplateWithAScrollBar) {
+  SampleDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  dialog.GetWidget()->show();
+  auto* box = qobject_cast<QComboBox*>(Item(dialog, 40));
+  for (int i = 0; i < 30; ++i) box->addItem(QString("Taxon %1").arg(i));
+  const int visible = box->maxVisibleItems();
+  ASSERT_LT(visible, 30);
+  box->showPopup();
+  QAbstractItemView* list = box->view();
+  const int itemHeight = list->visualRect(box->model()->index(0, 0)).height();
+  EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+  EXPECT_LE(list->viewport()->height(), visible * itemHeight);
+  EXPECT_GT(list->viewport()->height(), (visible - 1) * itemHeight);
+  box->hidePopup();
 }
 
 struct KeyCase {
@@ -467,6 +487,28 @@ TEST(TDialog, OwnerDrawnComboDrawsItsFieldAndItsItemsThroughTheControl) {
   EXPECT_TRUE(combo.Requests.back().Selected);
   EXPECT_EQ(combo.Requests.back().Rect, (TRect{0, 14, 100, 28}));
   EXPECT_EQ(box->itemDelegate()->sizeHint(option, box->model()->index(0, 0)).height(), box->view()->sizeHintForRow(0));
+}
+
+// While its list is open the box keeps the keyboard, as on the window system: the field above
+// the list shows the current item selected, and again plain once the list is closed.
+TEST(TDialog, AnOpenListsFieldShowsTheCurrentItemSelected) {
+  TDialog dialog(nullptr, Sample());
+  RecordingCombo combo(&dialog);
+  ASSERT_TRUE(dialog.Create());
+  combo.AddString("first");
+  combo.AddString("second");
+  combo.SetSelIndex(1);
+  dialog.GetWidget()->show();
+  auto* box = static_cast<QComboBox*>(Item(dialog, 40));
+  QImage image(box->size(), QImage::Format_RGB32);
+  box->showPopup();
+  box->render(&image);
+  ASSERT_FALSE(combo.Requests.empty());
+  EXPECT_EQ(combo.Requests.back().ItemId, 1);
+  EXPECT_TRUE(combo.Requests.back().Selected);
+  box->hidePopup();
+  box->render(&image);
+  EXPECT_FALSE(combo.Requests.back().Selected);
 }
 
 TEST(TDialog, CaptionIsShownDecodedAndKeptAsBytes) {
