@@ -16,6 +16,9 @@ const char* FailedCheck(const TDlgClient& form) {
   if (form.SiteNo == 0) return "No site selected\n(how did you manage that?)\nData not saved";
   if (form.CurSite.BagNumber() == 0)
     return "Bag number = 0!\n(how did you manage that?)\nData not saved";
+  // A site chosen anew empties the space, and the context list still holds the old space's
+  // contexts: the entry would name no space, with another space's number and context.
+  if (form.CurSpace.Code()[0] == '\0') return "No space selected\nData not saved";
   // A box without a current item gives a negative tag.
   if (form.LayerNo <= 0) return "No layer selected\nData not saved";
   if (form.FishNo <= 0) return "No fish eh?\nData not saved";

@@ -88,12 +88,15 @@ TEST_F(SavingTest, CancelInTheConfirmationChangesNothing) {
   EXPECT_FALSE(form->EntrySaved);
 }
 
-// Case k breaks checks k to 6 at once: only check k's message is shown, and nothing is asked
-// or written.
+// Case k breaks checks k to 7 at once: only check k's message is shown, and nothing is asked
+// or written. A site chosen again empties the space (Cancel in the space chooser that follows
+// leaves it so) while the context list still holds the old space's contexts: an entry then
+// would carry no space code and another space's number and context.
 TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
   const std::vector<std::function<void(TDlgClient&)>> breaks = {
       [](TDlgClient& f) { f.SiteNo = 0; },
       [](TDlgClient& f) { f.CurSite.Parse(SiteLine(1, "WN12", "Wairau Bar", 0).c_str()); },
+      [](TDlgClient& f) { f.ApplySite(SiteLine(1, "WN12", "Wairau Bar", 17).c_str()); },
       [](TDlgClient& f) { f.LayerCombo.ClearList(); },
       [](TDlgClient& f) { f.FishCombo.ClearList(); },
       [](TDlgClient& f) { f.BoneCombo.ClearList(); },
@@ -102,6 +105,7 @@ TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
   const std::vector<std::string> messages = {
       "No site selected\n(how did you manage that?)\nData not saved",
       "Bag number = 0!\n(how did you manage that?)\nData not saved",
+      "No space selected\nData not saved",
       "No layer selected\nData not saved",
       "No fish eh?\nData not saved",
       "Please select a nice juicy bone\nData not saved",
