@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcutEvent>
 
 #include "platform/ui/TDialog.h"
 
@@ -63,6 +64,14 @@ void DialogWidget::closeEvent(QCloseEvent* event) {
 
 bool DialogWidget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Shortcut) {
+    // A push button's own mnemonic presses it now: Qt's animated press would do its work a tenth
+    // of a second later, after the keys typed next (Enter saving with the old number of bones).
+    // A mnemonic that several buttons share is left to Qt, which moves the focus between them.
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+      if (button->isEnabled()) button->click();
+      return true;
+    }
     // A label's mnemonic selects the whole text of the edit box it leads to, also when the focus
     // is there already, so what is typed next replaces it. The label then moves the focus.
     auto* label = qobject_cast<QLabel*>(watched);

@@ -140,6 +140,23 @@ TEST(TDialog, ALabelsMnemonicFocusesTheNextControlThatTakesTheFocus) {
   }
 }
 
+// A push button's mnemonic presses it at once, as the window system does: a key typed right
+// after it (Enter for the default button) must find the button's work done.
+TEST(TDialog, AButtonsMnemonicPressesItAtOnceAndLeavesTheFocus) {
+  SampleDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  QWidget* window = dialog.GetWidget();
+  window->show();
+  window->activateWindow();
+  QApplication::processEvents();
+  Item(dialog, 10)->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(Item(dialog, 10)->hasFocus()) << "no focus on this platform";
+  QTest::keyClick(Item(dialog, 10), Qt::Key_O, Qt::AltModifier);
+  QTest::keyClick(Item(dialog, 10), Qt::Key_Return);
+  EXPECT_EQ(dialog.Log, (std::vector<int>{1, 20}));
+  EXPECT_TRUE(Item(dialog, 10)->hasFocus());
+}
+
 // The window system selects the whole text of an edit box that a mnemonic leads to, also when
 // the focus is in it already, so a number typed after Alt+N replaces the one there.
 TEST(TDialog, ALabelsMnemonicSelectsTheWholeTextOfItsEditBox) {
