@@ -37,6 +37,15 @@ std::vector<Button> ButtonsOf(int style) {
   }
 }
 
+// A title bar holds one line: a line break in a caption (the copy failure's caption ends in
+// one) would show as a box for a missing glyph, so it is left out of the title shown.
+QString TitleOf(std::string_view caption) {
+  QString title = FromLab(caption);
+  title.remove(QChar('\r'));
+  title.replace(QChar('\n'), QChar(' '));
+  return title.trimmed();
+}
+
 QWidget* OwnerWidget(TWindow* owner) {
   QWidget* widget = owner ? owner->GetWidget() : nullptr;
   return widget ? widget->window() : nullptr;
@@ -46,7 +55,7 @@ QWidget* OwnerWidget(TWindow* owner) {
 
 int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption, int style) {
   if (UiScript::Headless()) return UiScript::TakeBox(std::string(text), std::string(caption), style);
-  QMessageBox box(IconOf(style), FromLab(caption), FromLab(text), QMessageBox::NoButton, OwnerWidget(owner));
+  QMessageBox box(IconOf(style), TitleOf(caption), FromLab(text), QMessageBox::NoButton, OwnerWidget(owner));
   box.setTextFormat(Qt::PlainText);
   const std::vector<Button> buttons = ButtonsOf(style);
   for (const Button& button : buttons) box.addButton(button.Which);

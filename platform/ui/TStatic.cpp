@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 #include "platform/ui/LabText.h"
 #include "platform/ui/TDialog.h"
 
@@ -9,7 +11,20 @@ TStatic::TStatic(TDialog* parent, int id, int textLimit) : TControl(parent, id),
 
 bool TStatic::Attach(QWidget* widget) {
   if (!qobject_cast<QLabel*>(widget)) return false;
+  TemplateWidth = widget->width();
   return TControl::Attach(widget);
+}
+
+// A data text wider than its control (a space code in wide capitals) is shown whole: the label
+// grows to the right, up to the dialog's edge, over the empty space the form leaves there.
+// Trailing blanks (names padded to their column width) do not count.
+void TStatic::FitWidthToText(QLabel& label) const {
+  const QString text = label.text();
+  qsizetype end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  const int needed = label.fontMetrics().horizontalAdvance(text.left(end));
+  const int room = label.parentWidget() ? label.parentWidget()->width() - label.x() : needed;
+  label.resize(std::max(TemplateWidth, std::min(needed, room)), label.height());
 }
 
 void TStatic::SetText(std::string_view text, StaticText kind) {
@@ -20,6 +35,7 @@ void TStatic::SetText(std::string_view text, StaticText kind) {
   const bool mnemonic = kind == StaticText::Label && text.find('&') != std::string_view::npos;
   label->setBuddy(mnemonic && dialog ? dialog->MnemonicBuddy(GetId()) : nullptr);
   label->setText(FromLab(text));
+  if (kind == StaticText::Data) FitWidthToText(*label);
 }
 
 std::string TStatic::GetText() const {

@@ -5,6 +5,8 @@
 
 #include "platform/ui/TControl.h"
 
+class QLabel;
+
 /// How a text set at run time is shown. Data (names read from the lab's files) is shown as it
 /// stands, '&' included; a Label is the program's own prompt, whose '&' marks a mnemonic that
 /// focuses the next control in tab order, as a template label's does.
@@ -25,5 +27,8 @@ public:
   std::string GetText() const;
 
 private:
+  void FitWidthToText(QLabel& label) const;
+
   int TextLimit;
+  int TemplateWidth = 0;
 };

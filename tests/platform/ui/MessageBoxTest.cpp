@@ -98,6 +98,12 @@ TEST(MessageBox, RealBoxesShowTheIconAndButtonsOfTheirStyle) {
   }
 }
 
+TEST(MessageBox, ALineBreakInACaptionIsLeftOutOfTheTitle) {
+  const Shown shown = ShowForReal("t", "Unable to open region files\n", 0x40,
+                                  [](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
+  EXPECT_EQ(shown.Caption, "Unable to open region files");
+}
+
 TEST(MessageBox, EscapeGivesCancelWhereThereIsOneElseOk) {
   for (const auto& [style, result] : std::vector<std::pair<int, int>>{{0x30, 1}, {0x41, 2}, {0x23, 2}}) {
     const Shown shown = ShowForReal("t", "c", style, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });

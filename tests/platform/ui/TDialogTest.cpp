@@ -179,6 +179,26 @@ TEST(TDialog, ALabelsMnemonicSelectsTheWholeTextOfItsEditBox) {
   }
 }
 
+TEST(TDialog, ADataTextWiderThanItsLabelIsShownWholeUpToTheDialogsEdge) {
+  SampleDialog dialog;
+  TStatic status(&dialog, 50, 255);
+  ASSERT_TRUE(dialog.Create());
+  QLabel* label = qobject_cast<QLabel*>(Item(dialog, 50));
+  ASSERT_NE(label, nullptr);
+  const int templateWidth = label->width();
+  const int room = dialog.GetWidget()->width() - label->x();
+
+  status.SetText("WWWWWWWWWWWWWW");
+  EXPECT_EQ(label->width(), label->fontMetrics().horizontalAdvance("WWWWWWWWWWWWWW"));
+  EXPECT_GT(label->width(), templateWidth);
+
+  status.SetText(std::string(200, 'W'));
+  EXPECT_EQ(label->width(), room);
+
+  status.SetText("ab" + std::string(60, ' '));  // padded names: the blanks do not count
+  EXPECT_EQ(label->width(), templateWidth);
+}
+
 TEST(TDialog, ARunTimeLabelMakesAMnemonicButDataNever) {
   SampleDialog dialog;
   TStatic status(&dialog, 50, 255);
