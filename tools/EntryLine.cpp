@@ -24,6 +24,29 @@ bool Fail(std::string* problem, std::string text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The usual field, as "%5d " leaves it: at most five digits right-aligned in the five columns
+// before end, with a blank before them and before the columns. Read without a branch per
+// character (the digit counts vary from line to line, so branches would be mispredicted);
+// end moves to the blank before the columns. False, with nothing changed, for any other field.
+bool ReadPaddedField(std::string_view line, std::size_t& end, std::int32_t& value) {
+  constexpr std::size_t kColumns = 5;
+  if (end < kColumns + 1 || line[end - kColumns - 1] != ' ' || !IsDigit(line[end - 1])) return false;
+  std::int32_t number = 0;
+  bool seenDigit = false;
+  bool valid = true;
+  for (std::size_t i = end - kColumns; i < end; ++i) {
+    const char c = line[i];
+    const bool digit = IsDigit(c);
+    valid &= digit || (c == ' ' && !seenDigit);
+    seenDigit |= digit;
+    number = digit ? number * 10 + (c - '0') : number;
+  }
+  if (!valid) return false;
+  value = number;
+  end -= kColumns + 1;
+  return true;
+}
+
 // Reads the field that ends just before end (blanks before end skipped) as a whole decimal
 // number as printf's %d writes it, an optional '-' and digits, in one pass backwards; end moves
 // to the field's start.
@@ -63,7 +86,7 @@ std::optional<EntryLine> EntryLine::Parse(std::string_view line, std::string* pr
   std::int32_t numbers[kNumbers];
   std::size_t end = line.size();
   for (int i = kNumbers - 1; i >= 0; --i) {
-    if (ReadFieldBackwards(line, end, numbers[i], problem)) continue;
+    if (ReadPaddedField(line, end, numbers[i]) || ReadFieldBackwards(line, end, numbers[i], problem)) continue;
     if (TrimBlanks(line).empty()) Fail(problem, "the line is empty");
     return std::nullopt;
   }

@@ -40,6 +40,11 @@ TEST(EntryLineTest, ReadsWhatTheProgramWrites) {
        Fields("AB12-03", 123456, 1, 1, 1, 1, 999999)},
       {"blanks after the last number", Lines::Entry("AB", 1, 2, 3, 4, 5, 6) + "  ", Fields("AB", 1, 2, 3, 4, 5, 6)},
       {"tabs between the fields", "AB12\t1\t2\t3\t4\t5\t6", Fields("AB12", 1, 2, 3, 4, 5, 6)},
+      {"one blank between narrow fields", "AB 1 2 3 4 5 6", Fields("AB", 1, 2, 3, 4, 5, 6)},
+      {"numbers filling their columns", Lines::Entry("AB", 12345, 54321, 99999, 10000, 90001, 100000),
+       Fields("AB", 12345, 54321, 99999, 10000, 90001, 100000)},
+      {"tabs before right-aligned numbers", "AB\t    1\t   22\t  333\t 4444\t55555\t    6",
+       Fields("AB", 1, 22, 333, 4444, 55555, 6)},
       {"largest numbers", "X 2147483647 -2147483648 0 0 0 0", Fields("X", 2147483647, -2147483647 - 1, 0, 0, 0, 0)},
   };
   for (const Good& c : cases) {
@@ -73,6 +78,8 @@ TEST(EntryLineTest, RefusesWhatTheProgramCannotHaveWritten) {
        "the last six fields should be whole numbers, but \"kept\" is not one"},
       {"AB12-03     3    12    45    +2   301  1234", "the last six fields should be whole numbers, but \"+2\" is not one"},
       {"AB12-03     3    12    45     -   301  1234", "the last six fields should be whole numbers, but \"-\" is not one"},
+      {"AB12-03     3    12    45     2   301 12-34", "the last six fields should be whole numbers, but \"12-34\" is not one"},
+      {"AB12-03     3    12    45     2 3 01  1234", "the space code \"AB12-03     3\" is longer than 7 characters"},
       {"AB12-03     3    12    45     2   301  2147483648", "\"2147483648\" does not fit in 32 bits"},
       {"AB12-03     3    12    45     2   301  -21474836480", "\"-21474836480\" does not fit in 32 bits"},
       {"AB12-03     3    12    45     2   301  99999999999999999999999", "\"99999999999999999999999\" does not fit in 32 bits"},
