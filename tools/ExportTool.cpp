@@ -171,7 +171,7 @@ private:
     end = std::to_chars(end + 1, end + 1 + kNumberSize, entry.bonesCount).ptr;
     end[0] = '\r';
     end[1] = '\n';
-    buffer_.append(tail, end + 2);
+    buffer_.append(tail, static_cast<std::size_t>(end + 2 - tail));
   }
 
   void Flush() {
