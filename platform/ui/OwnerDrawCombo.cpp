@@ -50,6 +50,15 @@ OwnerDrawCombo::OwnerDrawCombo(int ctlId, int itemHeight, QWidget* parent)
 
 bool OwnerDrawCombo::Dropped() const { return view() && view()->isVisible(); }
 
+void OwnerDrawCombo::showPopup() {
+  QComboBox::showPopup();
+  if (currentIndex() >= 0) return;
+  // With nothing chosen the list opens at its top with no current row, so the first Down picks
+  // the first item; Qt would keep the stretch and row of the list's earlier contents.
+  view()->setCurrentIndex(QModelIndex());
+  view()->scrollToTop();
+}
+
 void OwnerDrawCombo::hidePopup() {
   QComboBox::hidePopup();
   update();  // the closed field is drawn in the box's own colours again

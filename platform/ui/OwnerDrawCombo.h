@@ -14,6 +14,7 @@ public:
   bool Dropped() const;
   int ItemHeight() const { return Height; }
 
+  void showPopup() override;
   void hidePopup() override;
 
 protected:

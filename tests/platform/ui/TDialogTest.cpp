@@ -288,6 +288,29 @@ TEST(TDialog, ALongDropDownListOpensAsTallAsItsTemplateWithAScrollBar) {
   box->hidePopup();
 }
 
+// A list refilled with nothing chosen opens at its top, and the first Down picks its first
+// item, rather than showing the stretch the earlier list was scrolled to.
+TEST(TDialog, AListWithNothingChosenOpensAtItsTop) {
+  SampleDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  dialog.GetWidget()->show();
+  auto* box = qobject_cast<QComboBox*>(Item(dialog, 40));
+  for (int i = 0; i < 30; ++i) box->addItem(QString("Taxon %1").arg(i));
+  box->setCurrentIndex(25);
+  box->showPopup();
+  box->hidePopup();
+  box->clear();
+  for (int i = 0; i < 30; ++i) box->addItem(QString("Bone %1").arg(i));
+  box->setCurrentIndex(-1);
+  box->showPopup();
+  QAbstractItemView* list = box->view();
+  EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(box->currentIndex(), 0);
+}
+
 struct KeyCase {
   const char* Name;
   bool WithDefault;
