@@ -152,26 +152,38 @@ private:
     return method != nullptr;
   }
 
+  // The row is put together in place: its size is known once its three pieces are, so the
+  // buffer grows once per row rather than once per piece.
   void WriteRow(const EntryLine& entry) {
     const PlaceKey placeKey{ReferenceTables::PackCode(entry.spaceCode), entry.spaceNumber, entry.layerNumber};
     const auto place = places_.Get(placeKey, [&](std::string& out) { return Place(entry, out); });
-    buffer_.append(place.text).push_back(',');
     const auto bone = bones_.Get(NumberKey{entry.boneNumber},
                                  [&](std::string& out) { return BoneFields(entry.boneNumber, out); });
-    buffer_.append(bone.text).push_back(',');
     const auto taxon = taxa_.Get(NumberKey{entry.taxonNumber},
                                  [&](std::string& out) { return TaxonFields(entry.taxonNumber, out); });
-    buffer_.append(taxon.text);
     if (!place.complete || !bone.complete || !taxon.complete) ++unnamed_;
-    // The two numbers of the entry itself and the record's end, in one piece.
-    char tail[kTailSize];
-    tail[0] = ',';
-    char* end = std::to_chars(tail + 1, tail + 1 + kNumberSize, entry.bagNumber).ptr;
-    *end = ',';
-    end = std::to_chars(end + 1, end + 1 + kNumberSize, entry.bonesCount).ptr;
-    end[0] = '\r';
-    end[1] = '\n';
-    buffer_.append(tail, static_cast<std::size_t>(end + 2 - tail));
+    const std::size_t start = buffer_.size();
+    buffer_.resize(start + place.text.size() + bone.text.size() + taxon.text.size() + 2 + kTailSize);
+    char* at = &buffer_[start];
+    at = Put(at, place.text);
+    *at++ = ',';
+    at = Put(at, bone.text);
+    *at++ = ',';
+    at = Put(at, taxon.text);
+    // The two numbers of the entry itself and the record's end.
+    *at++ = ',';
+    at = std::to_chars(at, at + kNumberSize, entry.bagNumber).ptr;
+    *at++ = ',';
+    at = std::to_chars(at, at + kNumberSize, entry.bonesCount).ptr;
+    *at++ = '\r';
+    *at++ = '\n';
+    buffer_.resize(static_cast<std::size_t>(at - buffer_.data()));
+  }
+
+  static char* Put(char* at, std::string_view text) {
+    if (text.empty()) return at;
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
   }
 
   void Flush() {
