@@ -38,7 +38,10 @@ void TTaggedCombo::SetSelColour(uint8_t red, uint8_t green, uint8_t blue) { SelC
 void TTaggedCombo::EvSelChange(int index) { CurIndex = index; }
 
 void TTaggedCombo::EvDrawItem(int ctrlId, const DrawItemStruct& info) {
-  if (info.State.Selected) CurIndex = info.ItemId;
+  // In an open list the row under the pointer or the keys is drawn selected before anything is
+  // chosen, and a list closed without a choice keeps the item shown before; a choice made there
+  // arrives through EvSelChange.
+  if (info.State.Selected && !GetDroppedState()) CurIndex = info.ItemId;
   TComboBox::EvDrawItem(ctrlId, info);
   switch (info.Action) {
     case DrawAction::DrawEntire:

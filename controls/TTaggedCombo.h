@@ -32,8 +32,8 @@ public:
   void SetBackColour(uint8_t red, uint8_t green, uint8_t blue);
   void SetSelColour(uint8_t red, uint8_t green, uint8_t blue);
 
-  /// Draws one item, or the selection field (item -1). A request for a selected item makes it
-  /// the current item.
+  /// Draws one item, or the selection field (item -1). A request for a selected item while the
+  /// list is closed makes it the current item; in an open list, selected is only highlighted.
   void EvDrawItem(int ctrlId, const DrawItemStruct& info) override;
   /// The user chose item index: it becomes the current item before the form hears of it.
   void EvSelChange(int index) override;

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <QComboBox>
+
 #include "platform/files/FileFaults.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
 #include "tests/capture/RegionFixture.h"
+#include "tests/support/OpenList.h"
 
 namespace {
 
@@ -73,6 +76,26 @@ TEST_F(SavingTest, ConfirmedEntryIsAppendedAndTheBagNumberAdvanced) {
             kBase + kEntry17 + "WN12A       5     2     3    -3     1    18\r\n");
   EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(19));
   EXPECT_EQ(form->BagText.GetText(), "19");
+}
+
+// The pointer rested on the first row of each open list, which the list draws as selected, and
+// another window took the focus: nothing was chosen, so the entry holds what the form shows.
+TEST_F(SavingTest, AListClosedWithoutAChoiceSavesTheItemShown) {
+  form->GetWidget()->show();
+  for (int id : {TDlgClient::IdLayerCombo, TDlgClient::IdBoneCombo, TDlgClient::IdFishCombo}) {
+    auto* box = qobject_cast<QComboBox*>(form->GetItem(id));
+    ASSERT_NE(box, nullptr);
+    const int shown = box->currentIndex();
+    RestPointerOnRow(*box, 0);
+    CloseListsAsFocusLeaves();
+    EXPECT_EQ(box->currentIndex(), shown) << id;
+  }
+  script.AnswerBox(MbResult::Ok);
+  Save();
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17);
+  EXPECT_EQ(form->LayerNo, 2);
+  EXPECT_EQ(form->BoneNo, 3) << "the bone remembered for the next run";
+  EXPECT_EQ(form->FishNo, 2);
 }
 
 TEST_F(SavingTest, CancelInTheConfirmationChangesNothing) {

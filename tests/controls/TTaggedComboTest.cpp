@@ -1,12 +1,17 @@
 #include "controls/TTaggedCombo.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "platform/ui/DrawItemStruct.h"
 #include "platform/ui/SysColor.h"
 #include "platform/ui/TDialog.h"
+#include "tests/support/OpenList.h"
 #include "tests/support/RecordingDC.h"
 
 namespace {
@@ -110,6 +115,59 @@ TEST_F(TaggedCombo, TheUsersChoiceIsCurrentWhenTheFormHearsOfIt) {
   Dialog.SelectLine(132, 2);
   Dialog.SelectLine(132, 0);
   EXPECT_EQ(seen, (std::vector<int32_t>{4, 7}));
+}
+
+// The ways an open list can end, and the keys of a closed one. The row under the pointer of an
+// open list is drawn as selected; only a real choice may make it the item saved.
+struct EndCase {
+  const char* Name;
+  std::function<void(QComboBox&, QAbstractItemView&)> Act;  // the list is open, Tuna highlighted
+  int32_t Tag;
+};
+
+TEST_F(TaggedCombo, OnlyARealChoiceChangesTheCurrentItem) {
+  const auto escape = [](QComboBox&, QAbstractItemView& list) { QTest::keyClick(&list, Qt::Key_Escape); };
+  const auto focusLost = [](QComboBox&, QAbstractItemView&) { CloseListsAsFocusLeaves(); };
+  const auto enter = [](QComboBox&, QAbstractItemView& list) { QTest::keyClick(&list, Qt::Key_Return); };
+  const auto upEnter = [](QComboBox&, QAbstractItemView& list) {
+    QTest::keyClick(&list, Qt::Key_Up);
+    QTest::keyClick(&list, Qt::Key_Return);
+  };
+  const auto closedDown = [](QComboBox& box, QAbstractItemView&) {
+    box.hidePopup();
+    QTest::keyClick(&box, Qt::Key_Down);
+  };
+  const auto closedTyped = [](QComboBox& box, QAbstractItemView&) {
+    box.hidePopup();
+    QTest::keyClick(&box, Qt::Key_T);
+  };
+  const std::vector<EndCase> cases = {
+      {"Escape", escape, 7},
+      {"focus lost to another window", focusLost, 7},
+      {"Enter on the highlighted row", enter, 4},
+      {"Up to another row, Enter", upEnter, 9},
+      {"Down in the closed list", closedDown, 9},
+      {"the start of a name typed in the closed list", closedTyped, 4},
+  };
+  Combo.AddTagged("Cod", 7);
+  Combo.AddTagged("Snapper", 9);
+  Combo.AddTagged("Tuna", 4);
+  QWidget* window = Dialog.GetWidget();
+  window->show();
+  auto* box = static_cast<QComboBox*>(Dialog.GetItem(132));
+  for (const EndCase& c : cases) {
+    Combo.SelectText("Cod");
+    box->setFocus();
+    RestPointerOnRow(*box, 2);
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(Combo.GetDroppedState()) << c.Name;
+    ASSERT_EQ(list->currentIndex().row(), 2) << c.Name;
+    c.Act(*box, *list);
+    EXPECT_FALSE(Combo.GetDroppedState()) << c.Name;
+    EXPECT_EQ(Combo.GetTag(), c.Tag) << c.Name;
+    EXPECT_EQ(Combo.GetTag(), std::vector<int32_t>({7, 9, 4})[box->currentIndex()]) << c.Name << ": the item shown";
+  }
+  window->hide();
 }
 
 TEST_F(TaggedCombo, ADrawRequestForASelectedItemMakesItCurrent) {
