@@ -41,7 +41,9 @@ void TDlgClient::ChangeRegion() {
     // more is made or shown.
     if (Cancelled) return;
     if (changed) {
-      LoadLists();
+      // As at start-up, the displays follow the taxon the new lists preselect; unlike at
+      // start-up they hold the old region's values, so they are refreshed even with no family.
+      if (LoadLists() && IsWindow()) ShowTaxonDetails();
       return;
     }
     if (!CloseWorkingFiles()) return;

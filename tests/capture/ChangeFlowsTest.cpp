@@ -283,6 +283,21 @@ TEST_F(ChangeTest, AnotherRegionBringsItsOwnCopiesListsSiteAndSpace) {
   EXPECT_EQ(form->FishCombo.GetString(0), Padded("Herring"));
 }
 
+// The taxon kept across the change (number 1) is the new region's Herring: its family and
+// catching method are shown, as at start-up, not those of the old region's Cod.
+TEST_F(ChangeTest, TheNewRegionsTaxonBringsItsFamilyAndCatchingMethod) {
+  WriteAtlantic();
+  atlantic.WriteList("FISH.DAT", {FishLine("Herring", 1, 10)});
+  ASSERT_EQ(form->FamilyText.GetText(), Padded("Gadidae"));
+  script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(0, kOk)).HandleDialog(Choose(0, kOk));
+
+  form->PressButton(TDlgClient::IdChangeRegion);
+
+  EXPECT_EQ(form->FishCombo.GetSelIndex(), 0);
+  EXPECT_EQ(form->FamilyText.GetText(), Padded("Clupeidae"));
+  EXPECT_EQ(form->CatchText.GetText(), Padded("Weir"));
+}
+
 TEST_F(ChangeTest, ARegionWhoseFilesCannotBeCopiedGivesBackThePreviousOne) {
   WriteAtlantic();
   std::remove(atlantic.FilePath("BASE.DAT").c_str());
