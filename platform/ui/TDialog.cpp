@@ -12,6 +12,7 @@
 #include "platform/ui/DialogWidget.h"
 #include "platform/ui/FittingLineEdit.h"
 #include "platform/ui/LabText.h"
+#include "platform/ui/LineListWidget.h"
 #include "platform/ui/OwnerDrawButton.h"
 #include "platform/ui/OwnerDrawCombo.h"
 #include "platform/ui/TComboBox.h"
@@ -43,7 +44,7 @@ QLabel* MakeLabel(const ControlTemplate& control, QWidget* dialog) {
 }
 
 QListWidget* MakeList(const ControlTemplate& control, QWidget* dialog) {
-  auto* list = new QListWidget(dialog);
+  auto* list = new LineListWidget(dialog);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setUniformItemSizes(true);
   list->setSortingEnabled(false);

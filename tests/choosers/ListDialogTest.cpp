@@ -1,5 +1,7 @@
 #include "choosers/ListDialog.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -63,6 +65,20 @@ void PressCancel(TDialog& d) { d.PressButton(2); }
 void PressEscape(TDialog& d) { QTest::keyClick(d.GetItem(137), Qt::Key_Escape); }
 void PressEnter(TDialog& d) { QTest::keyClick(d.GetItem(137), Qt::Key_Return); }
 void CloseBox(TDialog& d) { d.GetWidget()->close(); }
+// The list has the focus as the dialog opens, its focus mark on the first line; then Down.
+void FocusThenDown(TDialog& d) {
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(d.GetItem(137), &focusIn);
+  QTest::keyClick(d.GetItem(137), Qt::Key_Down);
+}
+void DownEnter(TDialog& d) {
+  FocusThenDown(d);
+  PressEnter(d);
+}
+void DownOk(TDialog& d) {
+  FocusThenDown(d);
+  PressOk(d);
+}
 
 TEST(ListDialog, EndsWithOneZeroOrTwoAndHandsOverTheChosenValue) {
   const std::string long300(300, 'v');
@@ -76,6 +92,8 @@ TEST(ListDialog, EndsWithOneZeroOrTwoAndHandsOverTheChosenValue) {
       {"a line with an empty value", {{"A", "a"}, {"Empty", ""}}, 1, PressOk, 0, {""}},
       {"a value of 300 characters", {{"Long", long300}}, 0, PressOk, 1, {std::string(254, 'v')}},
       {"an empty list", {}, -1, PressOk, 0, {""}},
+      {"Down, Enter: the first line", ABC, -1, DownEnter, 1, {"a"}},
+      {"Down, Ok in a list of one line", {{"Only", "o"}}, -1, DownOk, 1, {"o"}},
   };
   for (const Ending& run : runs) {
     UiScript script;

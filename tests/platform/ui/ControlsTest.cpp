@@ -1,4 +1,7 @@
 // The stock controls on real widgets: texts as bytes, limits, selection and search.
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -171,6 +174,51 @@ TEST_F(ControlsFixture, ListBoxFocusAloneSelectsNothingButAClickDoes) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
   EXPECT_EQ(List.GetSelIndex(), 1);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  EXPECT_EQ(List.GetSelIndex(), 0);
+}
+
+// The list gets the focus as a dialog opens on it: the focus mark goes to its first line, with
+// nothing selected.
+void GiveFocus(QListWidget& list) {
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(&list, &focusIn);
+}
+
+struct FirstKeyCase {
+  std::vector<const char*> Lines;
+  Qt::Key Key;
+  int Selected;
+};
+
+TEST_F(ControlsFixture, ListBoxFirstMovingKeySelectsALineAndLaterKeysMoveOn) {
+  const std::vector<const char*> three = {"one", "two", "three"};
+  const std::vector<const char*> one = {"only"};
+  const std::vector<FirstKeyCase> cases = {
+      {three, Qt::Key_Down, 0}, {three, Qt::Key_Up, 0},       {three, Qt::Key_Home, 0},
+      {three, Qt::Key_PageUp, 0}, {three, Qt::Key_PageDown, 0}, {three, Qt::Key_End, 2},
+      {one, Qt::Key_Down, 0},   {one, Qt::Key_Up, 0},         {one, Qt::Key_End, 0},
+      {one, Qt::Key_PageDown, 0},
+  };
+  auto* list = static_cast<QListWidget*>(Dialog.GetItem(14));
+  for (const FirstKeyCase& c : cases) {
+    list->clear();
+    for (const char* line : c.Lines) List.AddString(line);
+    GiveFocus(*list);
+    ASSERT_EQ(List.GetSelIndex(), -1);
+    QTest::keyClick(list, c.Key);
+    EXPECT_EQ(List.GetSelIndex(), c.Selected)
+        << c.Lines.size() << " lines, " << QKeySequence(c.Key).toString().toStdString();
+  }
+  // Once a line is selected the keys move as ever.
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(List.GetSelIndex(), 0) << "the one line stays selected";
+  list->clear();
+  for (const char* line : three) List.AddString(line);
+  GiveFocus(*list);
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(List.GetSelIndex(), 1);
+  QTest::keyClick(list, Qt::Key_Up);
   EXPECT_EQ(List.GetSelIndex(), 0);
 }
 
