@@ -78,7 +78,31 @@ bool WriteNewFile(const std::string& path, const std::string& bytes) {
   return file.Close() && written;
 }
 
-bool ReplaceFile(const std::string& target, const std::string& bytes, FileState before) {
+// The file that the replacing rename must replace. A profile that is a symbolic link (a lab may
+// keep it elsewhere and link it beside the program) is followed to the file it leads to, so
+// that the link stays; a link to a missing file leads to where that file is to be made. A
+// relative link is read from its own directory. Nothing when the links lead round in a circle
+// or cannot be read.
+std::optional<std::string> LinkTarget(std::string path) {
+  constexpr int kMostLinks = 40;  // as the kernel follows them when it opens a path
+  for (int followed = 0; followed <= kMostLinks; ++followed) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(std::max<size_t>(static_cast<size_t>(st.st_size), 255) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) == target.size()) return std::nullopt;
+    target.resize(static_cast<size_t>(length));
+    if (target.front() != '/') target = path.substr(0, path.rfind('/') + 1) + target;
+    path = std::move(target);
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+bool ReplaceFile(const std::string& profile, const std::string& bytes, FileState before) {
+  const std::optional<std::string> linked = LinkTarget(profile);
+  if (!linked) return false;
+  const std::string& target = *linked;
   // Named after the process, so that two running programs never write into one temporary file.
   const std::string temp = ResolvePath(target + "." + std::to_string(::getpid()) + ".tmp");
   bool ok = WriteNewFile(temp, bytes);

@@ -17,6 +17,9 @@ struct ProfileLine {
   size_t valueBegin = 0;   // keys only: where the value starts
 };
 
+// Text editors put it before a file they save as UTF-8; it belongs to no line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
@@ -47,6 +50,7 @@ ProfileLine ScanLine(std::string_view bytes, size_t begin) {
 
   const std::string_view content = bytes.substr(begin, line.contentEnd - begin);
   size_t first = 0;
+  if (begin == 0 && content.substr(0, kByteOrderMark.size()) == kByteOrderMark) first = kByteOrderMark.size();
   while (first < content.size() && IsSpace(content[first])) ++first;
   if (first == content.size()) return line;
   if (content[first] == ';') {
@@ -120,6 +124,14 @@ size_t InsertionPoint(std::string_view bytes, SectionRange range) {
   return point;
 }
 
+// A value in a matching pair of double or single quotes stands without them, as the Windows
+// profile functions read it.
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() < 2 || value.front() != value.back()) return value;
+  if (value.front() != '"' && value.front() != '\'') return value;
+  return value.substr(1, value.size() - 2);
+}
+
 std::string_view CutBefore(std::string_view text, std::string_view stops) {
   return text.substr(0, std::min(text.size(), text.find_first_of(stops)));
 }
@@ -149,7 +161,7 @@ std::optional<std::string> ProfileText::Value(std::string_view section, std::str
   const std::optional<ProfileLine> line = FindKey(bytes_, *range, key);
   if (!line) return std::nullopt;
   std::string_view value(bytes_.data() + line->valueBegin, line->contentEnd - line->valueBegin);
-  return std::string(Trim(CutBefore(value, std::string_view("\0", 1))));
+  return std::string(Unquoted(Trim(CutBefore(value, std::string_view("\0", 1)))));
 }
 
 std::string ProfileText::KeyList(std::string_view section) const {

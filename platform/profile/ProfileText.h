@@ -7,7 +7,8 @@
 /// The bytes of a private-profile file and the edits the store makes to them, in memory.
 ///
 /// How the bytes are read: a line ends after its line feed (a carriage return directly before
-/// the line feed belongs to the line end). After leading white space, a line that starts with
+/// the line feed belongs to the line end). A UTF-8 byte-order mark at the very start of the
+/// bytes belongs to no line (and stays there). After leading white space, a line that starts with
 /// ';' is a comment; one that starts with '[' and holds a ']' begins a section whose name is
 /// what stands between the two, trimmed; any other line that holds a '=' is a key whose name is
 /// what stands before the first '=', trimmed, and whose value is what follows it, trimmed.
@@ -18,8 +19,10 @@ public:
   /// Takes the file's bytes as they are (an empty text is a file without sections).
   explicit ProfileText(std::string bytes);
 
-  /// The value of key in section, trimmed of surrounding white space and cut before its first
-  /// NUL byte; nullopt when the section or the key is missing.
+  /// The value of key in section, cut before its first NUL byte, trimmed of surrounding white
+  /// space, and then without the enclosing quotes when it starts and ends with the same double
+  /// or single quote (what stands inside them is kept as it is); nullopt when the section or
+  /// the key is missing.
   std::optional<std::string> Value(std::string_view section, std::string_view key) const;
 
   /// The names of the keys of section in file order (duplicates included), each followed by a

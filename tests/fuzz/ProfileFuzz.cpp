@@ -5,8 +5,8 @@
 // the value's leading number (the default when it is missing or empty); a key list is the
 // section's names, each ended by a zero byte, with one more at the end, cut to its capacity
 // with its two closing zeros kept; every listed name reads as present. A write that succeeds
-// reads back as the value written, cut at its first line break or NUL (and trimmed, as every
-// value is read); every other line of the file keeps its bytes: at most the key's own line
+// reads back as the value written, cut at its first line break or NUL (and trimmed, and freed
+// of a matching pair of enclosing quotes, as every value is read); every other line of the file keeps its bytes: at most the key's own line
 // changes, or the key's line (and its section's line, for a new section) is added, and a last
 // line that lacked a line end may gain one. A refused write changes nothing. No temporary file
 // is left behind.
@@ -40,6 +40,13 @@ std::string Trimmed(std::string_view text) {
   while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
   return std::string(text);
+}
+
+// A value read within a matching pair of double or single quotes stands without them.
+std::string Unquoted(const std::string& value) {
+  const bool quoted =
+      value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\'');
+  return quoted ? value.substr(1, value.size() - 2) : value;
 }
 
 // The part of a value that can stand on one line.
@@ -209,8 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Require(exists, "a write leaves the profile on disk");
-  Require(store.ReadText(section, key, kMissing, kWhole) == Trimmed(OneLine(value)),
-          "a written value reads back as written, cut at a line break");
+  Require(store.ReadText(section, key, kMissing, kWhole) == Unquoted(Trimmed(OneLine(value))),
+          "a written value reads back as written, cut at a line break, without enclosing quotes");
   if (missing) {
     Require(after == "[" + section + "]\r\n" + key + "=" + OneLine(value) + "\r\n",
             "a new profile holds the section and the key, with CR LF line ends");

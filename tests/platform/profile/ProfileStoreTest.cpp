@@ -6,7 +6,12 @@
 #include <ostream>
 #include <string>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +221,78 @@ TEST_F(ProfileStoreTest, AProfileThatCannotBeReadIsNeverOverwritten) {
   struct stat st {};
   ASSERT_EQ(::stat(dir.File("DIR.RUV").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+std::string LinkText(const std::string& path) {
+  char buffer[4096];
+  const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
+  return n < 0 ? "<no link>" : std::string(buffer, static_cast<size_t>(n));
+}
+
+std::string Names(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) joined += name + " ";
+  return joined;
+}
+
+struct LinkCase {
+  const char* name;
+  std::string link;           // what BONARIX.RUV points at; "@" stands for the directory
+  std::string second;         // a link lab/link.ruv -> this, when not empty
+  bool targetExists;          // lab/lab.ruv holds the profile
+  std::string written;        // the file in lab/ that the write reaches
+  std::string labAfter;       // the names in lab/ afterwards
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileStoreLink : public ProfileStoreTest, public testing::WithParamInterface<LinkCase> {};
+
+// A lab keeps its profile elsewhere and links it beside the program: the write replaces the
+// file the link leads to, through a temporary file beside that file, and the link stays.
+TEST_P(ProfileStoreLink, WriteGoesThroughToTheTargetAndTheLinkStays) {
+  const LinkCase& c = GetParam();
+  ASSERT_EQ(::unlink(dir.File("BONARIX.RUV").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.File("lab").c_str(), 0755), 0);
+  if (c.targetExists) dir.Put("lab/lab.ruv", kProfile);
+  if (!c.second.empty()) {
+    ASSERT_EQ(::symlink(c.second.c_str(), dir.File("lab/link.ruv").c_str()), 0);
+  }
+  std::string link = c.link;
+  if (link.front() == '@') link = dir.Path() + link.substr(1);
+  ASSERT_EQ(::symlink(link.c_str(), dir.File("BONARIX.RUV").c_str()), 0);
+
+  ASSERT_TRUE(store.WriteText("Fishes", "LastSite", "5"));
+
+  EXPECT_EQ(LinkText(dir.File("BONARIX.RUV")), link);
+  if (!c.second.empty()) {
+    EXPECT_EQ(LinkText(dir.File("lab/link.ruv")), c.second);
+  }
+  std::string expected = c.targetExists ? kProfile : "[Fishes]\r\nLastSite=5\r\n";
+  if (c.targetExists) expected.replace(expected.find("12  \r\n"), 4, "5");
+  EXPECT_EQ(dir.Take("lab/" + c.written), expected);
+  EXPECT_EQ(dir.Listing(), "BONARIX.RUV lab ");
+  EXPECT_EQ(Names(dir.File("lab")), c.labAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileStoreLink,
+    testing::Values(LinkCase{"Relative", "lab/lab.ruv", "", true, "lab.ruv", "lab.ruv "},
+                    LinkCase{"Absolute", "@/lab/lab.ruv", "", true, "lab.ruv", "lab.ruv "},
+                    // The second link is read from its own directory, not from the first's.
+                    LinkCase{"LinkToALink", "lab/link.ruv", "lab.ruv", true, "lab.ruv", "lab.ruv link.ruv "},
+                    LinkCase{"ToAMissingFile", "lab/lab.ruv", "", false, "lab.ruv", "lab.ruv "}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+TEST_F(ProfileStoreTest, ALinkThatLeadsRoundInACircleIsNotWritten) {
+  ASSERT_EQ(::unlink(dir.File("BONARIX.RUV").c_str()), 0);
+  ASSERT_EQ(::symlink("BONARIX.RUV", dir.File("BONARIX.RUV").c_str()), 0);
+  EXPECT_FALSE(store.WriteText("Fishes", "LastSite", "5"));
+  EXPECT_EQ(LinkText(dir.File("BONARIX.RUV")), "BONARIX.RUV");
+  EXPECT_EQ(dir.Listing(), "BONARIX.RUV ");
 }
 
 TEST_F(ProfileStoreTest, WrittenValuesReadBackThroughTheFile) {

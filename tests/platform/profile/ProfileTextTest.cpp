@@ -66,7 +66,20 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt},
         ValueCase{"HeaderWithoutCloseIsNoSection", "[S]\nA=1\n[T\nB=2\n", "S", "B", "2"},
         ValueCase{"EmptyKeyNeverFound", "[S]\n=1\n", "S", "", std::nullopt},
-        ValueCase{"ValueCutAtNul", "[S]\nA=ab \0cd\n"s, "S", "A", "ab"}),
+        ValueCase{"ValueCutAtNul", "[S]\nA=ab \0cd\n"s, "S", "A", "ab"},
+        // A text editor's UTF-8 byte-order mark is no part of the first line.
+        ValueCase{"ByteOrderMarkBeforeFirstSection", "\xEF\xBB\xBF[Fishes]\r\nNameWidth=30\r\n", "Fishes",
+                  "NameWidth", "30"},
+        ValueCase{"ByteOrderMarkOnlyAtTheStart", "[S]\r\n\xEF\xBB\xBF" "A=1\r\n", "S", "A", std::nullopt},
+        // A value in a matching pair of quotes reads without them.
+        ValueCase{"DoubleQuotes", "[S]\nA=\"ATL\"\n", "S", "A", "ATL"},
+        ValueCase{"SingleQuotes", "[S]\nA = 'ATL' \n", "S", "A", "ATL"},
+        ValueCase{"BlanksInsideQuotesKept", "[S]\nA=\" a b \"\n", "S", "A", " a b "},
+        ValueCase{"EmptyQuotes", "[S]\nA=\"\"\n", "S", "A", ""},
+        ValueCase{"OneQuoteAlone", "[S]\nA=\"\n", "S", "A", "\""},
+        ValueCase{"QuotesThatDoNotMatch", "[S]\nA=\"ATL'\n", "S", "A", "\"ATL'"},
+        ValueCase{"QuoteOnlyAtTheStart", "[S]\nA=\"ATL\n", "S", "A", "\"ATL"},
+        ValueCase{"QuotesInsideTheValue", "[S]\nA=a \"b\" c\n", "S", "A", "a \"b\" c"}),
     [](const testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
 
 struct KeyListCase {
@@ -95,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyListCase{"SectionWithoutKeys", "[S]\r\n; nothing\r\n[T]\r\nA=1\r\n", "S", "\0"s},
         KeyListCase{"DuplicatesKept", "[S]\nB=1\nA=2\nb=3\n", "S", "B\0A\0b\0\0"s},
         KeyListCase{"EmptyNameLeftOut", "[S]\n=1\nA=2\n", "S", "A\0\0"s},
-        KeyListCase{"NameCutAtNul", "[S]\nA\0B=1\n"s, "S", "A\0\0"s}),
+        KeyListCase{"NameCutAtNul", "[S]\nA\0B=1\n"s, "S", "A\0\0"s},
+        KeyListCase{"ByteOrderMarkBeforeTheSection", "\xEF\xBB\xBF[Regions]\nPAC=x\n", "Regions", "PAC\0\0"s}),
     [](const testing::TestParamInfo<KeyListCase>& info) { return info.param.name; });
 
 struct SetCase {
@@ -164,6 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"LfInValueCut", "[S]\r\nA=1\r\n", "S", "A", "2\n[Evil]\nB=3", "[S]\r\nA=2\r\n"},
         SetCase{"CrInValueCut", "[S]\r\nA=1\r\n", "S", "A", "2\rB=3", "[S]\r\nA=2\r\n"},
         SetCase{"NulInValueCut", "[S]\r\nA=1\r\n", "S", "A", "2\0B"s, "[S]\r\nA=2\r\n"},
+        // The mark stays, and the section behind it is found rather than added again.
+        SetCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[Fishes]\r\nLastSite=1\r\n", "Fishes", "LastSite", "2",
+                "\xEF\xBB\xBF[Fishes]\r\nLastSite=2\r\n"},
+        SetCase{"QuotedValueReplacedWhole", "[S]\r\nA=\"ATL\"\r\n", "S", "A", "PAC", "[S]\r\nA=PAC\r\n"},
         SetCase{"BytesKeptAsTheyAre", "[S]\r\nA=1\r\n", "S", "A", "\xe9t\xe9", "[S]\r\nA=\xe9t\xe9\r\n"}),
     [](const testing::TestParamInfo<SetCase>& info) { return info.param.name; });
 
