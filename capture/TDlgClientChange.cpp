@@ -41,9 +41,14 @@ void TDlgClient::ChangeRegion() {
     // more is made or shown.
     if (Cancelled) return;
     if (changed) {
-      // As at start-up, the displays follow the taxon the new lists preselect; unlike at
-      // start-up they hold the old region's values, so they are refreshed even with no family.
-      if (LoadLists() && IsWindow()) ShowTaxonDetails();
+      // As at start-up: the new region's lists find the kept taxon's family afresh, and the
+      // displays, which still show the old region's, show that family's or stay empty.
+      FamilyNo = 0;
+      CatchMethodNo = 0;
+      if (!LoadLists() || !IsWindow()) return;
+      FamilyText.SetText("");
+      CatchText.SetText("");
+      if (FamilyNo != 0) ShowTaxonDetails();
       return;
     }
     if (!CloseWorkingFiles()) return;

@@ -86,6 +86,13 @@ protected:
     region.WriteProfile({{"LastRegion", "PAC"}}, {atlantic.RegionLine()});
   }
 
+  /// Change Region to the second region, its first site and space.
+  void ChangeToAtlantic() {
+    script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(0, kOk)).HandleDialog(Choose(0, kOk));
+    form->PressButton(TDlgClient::IdChangeRegion);
+    ASSERT_EQ(form->RegionText.GetText(), "Atlantic");
+  }
+
   RegionFixture atlantic{"ATL", "Atlantic"};
   RegionFixture region;
   UiScript script;
@@ -283,19 +290,25 @@ TEST_F(ChangeTest, AnotherRegionBringsItsOwnCopiesListsSiteAndSpace) {
   EXPECT_EQ(form->FishCombo.GetString(0), Padded("Herring"));
 }
 
-// The taxon kept across the change (number 1) is the new region's Herring: its family and
-// catching method are shown, as at start-up, not those of the old region's Cod.
-TEST_F(ChangeTest, TheNewRegionsTaxonBringsItsFamilyAndCatchingMethod) {
+// The taxon kept across the change is Cod, number 1, family 10 (Gadidae, Line). The new region
+// has a family 10 too (Clupeidae, Weir): the displays show it only when the new region's list
+// holds taxon 1, and never the old region's.
+TEST_F(ChangeTest, TheDisplaysFollowTheTaxonTheNewRegionsListPreselects) {
+  ASSERT_EQ(form->FamilyText.GetText(), Padded("Gadidae"));
   WriteAtlantic();
   atlantic.WriteList("FISH.DAT", {FishLine("Herring", 1, 10)});
-  ASSERT_EQ(form->FamilyText.GetText(), Padded("Gadidae"));
-  script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(0, kOk)).HandleDialog(Choose(0, kOk));
-
-  form->PressButton(TDlgClient::IdChangeRegion);
-
+  ChangeToAtlantic();
   EXPECT_EQ(form->FishCombo.GetSelIndex(), 0);
   EXPECT_EQ(form->FamilyText.GetText(), Padded("Clupeidae"));
   EXPECT_EQ(form->CatchText.GetText(), Padded("Weir"));
+}
+
+TEST_F(ChangeTest, WithNoTaxonPreselectedInTheNewRegionTheDisplaysAreEmpty) {
+  WriteAtlantic();  // its Herring is number 2
+  ChangeToAtlantic();
+  EXPECT_EQ(form->FishCombo.GetSelIndex(), -1);
+  EXPECT_EQ(form->FamilyText.GetText(), "");
+  EXPECT_EQ(form->CatchText.GetText(), "");
 }
 
 TEST_F(ChangeTest, ARegionWhoseFilesCannotBeCopiedGivesBackThePreviousOne) {
