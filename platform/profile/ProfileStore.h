@@ -32,9 +32,9 @@ public:
   /// missing) and replaces the file by a complete new one: the new bytes are written and flushed
   /// to a temporary file beside it, which is then renamed over it, so a failure leaves the old
   /// file whole. A profile that is a symbolic link is written through to the file the link leads
-  /// to (the temporary file beside that one), and the link stays. Nothing is written when the bytes would not change. False when the file could
-  /// not be read, is not writable, the names are refused, its links lead round in a circle, or
-  /// any step of the replacement failed.
+  /// to (the temporary file beside that one), and the link stays. Nothing is written when the
+  /// bytes would not change. False when the file could not be read, is not writable, the names
+  /// are refused, its links lead round in a circle, or any step of the replacement failed.
   bool WriteText(std::string_view section, std::string_view key, std::string_view value) const;
 
 private:

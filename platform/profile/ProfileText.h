@@ -8,10 +8,10 @@
 ///
 /// How the bytes are read: a line ends after its line feed (a carriage return directly before
 /// the line feed belongs to the line end). A UTF-8 byte-order mark at the very start of the
-/// bytes belongs to no line (and stays there). After leading white space, a line that starts with
-/// ';' is a comment; one that starts with '[' and holds a ']' begins a section whose name is
-/// what stands between the two, trimmed; any other line that holds a '=' is a key whose name is
-/// what stands before the first '=', trimmed, and whose value is what follows it, trimmed.
+/// bytes belongs to no line (and stays there). After leading white space, a line that starts
+/// with ';' is a comment; one that starts with '[' and holds a ']' begins a section whose name
+/// is what stands between the two, trimmed; any other line that holds a '=' is a key whose name
+/// is what stands before the first '=', trimmed, and whose value is what follows it, trimmed.
 /// Every other line is kept but means nothing. Names match without regard to ASCII case; when a
 /// name occurs twice, the first section of that name, and in it the first key, counts.
 class ProfileText {
