@@ -20,7 +20,7 @@ std::string FormatEntryLine(const Entry& entry) {
 }
 
 bool AppendEntryLine(std::string_view path, std::string_view line) {
-  RawFile file = RawFile::Open(path, RawFile::Mode::Append);
+  RawFile file = RawFile::Open(path, RawFile::Mode::AppendExisting);
   if (!file.IsOpen()) {
     return false;
   }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "capture/Recovery.h"
+#include "capture/RegionLock.h"
 #include "choosers/ChooserOwner.h"
 #include "controls/TColourStatic.h"
 #include "controls/TTaggedCombo.h"
@@ -67,7 +70,8 @@ public:
   void SetupWindow() override;
   /// Closes the form through the close query (CanClose); then, whether or not the window went,
   /// writes the settings unless DiscardChanges is set. The values written are the last ones
-  /// the controls showed, also once the window is gone.
+  /// the controls showed, also once the window is gone. A form whose window went lets go of a
+  /// region lock it still holds (after a fatal end), leaving the lock file for its copies.
   void CloseWindow(int result = 0) override;
   /// Escape, and a close request addressed to the form, end it as Exit does: CloseWindow(0),
   /// never a direct destruction that would drop saved entries.
@@ -133,13 +137,19 @@ public:
 
   // --- Working copies (TDlgClientWorkingCopies.cpp) ---
 
-  /// Copies the region's base.dat and bag.dat to delme.dat and delme.bag in its directory;
-  /// true when both were made, else after one message.
+  /// Takes the region's lock (BONARIX.LCK in its directory; another program's lock only when
+  /// the user says so), moves copies left by an earlier run aside, copies the region's base.dat
+  /// and bag.dat to delme.dat and delme.bag in its directory and offers back the entries an
+  /// earlier run left in recovery copies; true when both copies were made, else after one
+  /// message. Without the lock the paths stay empty: no copy is touched.
   bool OpenWorkingFiles();
   /// Asks "Save changes to the data base?" when an entry was saved; false on Cancel.
   bool AskSaveChanges();
-  /// Deletes the working copies, or puts them in place and writes the settings; false only
-  /// when putting them in place failed (after its FatalError).
+  /// Deletes the working copies, or puts them in place and writes the settings, then gives the
+  /// region's lock back; false only when putting them in place failed (after its FatalError),
+  /// and then the lock stays with the copies. Copies that no longer match the region's files
+  /// replace nothing: they are moved aside, and the user is told where. Without the lock (or
+  /// once another program took the region over) no copy is touched.
   bool CloseWorkingFiles();
   /// The close query: the children first, then at once when Cancelled or DiscardChanges is
   /// set, else AskSaveChanges and CloseWorkingFiles.
@@ -221,6 +231,22 @@ private:
   /// "Unable to open files for region" and the region's name as shown, under "Unable to open
   /// region files" (TDlgClientWorkingCopies.cpp).
   void ReportCopiesFailed();
+  /// Takes the lock of the region's data directory for the copies about to be made, asking
+  /// before another program's lock is taken over; false after the one message (a No, or a
+  /// lock that could not be made).
+  bool TakeRegion(const std::string& directory);
+  /// Gives the region's lock back once its copies are gone; a lock that cannot be removed is
+  /// reported.
+  void ReleaseRegion();
+  /// Offers back, one by one, the entries of the recovery copies that follow the region's data
+  /// now, and names those that do not; each copy once a run. False when entries the user took
+  /// back could not be added (after the copies' message).
+  bool OfferRecovery();
+  /// Adds a recovery copy's entries to the working database copy and marks the copy done.
+  bool AddBack(const RecoveryCopy& copy);
+  /// The working copies no longer match the region's files: they are moved aside and the user
+  /// is told where. False when they could not be moved (after the FatalError).
+  bool KeepCopiesAside();
 
   /// The text of BonesEdit when last read; what WriteSettings writes once the window is gone.
   std::string LastBonesText;
@@ -228,4 +254,8 @@ private:
   /// Both working copies were made whole by the last OpenWorkingFiles. While not, SaveEntry
   /// refuses, so that a partial copy never takes entries and never replaces a real file.
   bool WorkingCopiesMade = false;
+  /// The hold of the region's data directory while its working copies exist.
+  RegionLock Lock;
+  /// The recovery copies offered or named in this run, so that none is asked about twice.
+  std::set<std::string> RecoveryShown;
 };

@@ -79,6 +79,9 @@ void TDlgClient::CloseWindow(int result) {
   // The settings are written after the window may have gone: keep what the controls show now.
   ReadControls();
   TDialog::CloseWindow(result);
+  // Gone after a fatal end, with its copies still there: the lock stays on disk for them, and
+  // tells the next start that this run has ended.
+  if (!IsWindow()) Lock.Abandon();
   if (!DiscardChanges) WriteSettings();
 }
 

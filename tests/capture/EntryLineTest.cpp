@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -58,9 +60,13 @@ TEST(EntryLineTest, FieldsTakeTheWidthTheyNeed) {
   }
 }
 
-TEST(AppendEntryLineTest, CreatesTheFileThenAppendsAfterWhatIsThere) {
+// A working copy that vanished must not come back holding only the new line.
+TEST(AppendEntryLineTest, NeverCreatesTheFileAndAppendsAfterWhatIsThere) {
   TempDir dir;
   const std::string line = FormatEntryLine(Example());
+  EXPECT_FALSE(AppendEntryLine(dir / "delme.dat", line));
+  EXPECT_FALSE(std::filesystem::exists(dir / "delme.dat"));
+  ASSERT_TRUE(WriteBytes(dir / "delme.dat", ""));
   EXPECT_TRUE(AppendEntryLine(dir / "delme.dat", line));
   EXPECT_EQ(ReadBytes(dir / "delme.dat"), line);
   EXPECT_TRUE(AppendEntryLine(dir / "delme.dat", "second\r\n"));
@@ -70,6 +76,7 @@ TEST(AppendEntryLineTest, CreatesTheFileThenAppendsAfterWhatIsThere) {
 TEST(AppendEntryLineTest, EveryFailureIsReported) {
   TempDir dir;
   EXPECT_FALSE(AppendEntryLine(dir / "no-dir/delme.dat", "x\r\n"));
+  ASSERT_TRUE(WriteBytes(dir / "delme.dat", ""));
   for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Close}) {
     FileFaults::Reset();
     FileFaults::FailNth(op, 1, ENOSPC);

@@ -22,6 +22,10 @@
 namespace {
 
 const std::string kCopiesNotMade = "Unable to open files for region\nPacific coast\n";
+// The region's lock is the first file a start creates.
+std::string LockNotTaken(const char* reason) {
+  return "Unable to lock region\nPacific coast\npacific/BONARIX.LCK\n" + std::string(reason) + "\n";
+}
 const std::string kSaveFailed =
     "Closing down because\ncan't update tempory database file\npacific/delme.dat";
 const std::string kPlacingFailed =
@@ -60,7 +64,7 @@ TEST_F(HostileDirectory, ReadOnlyAtAnyMomentIsToldAndLosesNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"before the start", -1, kCopiesNotMade},
+      {"before the start", -1, LockNotTaken("Read-only file system")},
       {"after the start", 0, kSaveFailed},
       {"after one save", 1, kSaveFailed},
       {"before the exit", 3, kPlacingFailed},
@@ -96,7 +100,7 @@ TEST_F(HostileDirectory, FullDiskIsToldAndLosesNothing) {
     std::string message;  // empty: the run must go through untroubled
   };
   const std::vector<Case> cases = {
-      {"nothing can be written", -1, -base, kCopiesNotMade},
+      {"nothing can be written", -1, -base, LockNotTaken("File too large")},
       {"the database copy does not fit", -1, -1, kCopiesNotMade},
       {"the first entry is cut short", -1, entry / 2, kSaveFailed},
       {"full after the start", 0, 0, kSaveFailed},

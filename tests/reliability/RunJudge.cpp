@@ -142,12 +142,17 @@ std::vector<std::string> RunJudge::Problems(const Worker& worker, const RegionFi
 std::vector<std::string> RunJudge::RestartProblems(const Worker& restart, const RegionFiles& before,
                                                    const RegionFiles& after) {
   std::vector<std::string> problems;
+  // The one box a restart may show: the offer of entries a failed run left in its copies. The
+  // restart does not take them (the seam answers for it), so the copies must still be there.
+  const std::string offer = "Recover entries?";
   for (const Worker::Action& action : restart.Actions()) {
     for (const UiScript::Event& event : action.events) {
+      if (event.Caption == offer) continue;
       problems.push_back("the restart's " + action.what + " showed \"" + event.Caption +
                          "\": " + event.Text);
     }
     for (const std::string& report : action.unforeseen) {
+      if (report.find("\"" + offer + "\"") != std::string::npos) continue;
       problems.push_back("the restart's " + action.what + ": " + report);
     }
   }
