@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <set>
+#include <map>
 
 namespace {
 
@@ -22,10 +22,11 @@ constexpr size_t kLockReadSize = 4096;
 // Take's attempts when a stale lock vanishes or is taken between a look and a create.
 constexpr int kTakeAttempts = 3;
 
-// The locks this process holds, by resolved path: a lock naming this process that no
-// RegionLock holds any more was left by a program (a form) that ended badly.
-std::set<std::string>& HeldHere() {
-  static std::set<std::string> held;
+// The locks this process holds, by resolved path, and which RegionLock holds each: a lock
+// naming this process that none holds any more was left by a program (a form) that ended
+// badly, and two holders in one process write the same line, so only this tells them apart.
+std::map<std::string, const RegionLock*>& HeldHere() {
+  static std::map<std::string, const RegionLock*> held;
   return held;
 }
 
@@ -104,9 +105,15 @@ LockOwner ThisProgram() {
 
 RegionLock::~RegionLock() { Abandon(); }
 
+// Whether another RegionLock of this process took the path over from this one.
+bool RegionLock::TakenHere() const {
+  const auto holder = HeldHere().find(path_);
+  return holder != HeldHere().end() && holder->second != this;
+}
+
 void RegionLock::Abandon() {
   if (!Held()) return;
-  HeldHere().erase(path_);
+  if (!TakenHere()) HeldHere().erase(path_);
   path_.clear();
   line_.clear();
 }
@@ -139,7 +146,7 @@ RegionLock::Result RegionLock::Create(const std::string& path) {
   }
   path_ = ResolvePath(path);
   line_ = line;
-  HeldHere().insert(path_);
+  HeldHere()[path_] = this;
   return Result::Taken;
 }
 
@@ -162,7 +169,7 @@ RegionLock::Result RegionLock::TakeOver(const std::string& path) {
 RegionLock::Holding RegionLock::Check() {
   std::string bytes;
   if (!Held() || !ReadLockFile(path_, bytes)) return Holding::Unknown;
-  if (bytes == line_) return Holding::Ours;
+  if (bytes == line_ && !TakenHere()) return Holding::Ours;
   owner_ = ParseLockLine(bytes);
   return Holding::TakenOver;
 }
@@ -173,7 +180,7 @@ bool RegionLock::Release() {
   bool removed = false;
   if (ReadLockFile(path_, bytes)) {
     // A lock that is no longer ours belongs to the program that took the region over.
-    removed = bytes != line_ || Unlink(path_);
+    removed = bytes != line_ || TakenHere() || Unlink(path_);
   }
   Abandon();
   return removed;

@@ -74,6 +74,7 @@ public:
 
 private:
   Result Create(const std::string& path);
+  bool TakenHere() const;
 
   std::string path_;
   std::string line_;  // the line this program wrote
