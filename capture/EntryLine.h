@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,3 +25,15 @@ std::string FormatEntryLine(const Entry& entry);
 /// missing file is never created (false): a working copy that vanished would otherwise come
 /// back holding only the new lines, and replace the region's data at the end of the run.
 bool AppendEntryLine(std::string_view path, std::string_view line);
+
+/// The two fields of an entry line that tell which bag of which site it records.
+struct EntryBag {
+  std::string_view spaceCode;  // the code as written, trailing blanks removed (a view into the line)
+  std::int32_t bagNumber = 0;
+};
+
+/// Reads line (its line end optional) as an entry line: six whole 32-bit numbers at its end,
+/// each after at least one blank or tab, an optional '-' before the digits; before them the
+/// space code, at most 7 characters. Nothing when the line is not such a line (a line cut
+/// short by a crash, a stray text), so that it can never count as a bag.
+std::optional<EntryBag> ReadEntryBag(std::string_view line);

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "capture/BagFileUpdate.h"
 #include "capture/Recovery.h"
 #include "capture/RegionLock.h"
+#include "capture/UsedBagNumbers.h"
 #include "choosers/ChooserOwner.h"
 #include "controls/TColourStatic.h"
 #include "controls/TTaggedCombo.h"
@@ -23,7 +26,8 @@
 ///   TDlgClientLoading.cpp        LoadLists, ShowTaxonDetails, LoadLayers
 ///   TDlgClientStartup.cpp        SetupWindow, CloseWindow, Escape, destruction
 ///   TDlgClientWorkingCopies.cpp  OpenWorkingFiles, AskSaveChanges, CloseWorkingFiles, CanClose
-///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button
+///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button, the bag numbers
+///                                in use and the checked rewrite of the site's counter
 ///   TDlgClientChange.cpp         ChangeRegion, ChangeSite, ChangeSpace, the Change buttons
 /// Operations that can fail return false after the one message the user sees; callers only
 /// pass the false on. The state and the controls are public: the form's parts and its tests
@@ -93,7 +97,9 @@ public:
   /// site, and the site, bag and space displays emptied. CurSpace, SiteNo and SpaceNo stay.
   void ApplyRegion(const char* line) override;
   /// Makes a BAG.DAT line current (line end removed): site name, code and bag number shown,
-  /// SiteNo set, no space and its displays emptied. The context list is left as it is.
+  /// SiteNo set, no space and its displays emptied. The context list is left as it is. While
+  /// the bag numbers in use are known, a counter that is not above them is moved past them
+  /// first (see CheckBagNumbersInUse).
   void ApplySite(const char* line) override;
   /// Makes an EQUIV.DAT space line current: its full name and code shown, SpaceNo set, and the
   /// context list refilled with LoadLayers.
@@ -161,9 +167,18 @@ public:
   /// to the working database copy; true when the line was written. Refused, with the message
   /// of a failed copy, while the working copies were not both made.
   bool SaveEntry();
-  /// Advances the site's bag number, shows it, and rewrites the site's line of the working bag
-  /// copy in place; true when the search of that copy ran to its end.
+  /// Advances the site's bag number, shows it, and writes the site's line of the working bag
+  /// copy composed and checked before the entry was appended (composing it now when SaveEntry
+  /// did not); true when it was written. At the last bag number the number stays and the site
+  /// is full.
   bool AdvanceBagNumber();
+  /// True when the current site has no bag number left: its counter is past the last number,
+  /// or the last number is already used.
+  bool SiteFull() const;
+  /// The refusal of a bag number that cannot be written where it would read back (the site's
+  /// line not found by its number and code, found twice, or the number not where its columns
+  /// are): names the site's code, the real bag file and its line, and asks for bonarix-check.
+  void ReportBagLineRefused(std::string_view siteCode, std::int64_t lineNumber);
 
   // --- Changes of region, site and space (TDlgClientChange.cpp) ---
 
@@ -248,6 +263,20 @@ private:
   /// is told where. False when they could not be moved (after the FatalError).
   bool KeepCopiesAside();
 
+  /// Once per region load, after OpenWorkingFiles (whose copies it reads, entries recovered
+  /// into them included): the highest bag number used per site of the working copies. When
+  /// they cannot be read, saving is refused as after a failed copy (that message shown).
+  bool LoadBagNumbersInUse();
+  /// A site that became current: when its counter is not above the highest bag number its
+  /// entries hold, "Bag numbers in use" and the counter moved past them through the checked
+  /// rewrite (TDlgClientSaving.cpp).
+  void CheckBagNumbersInUse();
+  /// Opens the working bag copy and composes the current site's line with its next number,
+  /// checked; false after the message (fatal when the copy is missing or unreadable).
+  bool PrepareBagNumber();
+  /// BagText: the current site's bag number, or "full".
+  void ShowBagNumber();
+
   /// The text of BonesEdit when last read; what WriteSettings writes once the window is gone.
   std::string LastBonesText;
 
@@ -258,4 +287,9 @@ private:
   RegionLock Lock;
   /// The recovery copies offered or named in this run, so that none is asked about twice.
   std::set<std::string> RecoveryShown;
+
+  /// The site's line composed with its next number by SaveEntry, written by AdvanceBagNumber.
+  BagFileUpdate PendingBagLine;
+  /// The bag numbers in use in the working copies; none while they are not known.
+  std::optional<UsedBagNumbers> BagNumbersInUse;
 };

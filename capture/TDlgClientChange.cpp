@@ -36,7 +36,7 @@ void TDlgClient::ChangeRegion() {
 
   const int result = RegionDialog(this).Execute();
   if (result != 0 && OpenWorkingFiles()) {
-    const bool changed = ChangeSite();
+    const bool changed = LoadBagNumbersInUse() && ChangeSite();
     // A fatal error on the way (applying a space reads EQUIV.DAT) has closed the form: nothing
     // more is made or shown.
     if (Cancelled) return;
@@ -47,7 +47,7 @@ void TDlgClient::ChangeRegion() {
     if (!CloseWorkingFiles()) return;
   }
   ApplyRegion(region.c_str());
-  OpenWorkingFiles();
+  if (OpenWorkingFiles()) LoadBagNumbersInUse();
   ApplySite(site.c_str());
   ApplySpace(space.c_str());
 }

@@ -23,6 +23,7 @@ void TDlgClient::SetupWindow() {
   TDialog::SetupWindow();
   ReadSettings();
   if (!OpenWorkingFiles()) return;
+  if (!LoadBagNumbersInUse()) return;
   // A step that ended in a fatal error has closed the form; nothing more may run then.
   if (!LoadLists() || !IsWindow()) return;
   if (FamilyNo != 0 && (!ShowTaxonDetails() || !IsWindow())) return;
@@ -68,7 +69,7 @@ void TDlgClient::SetupWindow() {
 // start does: the region shown, no lists, "Change &Region" the way on.
 bool TDlgClient::SwitchToChosenRegion() {
   if (!CloseWorkingFiles()) return false;
-  if (OpenWorkingFiles()) return true;
+  if (OpenWorkingFiles() && LoadBagNumbersInUse()) return true;
   for (TTaggedCombo* box : {&LayerCombo, &FishCombo, &BoneCombo}) box->ClearList();
   FamilyText.SetText("");
   CatchText.SetText("");

@@ -28,6 +28,9 @@ std::string LockNotTaken(const char* reason) {
 }
 const std::string kSaveFailed =
     "Closing down because\ncan't update tempory database file\npacific/delme.dat";
+// The bag copy is opened for its update before anything of a save is written.
+const std::string kBagCopyNotOpened =
+    "Closing down because\ncouldn't find the file\npacific/PACBAG.DAT";
 const std::string kPlacingFailed =
     "Closing down because\nHad trouble closing database or bag files";
 
@@ -65,8 +68,8 @@ TEST_F(HostileDirectory, ReadOnlyAtAnyMomentIsToldAndLosesNothing) {
   };
   const std::vector<Case> cases = {
       {"before the start", -1, LockNotTaken("Read-only file system")},
-      {"after the start", 0, kSaveFailed},
-      {"after one save", 1, kSaveFailed},
+      {"after the start", 0, kBagCopyNotOpened},
+      {"after one save", 1, kBagCopyNotOpened},
       {"before the exit", 3, kPlacingFailed},
   };
   for (const Case& c : cases) {

@@ -83,7 +83,7 @@ std::vector<std::string> JudgeRunAndRestart(const Worker& worker, const FaultFre
   restart.Start();
   restart.Exit();
   const std::vector<std::string> restartProblems =
-      RunJudge::RestartProblems(restart, after.pacific, RegionFiles::Read(kPacific, "PAC"));
+      RunJudge::RestartProblems(restart, after.pacific, RegionFiles::Read(kPacific, "PAC"), "OTPT");
   problems.insert(problems.end(), restartProblems.begin(), restartProblems.end());
   if (!problems.empty()) problems.push_back("the run:\n" + worker.Transcript());
   return problems;
