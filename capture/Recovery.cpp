@@ -1,11 +1,13 @@
 #include "capture/Recovery.h"
 
+#include "capture/EntryLine.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
 #include "platform/files/RawFile.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -36,13 +38,6 @@ int RecoveryNumber(const std::string& name) {
   return std::atoi(number.c_str());
 }
 
-void ReadEntry(const std::string& line, RecoveryCopy& copy) {
-  const size_t codeEnd = line.find(' ');
-  copy.spaceCodes.push_back(line.substr(0, codeEnd == std::string::npos ? 0 : codeEnd));
-  const size_t end = line.find_last_not_of(" \r\n");
-  const size_t start = line.find_last_of(" ", end);
-  copy.bagNumbers.push_back(std::strtol(line.c_str() + start + 1, nullptr, 10));
-}
 
 }  // namespace
 
@@ -72,7 +67,9 @@ bool ReadRecoveryCopy(const std::string& path, const std::string& basePath, Reco
   size_t at = 0;
   while (at < copy.lines.size()) {
     const size_t end = copy.lines.find('\n', at);
-    ReadEntry(copy.lines.substr(at, end + 1 - at), copy);
+    ++copy.entries;
+    if (const auto entry = ReadEntryBag(std::string_view(copy.lines).substr(at, end + 1 - at)))
+      copy.bagNumbers.push_back(entry->bagNumber);
     at = end + 1;
   }
   return true;

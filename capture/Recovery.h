@@ -9,8 +9,8 @@ struct RecoveryCopy {
   std::string path;
   bool follows = false;      // it begins with every byte the database file holds now
   std::string lines;         // the whole lines after those bytes (a cut last line left out)
-  std::vector<std::string> spaceCodes;  // per line: the space code it starts with
-  std::vector<long> bagNumbers;         // per line: the bag number it ends with
+  std::size_t entries = 0;         // the lines among them
+  std::vector<long> bagNumbers;    // the bag numbers of those that read as entry lines
 };
 
 /// The database recovery copies in directory (names "delme.dat." and a number, in any case;

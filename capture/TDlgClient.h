@@ -257,8 +257,12 @@ private:
   /// now, and names those that do not; each copy once a run. False when entries the user took
   /// back could not be added (after the copies' message).
   bool OfferRecovery();
-  /// Adds a recovery copy's entries to the working database copy and marks the copy done.
+  /// Adds a recovery copy's entries to the working database copy, moves their sites' counters
+  /// past them in the working bag copy, and marks the copy done.
   bool AddBack(const RecoveryCopy& copy);
+  /// Moves the counter of each site the copy's entries belong to past the highest of them
+  /// (through the checked rewrite; never down).
+  void RaiseCountersPast(const RecoveryCopy& copy);
   /// The working copies no longer match the region's files: they are moved aside and the user
   /// is told where. False when they could not be moved (after the FatalError).
   bool KeepCopiesAside();

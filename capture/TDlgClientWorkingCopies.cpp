@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "capture/CopyCheck.h"
@@ -11,6 +12,7 @@
 #include "capture/EntryLine.h"
 #include "capture/MoveAside.h"
 #include "capture/PutInPlace.h"
+#include "capture/UsedBagNumbers.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
 #include "platform/ui/MessageBox.h"
@@ -26,7 +28,7 @@ std::string RegionInUseText(const std::string& region, const LockOwner& owner) {
 
 std::string RecoverText(const RecoveryCopy& copy) {
   return "An earlier run ended before its work was put in place.\n" +
-         std::to_string(copy.bagNumbers.size()) + " entries (bag numbers " +
+         std::to_string(copy.entries) + " entries (bag numbers " +
          BagNumberList(copy.bagNumbers) + ") are kept in\n" + copy.path +
          "\nAdd them to this region's data now?";
 }
@@ -116,7 +118,7 @@ bool TDlgClient::OfferRecovery() {
       continue;
     }
     // Moved aside before anything was saved into it: nothing to give back.
-    if (copy.bagNumbers.empty()) continue;
+    if (copy.entries == 0) continue;
     if (AskUser(RecoverText(copy), "Recover entries?", MbStyle::IconQuestion | MbStyle::YesNo) !=
         MbResult::Yes) {
       continue;
@@ -134,10 +136,28 @@ bool TDlgClient::AddBack(const RecoveryCopy& copy) {
     return false;
   }
   EntrySaved = true;
+  RaiseCountersPast(copy);
   // Unmarked, the copy no longer follows the region's data once this run is put in place, so
   // it is never added twice; marked, it is not even looked at.
   MarkRecovered(copy.path);
   return true;
+}
+
+void TDlgClient::RaiseCountersPast(const RecoveryCopy& copy) {
+  std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(WorkBagPath);
+  if (!used) return;
+  size_t at = 0;
+  while (at < copy.lines.size()) {
+    const size_t end = copy.lines.find('\n', at);
+    used->NoteLine(std::string_view(copy.lines).substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  // A counter that cannot be raised here is met again, and told, when its site becomes
+  // current: the numbers in use are read from the working copy that now holds these entries.
+  for (const SiteKey& site : used->Sites()) {
+    const std::int32_t highest = used->Highest(site.code);
+    if (highest > 0) RaiseBagNumber(WorkBagPath, site.number, site.code, highest + 1);
+  }
 }
 
 bool TDlgClient::AskSaveChanges() {

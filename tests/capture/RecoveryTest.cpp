@@ -29,19 +29,21 @@ TEST(RecoveryTest, ACopyFollowsOnlyWhenItBeginsWithTheDataAndGivesItsWholeLines)
     std::string base;
     bool follows;
     std::string lines;
-    std::vector<std::string> codes;
+    size_t entries;
     std::vector<long> bags;
   };
   const std::vector<Case> cases = {
       {"two entries", kBase + kEntry17 + kEntry18, kBase, true, kEntry17 + kEntry18,
-       {"WN12A", "WN13B"}, {17, 18}},
-      {"the real file's mark ends its data", kBase + kEntry17, kBase + "\x1a", true, kEntry17,
-       {"WN12A"}, {17}},
-      {"a line cut by the crash", kBase + kEntry17 + "WN12A       5", kBase, true, kEntry17,
-       {"WN12A"}, {17}},
-      {"nothing saved", kBase, kBase, true, "", {}, {}},
-      {"the data moved on since", kBase + kEntry17, kBase + kEntry18, false, "", {}, {}},
-      {"shorter than the data", kBase, kBase + kEntry17, false, "", {}, {}},
+       2, {17, 18}},
+      {"the real file's mark ends its data", kBase + kEntry17, kBase + "\x1a", true, kEntry17, 1,
+       {17}},
+      {"a line cut by the crash", kBase + kEntry17 + "WN12A       5", kBase, true, kEntry17, 1,
+       {17}},
+      {"a stray line among the entries", kBase + "stray\r\n" + kEntry18, kBase, true,
+       "stray\r\n" + kEntry18, 2, {18}},
+      {"nothing saved", kBase, kBase, true, "", 0, {}},
+      {"the data moved on since", kBase + kEntry17, kBase + kEntry18, false, "", 0, {}},
+      {"shorter than the data", kBase, kBase + kEntry17, false, "", 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,7 +55,7 @@ TEST(RecoveryTest, ACopyFollowsOnlyWhenItBeginsWithTheDataAndGivesItsWholeLines)
     EXPECT_EQ(copy.path, dir / "delme.dat.1");
     EXPECT_EQ(copy.follows, c.follows);
     EXPECT_EQ(copy.lines, c.lines);
-    EXPECT_EQ(copy.spaceCodes, c.codes);
+    EXPECT_EQ(copy.entries, c.entries);
     EXPECT_EQ(copy.bagNumbers, c.bags);
   }
   TempDir dir;
