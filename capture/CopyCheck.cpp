@@ -26,18 +26,6 @@ long ReadFull(RawFile& file, char* buffer, size_t size) {
   return static_cast<long>(got);
 }
 
-// The whole file up to its end of data; false when it cannot be read.
-bool ReadData(std::string_view path, std::string& bytes) {
-  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
-  if (!file.IsOpen()) return false;
-  char buffer[kChunk];
-  long n;
-  while ((n = file.Read(buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
-  if (n < 0) return false;
-  bytes.resize(std::min(bytes.size(), bytes.find(kEndOfData)));
-  return true;
-}
-
 std::vector<std::string> Lines(const std::string& bytes) {
   std::vector<std::string> lines;
   size_t at = 0;
@@ -73,6 +61,18 @@ bool OnlyBagNumberRaised(const std::string& now, const std::string& was) {
 
 }  // namespace
 
+bool ReadToEndOfData(std::string_view path, std::string& bytes) {
+  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
+  if (!file.IsOpen()) return false;
+  std::vector<char> buffer(kChunk);
+  long n;
+  while ((n = file.Read(buffer.data(), buffer.size())) > 0)
+    bytes.append(buffer.data(), static_cast<size_t>(n));
+  if (n < 0) return false;
+  bytes.resize(std::min(bytes.size(), bytes.find(kEndOfData)));
+  return true;
+}
+
 CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current) {
   RawFile real = RawFile::Open(current, RawFile::Mode::Read);
   if (!real.IsOpen()) return CopyMatch::Unreadable;
@@ -98,9 +98,9 @@ CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current) {
 
 CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current) {
   std::string was;
-  if (!ReadData(current, was)) return CopyMatch::Unreadable;
+  if (!ReadToEndOfData(current, was)) return CopyMatch::Unreadable;
   std::string now;
-  if (!ReadData(work, now)) return errno == ENOENT ? CopyMatch::Differs : CopyMatch::Unreadable;
+  if (!ReadToEndOfData(work, now)) return errno == ENOENT ? CopyMatch::Differs : CopyMatch::Unreadable;
   const std::vector<std::string> nowLines = Lines(now);
   const std::vector<std::string> wasLines = Lines(was);
   if (nowLines.size() != wasLines.size()) return CopyMatch::Differs;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 /// The outcome of a check: a read failure is told apart, since it says nothing of the copy.
@@ -18,3 +19,7 @@ CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current);
 /// data) in the same order, where a site line may differ only in its bag number, and only to a
 /// higher one. Unreadable when either cannot be opened or read.
 CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current);
+
+/// Reads the whole file at path up to its end of data (the first Ctrl-Z, or its end) into
+/// bytes; false when it cannot be opened or read (errno kept).
+bool ReadToEndOfData(std::string_view path, std::string& bytes);

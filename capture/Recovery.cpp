@@ -1,9 +1,9 @@
 #include "capture/Recovery.h"
 
+#include "capture/CopyCheck.h"
 #include "capture/EntryLine.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
-#include "platform/files/RawFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,21 +12,9 @@
 
 namespace {
 
-constexpr char kEndOfData = 0x1a;
 constexpr std::string_view kCopyPrefix = "delme.dat.";
 // Enough to tell the user what is there without a box as long as the list.
 constexpr size_t kListedParts = 6;
-
-bool ReadData(const std::string& path, std::string& bytes) {
-  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
-  if (!file.IsOpen()) return false;
-  char buffer[64 * 1024];
-  long n;
-  while ((n = file.Read(buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
-  if (n < 0) return false;
-  bytes.resize(std::min(bytes.size(), bytes.find(kEndOfData)));
-  return true;
-}
 
 // The recovery number of a name "delme.dat.N" (any case), or 0 for any other name.
 int RecoveryNumber(const std::string& name) {
@@ -55,7 +43,7 @@ std::vector<std::string> FindRecoveryCopies(const std::string& directory) {
 bool ReadRecoveryCopy(const std::string& path, const std::string& basePath, RecoveryCopy& copy) {
   std::string base;
   std::string bytes;
-  if (!ReadData(basePath, base) || !ReadData(path, bytes)) return false;
+  if (!ReadToEndOfData(basePath, base) || !ReadToEndOfData(path, bytes)) return false;
   copy = RecoveryCopy{};
   copy.path = path;
   copy.follows = bytes.compare(0, base.size(), base) == 0 && bytes.size() >= base.size();
