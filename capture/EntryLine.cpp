@@ -64,6 +64,29 @@ bool NumberBefore(std::string_view line, std::size_t& end, std::int32_t& value) 
   return true;
 }
 
+// The usual field, as "%5d" leaves it after its blank: at most five digits right-aligned in the
+// five columns before end, a blank before them. Checked without a branch per character, since a
+// million lines are read at every region load; end moves to the blank. False, nothing changed,
+// for any other field (wider, negative), which NumberBefore then reads.
+bool PaddedField(std::string_view line, std::size_t& end, std::int32_t& value) {
+  constexpr std::size_t kColumns = 5;
+  if (end < kColumns + 1 || line[end - kColumns - 1] != ' ' || !IsDigit(line[end - 1])) return false;
+  std::int32_t number = 0;
+  bool seenDigit = false;
+  bool valid = true;
+  for (std::size_t i = end - kColumns; i < end; ++i) {
+    const char c = line[i];
+    const bool digit = IsDigit(c);
+    valid &= digit || (c == ' ' && !seenDigit);
+    seenDigit |= digit;
+    number = digit ? number * 10 + (c - '0') : number;
+  }
+  if (!valid) return false;
+  value = number;
+  end -= kColumns + 1;
+  return true;
+}
+
 }  // namespace
 
 std::optional<EntryBag> ReadEntryBag(std::string_view line) {
@@ -72,7 +95,7 @@ std::optional<EntryBag> ReadEntryBag(std::string_view line) {
   std::int32_t bagNumber = 0;
   for (int field = 0; field < kEntryNumbers; ++field) {
     std::int32_t value = 0;
-    if (!NumberBefore(line, end, value)) return std::nullopt;
+    if (!PaddedField(line, end, value) && !NumberBefore(line, end, value)) return std::nullopt;
     if (field == 0) bagNumber = value;
   }
   std::string_view code = line.substr(0, end);

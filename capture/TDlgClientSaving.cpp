@@ -31,6 +31,16 @@ const char* FailedCheck(const TDlgClient& form) {
   return nullptr;
 }
 
+/// The counter the working bag copy holds for site (found by its number and code); 0 when it
+/// cannot be read there (the save that follows reports why).
+std::int32_t CounterInWorkingCopy(const Bag& site, const std::string& workBagPath) {
+  BagFileUpdate lookup;
+  if (!lookup.Open(workBagPath)) return 0;
+  lookup.Prepare(site.Number(), site.Code(), site.BagNumber());
+  lookup.Close();
+  return lookup.OldBagNumber();
+}
+
 /// A site's code as a message names it, without the blanks around it.
 std::string SiteCodeText(std::string_view code) {
   while (!code.empty() && code.front() == ' ') code.remove_prefix(1);
@@ -170,6 +180,9 @@ bool TDlgClient::LoadBagNumbersInUse() {
 
 void TDlgClient::CheckBagNumbersInUse() {
   if (!BagNumbersInUse || !WorkingCopiesMade || *CurSite.Line() == '\0') return;
+  // The working copy holds this run's counter; the line applied may be the real BAG.DAT's
+  // (start-up, a change of region), which a move past numbers in use has left behind.
+  CurSite.SetBagNumber(std::max(CurSite.BagNumber(), CounterInWorkingCopy(CurSite, WorkBagPath)));
   const std::int32_t highest = BagNumbersInUse->Highest(CurSite.Code());
   if (highest <= 0 || CurSite.BagNumber() > highest) return;
   // A full site says so in its display; a save then says why it is refused.
@@ -178,7 +191,8 @@ void TDlgClient::CheckBagNumbersInUse() {
     char text[200];
     std::snprintf(text, sizeof text,
                   "Bag numbers up to %ld are already used for site %s.\nThe next bag will be %ld.",
-                  static_cast<long>(highest), SiteCodeText(CurSite.Code()).c_str(), static_cast<long>(next));
+                  static_cast<long>(highest), SiteCodeText(CurSite.Code()).c_str(),
+                  static_cast<long>(next));
     AskUser(text, "Bag numbers in use", MbStyle::IconInformation | MbStyle::Ok);
   }
   // The form never offers a used number, even when the copy cannot take the new one: the next

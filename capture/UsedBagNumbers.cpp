@@ -87,15 +87,17 @@ void UsedBagNumbers::NoteLine(std::string_view line) {
 }
 
 int UsedBagNumbers::SlotOf(std::string_view spaceCode) {
-  // Entries come in runs of one space; a region has a few thousand spaces at most.
-  if (spaceCode == lastSpaceCode_ && !lastSpaceCode_.empty()) return lastSlot_;
-  std::string code(spaceCode);
-  auto known = slotOfSpaceCode_.find(code);
+  // A million lines are noted at every region load: each space code is looked up once, by a
+  // number rather than a string. ReadEntryBag gives codes of at most 7 bytes.
+  std::uint64_t key = spaceCode.size();
+  std::memcpy(reinterpret_cast<char*>(&key) + 1, spaceCode.data(), std::min<std::size_t>(spaceCode.size(), 7));
+  if (key == lastSpaceCode_) return lastSlot_;
+  auto known = slotOfSpaceCode_.find(key);
   if (known == slotOfSpaceCode_.end()) {
-    known = slotOfSpaceCode_.emplace(code, LongestPrefixSlot(spaceCode)).first;
+    known = slotOfSpaceCode_.emplace(key, LongestPrefixSlot(spaceCode)).first;
   }
+  lastSpaceCode_ = key;
   lastSlot_ = known->second;
-  lastSpaceCode_ = std::move(code);
   return lastSlot_;
 }
 

@@ -51,7 +51,8 @@ private:
   std::vector<std::int32_t> highest_;                // per slot
   std::vector<int> firstSiteOfSlot_;
   std::size_t longestCode_ = 0;
-  std::unordered_map<std::string, int> slotOfSpaceCode_;
-  std::string lastSpaceCode_;
+  // Per space code seen (at most 7 bytes, packed with its length into one number).
+  std::unordered_map<std::uint64_t, int> slotOfSpaceCode_;
+  std::uint64_t lastSpaceCode_ = ~std::uint64_t{0};
   int lastSlot_ = -1;
 };

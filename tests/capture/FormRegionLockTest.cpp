@@ -109,20 +109,19 @@ TEST_F(RegionLockFormTest, ARegionTakenOverWhileInUseKeepsEveryEntryOnce) {
   StartQuietly();
   Save(*form);
 
-  script.AnswerBox(MbResult::Yes).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);
+  script.AnswerBox(MbResult::Yes).AnswerBox(MbResult::Yes);
   auto second = StartForm();
-  ASSERT_EQ(script.Boxes().size(), 4u);
+  ASSERT_EQ(script.Boxes().size(), 3u);
   EXPECT_EQ(script.Boxes()[1].Caption, "Region in use");
   EXPECT_EQ(script.Boxes()[2].Text, RecoverText("1", "17", region.WorkPath("delme.dat.1")));
-  EXPECT_EQ(script.Boxes()[3].Caption, "Bag numbers in use");
-  EXPECT_EQ(second->BagText.GetText(), "18");
+  EXPECT_EQ(second->BagText.GetText(), "18") << "the counter moved past the entry taken back";
   Save(*second);
 
   script.AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);
   form->PressButton(TDlgClient::IdExit);
-  ASSERT_EQ(script.Boxes().size(), 7u);
-  EXPECT_EQ(script.Boxes()[6].Caption, "Region in use");
-  EXPECT_EQ(script.Boxes()[6].Text.rfind("Region Pacific coast was taken over by ", 0), 0u);
+  ASSERT_EQ(script.Boxes().size(), 6u);
+  EXPECT_EQ(script.Boxes()[5].Caption, "Region in use");
+  EXPECT_EQ(script.Boxes()[5].Text.rfind("Region Pacific coast was taken over by ", 0), 0u);
   EXPECT_FALSE(form->IsWindow());
   EXPECT_EQ(Real("BASE.DAT"), kBase) << "the first put nothing in place";
   EXPECT_EQ(Work("delme.dat"), kBase + kEntry17 + Entry(18)) << "nor deleted the second's copy";
@@ -214,12 +213,10 @@ TEST_F(RegionLockFormTest, ACrashAfterTwoSavesThenRecoveryAndYesKeepsBothEntries
   form.reset();
   ASSERT_TRUE(RegionFixture::Exists(LockPath())) << "the lock stays with the copies";
 
-  script.AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);
+  script.AnswerBox(MbResult::Yes);
   form = StartForm();
-  ASSERT_EQ(script.Boxes().size(), 4u);
+  ASSERT_EQ(script.Boxes().size(), 3u);
   EXPECT_EQ(script.Boxes()[2].Text, RecoverText("2", "17-18", region.WorkPath("delme.dat.1")));
-  EXPECT_EQ(script.Boxes()[3].Text,
-            "Bag numbers up to 18 are already used for site WN12.\nThe next bag will be 19.");
   EXPECT_TRUE(form->EntrySaved);
   EXPECT_EQ(form->BagText.GetText(), "19");
   EXPECT_EQ(Work("delme.dat.1.done"), kBase + kEntry17 + Entry(18));

@@ -134,12 +134,11 @@ TEST(TwoPrograms, ACrashedProgramsEntriesAreOfferedBackAndPutInPlace) {
   ASSERT_TRUE(ReadFileBytes(kPacific + "BONARIX.LCK").has_value());
 
   UiScript script;
-  script.AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);
+  script.AnswerBox(MbResult::Yes);
   auto next = StartForm();
-  ASSERT_EQ(script.Boxes().size(), 2u) << "a dead program's lock is taken without a question";
+  ASSERT_EQ(script.Boxes().size(), 1u) << "a dead program's lock is taken without a question";
   EXPECT_EQ(script.Boxes()[0].Caption, "Recover entries?");
   EXPECT_NE(script.Boxes()[0].Text.find("2 entries (bag numbers 1235-1236)"), std::string::npos);
-  EXPECT_EQ(script.Boxes()[1].Caption, "Bag numbers in use");
   EXPECT_EQ(next->BagText.GetText(), "1237");
   script.AnswerBox(MbResult::Yes);
   next->PressButton(TDlgClient::IdExit);
