@@ -73,8 +73,9 @@ public:
   /// has closed the form by then.
   void SetupWindow() override;
   /// Closes the form through the close query (CanClose); then, whether or not the window went,
-  /// writes the settings unless DiscardChanges is set. The values written are the last ones
-  /// the controls showed, also once the window is gone. A form whose window went lets go of a
+  /// writes the settings unless DiscardChanges is set or the region was refused (its lists
+  /// never loaded). The values written are the last ones the controls showed, also once the
+  /// window is gone. A form whose window went lets go of a
   /// region lock it still holds (after a fatal end), leaving the lock file for its copies.
   void CloseWindow(int result = 0) override;
   /// Escape, and a close request addressed to the form, end it as Exit does: CloseWindow(0),
@@ -289,6 +290,9 @@ private:
   bool WorkingCopiesMade = false;
   /// The hold of the region's data directory while its working copies exist.
   RegionLock Lock;
+  /// The last OpenWorkingFiles did not get the region (another program's lock kept, or a lock
+  /// that could not be made): the lists are empty, and the end writes no settings.
+  bool RegionRefused = false;
   /// The recovery copies offered or named in this run, so that none is asked about twice.
   std::set<std::string> RecoveryShown;
 

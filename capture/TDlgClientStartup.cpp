@@ -83,7 +83,9 @@ void TDlgClient::CloseWindow(int result) {
   // Gone after a fatal end, with its copies still there: the lock stays on disk for them, and
   // tells the next start that this run has ended.
   if (!IsWindow()) Lock.Abandon();
-  if (!DiscardChanges) WriteSettings();
+  // A form left without its region (another program holds it) shows empty lists: writing
+  // them would make the profile forget the user's last taxon, bone and context.
+  if (!DiscardChanges && !RegionRefused) WriteSettings();
 }
 
 void TDlgClient::CmCancel() { CloseWindow(0); }

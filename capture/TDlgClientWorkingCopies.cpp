@@ -51,7 +51,8 @@ bool TDlgClient::OpenWorkingFiles() {
   const std::string directory = CurRegion.Directory();
   // Before any leftover copy is looked at: a second program would take the first's copies for
   // a crash's and move them away.
-  if (!TakeRegion(directory)) return false;
+  RegionRefused = !TakeRegion(directory);
+  if (RegionRefused) return false;
   WorkBasePath = directory + "delme.dat";
   WorkBagPath = directory + "delme.bag";
   // A copy left by a run that ended badly is moved aside first, never overwritten. One that

@@ -166,11 +166,14 @@ TEST(RegionLockForm, AnotherProgramsLockIsTakenOverOnlyOnYes) {
     EXPECT_EQ(steps.Boxes()[0].Style, kRegionInUseStyle);
     ASSERT_TRUE(started->IsWindow());
     if (c.answer == MbResult::No) {
+      const std::string profile = Bytes(run.ProfilePath());
       EXPECT_EQ(Bytes(lock), c.lock);
       EXPECT_FALSE(RegionFixture::Exists(run.WorkPath("delme.dat")));
       EXPECT_EQ(started->FishCombo.GetCount(), 0);
       started->PressButton(TDlgClient::IdExit);
+      EXPECT_FALSE(started->IsWindow());
       EXPECT_EQ(Bytes(lock), c.lock) << "not this program's to remove";
+      EXPECT_EQ(Bytes(run.ProfilePath()), profile) << "the empty lists are not remembered";
       continue;
     }
     EXPECT_EQ(ParseLockLine(Bytes(lock)).pid, std::to_string(getpid()));
