@@ -318,6 +318,27 @@ TEST_F(ChangeTest, ARegionWhoseFilesCannotBeCopiedGivesBackThePreviousOne) {
   EXPECT_EQ(form->FishCombo.GetCount(), 3) << "the lists still belong to the region shown";
 }
 
+// No to "Region in use" for the chosen region: as a region whose files cannot be copied, with
+// the other program's lock and files untouched and the previous region taken again.
+TEST_F(ChangeTest, ARegionHeldByAnotherProgramGivesBackThePreviousOne) {
+  WriteAtlantic();
+  const std::string lock = "ana far-host 4242 2026-12-22T09:14:03+01:00\r\n";
+  RegionFixture::WriteBytes(atlantic.WorkPath("BONARIX.LCK"), lock);
+  script.HandleDialog(Choose(1, kOk)).AnswerBox(MbResult::No);
+
+  form->PressButton(TDlgClient::IdChangeRegion);
+
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].Caption, "Region in use");
+  EXPECT_EQ(RegionFixture::ReadBytes(atlantic.WorkPath("BONARIX.LCK")), lock);
+  EXPECT_FALSE(RegionFixture::Exists(atlantic.WorkPath("delme.dat")));
+  EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("BONARIX.LCK")));
+  EXPECT_EQ(Shown(*form), kStart);
+  SaveOneEntry();
+}
+
 TEST_F(ChangeTest, NoSiteInTheNewRegionDropsItsCopiesAndGivesBackThePreviousOne) {
   WriteAtlantic();
   script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(kNoLine, kOk));
