@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "capture/BagFileUpdate.h"
 #include "capture/Recovery.h"
@@ -295,6 +296,9 @@ private:
   bool RegionRefused = false;
   /// The recovery copies offered or named in this run, so that none is asked about twice.
   std::set<std::string> RecoveryShown;
+  /// The recovery copies whose entries were added to the current working copies (now marked
+  /// done): dropping the copies gives them their names back.
+  std::vector<std::string> Recovered;
 
   /// The site's line composed with its next number by SaveEntry, written by AdvanceBagNumber.
   BagFileUpdate PendingBagLine;

@@ -46,6 +46,7 @@ bool TDlgClient::OpenWorkingFiles() {
   EntrySaved = false;
   DiscardChanges = false;
   WorkingCopiesMade = false;
+  Recovered.clear();
   WorkBasePath.clear();
   WorkBagPath.clear();
   const std::string directory = CurRegion.Directory();
@@ -140,7 +141,7 @@ bool TDlgClient::AddBack(const RecoveryCopy& copy) {
   RaiseCountersPast(copy);
   // Unmarked, the copy no longer follows the region's data once this run is put in place, so
   // it is never added twice; marked, it is not even looked at.
-  MarkRecovered(copy.path);
+  if (MarkRecovered(copy.path)) Recovered.push_back(copy.path);
   return true;
 }
 
@@ -224,6 +225,10 @@ bool TDlgClient::CloseWorkingFiles() {
     }
     DeleteWorkingCopy(WorkBasePath);
     DeleteWorkingCopy(WorkBagPath);
+    // Entries taken back in this run now live only in the copy just deleted: their recovery
+    // copy is offered again at the next start.
+    for (const std::string& path : Recovered) RenameNoReplace(path + ".done", path);
+    Recovered.clear();
     ReleaseRegion();
     return true;
   }

@@ -236,6 +236,28 @@ TEST_F(RegionLockFormTest, ACrashAfterTwoSavesThenRecoveryAndYesKeepsBothEntries
   EXPECT_EQ(script.Boxes().size(), seen) << "a copy added back is never offered again";
 }
 
+// Entries taken back and then dropped with No at the end live on in their recovery copy, which
+// gets its name back and is offered again.
+TEST_F(RegionLockFormTest, EntriesTakenBackThenDroppedAreOfferedAgain) {
+  StartQuietly();
+  Save(*form);
+  form.reset();
+  script.AnswerBox(MbResult::Yes);
+  form = StartForm();
+  ASSERT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat.1.done")));
+  script.AnswerBox(MbResult::No);
+  form->PressButton(TDlgClient::IdExit);
+  EXPECT_EQ(Real("BASE.DAT"), kBase);
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.dat.1.done")));
+  EXPECT_EQ(Work("delme.dat.1"), kBase + kEntry17);
+
+  const size_t seen = script.Boxes().size();
+  script.AnswerBox(MbResult::No);
+  form = StartForm();
+  ASSERT_EQ(script.Boxes().size(), seen + 1);
+  EXPECT_EQ(script.Boxes()[seen].Text, RecoverText("1", "17", region.WorkPath("delme.dat.1")));
+}
+
 // A recovery copy that does not begin with the region's data as it is now is named, never
 // offered; and once a run.
 TEST_F(RegionLockFormTest, ACopyThatNoLongerFollowsIsNamedWithoutTheQuestion) {
