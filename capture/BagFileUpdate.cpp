@@ -2,6 +2,7 @@
 
 #include "refdata/Item.h"
 #include "refdata/ReadingRules.h"
+#include "refdata/TextUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +25,19 @@ Bag AsTextModeReadsIt(const char* line) {
   Bag site;
   site.Parse(text.c_str());
   return site;
+}
+
+// The header is skipped and the count read as text mode reads them (a carriage return inside
+// the count's digits does not end the number there).
+std::int32_t TextModeCount(UpdateFile& file) {
+  if (file.ReadLine() == nullptr) return 0;
+  const char* line = file.ReadLine();
+  if (line == nullptr) return 0;
+  std::string text;
+  for (const char* c = line; *c != '\0'; ++c) {
+    if (*c != '\r') text += *c;
+  }
+  return ReadNumber(text.c_str());
 }
 
 bool IsSite(const Bag& record, std::int32_t siteNumber, std::string_view siteCode) {
@@ -53,7 +67,7 @@ BagFileUpdate::Result BagFileUpdate::Prepare(std::int32_t siteNumber, std::strin
   long start = -1;
   std::string asRead;
   bool twice = false;
-  const std::int32_t count = ReadRecordCount(file);
+  const std::int32_t count = TextModeCount(file);
   WalkLines(file, ReadingRule::B, count, [&](char* line) {
     ++lineNumber;
     // A line cut short by a failed read may hold the code but not the bag number: rewriting

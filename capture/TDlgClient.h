@@ -165,9 +165,11 @@ public:
 
   // --- Saving (TDlgClientSaving.cpp) ---
 
-  /// Checks the selections, asks for the bag number's confirmation and appends the entry line
-  /// to the working database copy; true when the line was written. Refused, with the message
-  /// of a failed copy, while the working copies were not both made.
+  /// Checks the selections, composes and checks the site's line with its next number
+  /// (PrepareBagNumber), asks for the bag number's confirmation and appends the entry line to
+  /// the working database copy; true when the line was written. Refused, with the message of
+  /// a failed copy, while the working copies were not both made, and with "No bag numbers
+  /// left" for a full site; nothing is written before the confirmation.
   bool SaveEntry();
   /// Advances the site's bag number, shows it, and writes the site's line of the working bag
   /// copy composed and checked before the entry was appended (composing it now when SaveEntry

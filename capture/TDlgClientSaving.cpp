@@ -3,8 +3,9 @@
 // site.
 #include "capture/TDlgClient.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 

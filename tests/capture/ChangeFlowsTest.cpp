@@ -283,25 +283,6 @@ TEST_F(ChangeTest, AnotherRegionBringsItsOwnCopiesListsSiteAndSpace) {
   EXPECT_EQ(form->FishCombo.GetString(0), Padded("Herring"));
 }
 
-// The numbers in use are those of the region now open: its entries beyond its counter are
-// named once, as its site becomes current, and the counter moves past them in its own copy.
-TEST_F(ChangeTest, AnotherRegionsNumbersInUseAreNeverOffered) {
-  WriteAtlantic();
-  RegionFixture::WriteBytes(atlantic.FilePath("BASE.DAT"),
-                            "NS01A       9     2     3     1     2    55\r\n");
-  script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(0, kOk)).AnswerBox(kOk).HandleDialog(
-      Choose(0, kOk));
-
-  form->PressButton(TDlgClient::IdChangeRegion);
-
-  EXPECT_EQ(BoxTexts(script),
-            std::vector<std::string>{
-                "Bag numbers up to 55 are already used for site NS01.\nThe next bag will be 56."});
-  EXPECT_EQ(Shown(*form), (Where{"NS01", "NS01A  ", "56", 1}));
-  EXPECT_EQ(RegionFixture::ReadBytes(atlantic.WorkPath("delme.bag")),
-            "Header of BAG.DAT\r\n1\r\n" + SiteLine(1, "NS01", "Bay site", 56) + "\r\n");
-}
-
 TEST_F(ChangeTest, ARegionWhoseFilesCannotBeCopiedGivesBackThePreviousOne) {
   WriteAtlantic();
   std::remove(atlantic.FilePath("BASE.DAT").c_str());
@@ -363,6 +344,25 @@ TEST_F(ChangeTest, ARegionGivenBackAfterYesKeepsTheBagNumberReached) {
   EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
   EXPECT_EQ(Shown(*form), (Where{"WN12", "WN12A  ", "18", 2}));
   EXPECT_EQ(form->CurSite.BagNumber(), 18);
+}
+
+// The numbers in use are those of the region now open: its entries beyond its counter are
+// named once, as its site becomes current, and the counter moves past them in its own copy.
+TEST_F(ChangeTest, AnotherRegionsNumbersInUseAreNeverOffered) {
+  WriteAtlantic();
+  RegionFixture::WriteBytes(atlantic.FilePath("BASE.DAT"),
+                            "NS01A       9     2     3     1     2    55\r\n");
+  script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(0, kOk)).AnswerBox(kOk).HandleDialog(
+      Choose(0, kOk));
+
+  form->PressButton(TDlgClient::IdChangeRegion);
+
+  EXPECT_EQ(BoxTexts(script),
+            std::vector<std::string>{
+                "Bag numbers up to 55 are already used for site NS01.\nThe next bag will be 56."});
+  EXPECT_EQ(Shown(*form), (Where{"NS01", "NS01A  ", "56", 1}));
+  EXPECT_EQ(RegionFixture::ReadBytes(atlantic.WorkPath("delme.bag")),
+            "Header of BAG.DAT\r\n1\r\n" + SiteLine(1, "NS01", "Bay site", 56) + "\r\n");
 }
 
 // ---- Fatal errors inside a change ----

@@ -19,16 +19,23 @@ bool IsRecoveryNameOf(const std::string& name, const std::string& original) {
   return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// The highest bag number of the site's entries in BASE.DAT; 0 for none.
+long HighestInBase(const RegionFiles& files, const std::string& siteCode) {
+  long highest = 0;
+  if (!files.base) return highest;
+  for (const std::string& line : SplitAfter(*files.base, "").lines) {
+    if (line.compare(0, siteCode.size(), siteCode) == 0) highest = std::max(highest, EntryBagNumber(line));
+  }
+  return highest;
+}
+
 // The notice a start owes when BASE.DAT holds entries of the site at or past BAG.DAT's counter
 // (the entries put in place, the counter not); empty when none is due.
 std::string InUseNotice(const RegionFiles& files, const std::string& siteCode) {
   if (!files.base || !files.bag) return std::string();
   const std::optional<long> next = SiteBagNumber(*files.bag, siteCode);
   if (!next) return std::string();
-  long highest = 0;
-  for (const std::string& line : SplitAfter(*files.base, "").lines) {
-    if (line.compare(0, siteCode.size(), siteCode) == 0) highest = std::max(highest, EntryBagNumber(line));
-  }
+  const long highest = HighestInBase(files, siteCode);
   if (highest < *next) return std::string();
   return "Bag numbers up to " + std::to_string(highest) + " are already used for site " + siteCode +
          ".\nThe next bag will be " + std::to_string(highest + 1) + ".";
@@ -196,5 +203,23 @@ std::vector<std::string> RunJudge::RestartProblems(const Worker& restart, const 
     if (!kept)
       problems.push_back("the copy " + name + " left by the run is gone after the restart");
   }
+  return problems;
+}
+
+std::vector<std::string> RunJudge::OfferProblems(Worker& restart, const RegionFiles& before,
+                                                 const std::string& siteCode) {
+  if (!restart.FormOpen()) return {"the restart's form did not open"};
+  const TDlgClient& form = restart.Form();
+  const long offered = form.CurSite.BagNumber();
+  const long highest = HighestInBase(before, siteCode);
+  std::vector<std::string> problems;
+  // After a change of region the restart opens the other region, whose files the run left alone.
+  if (form.SiteCode.GetText() != siteCode) return problems;
+  if (offered <= highest)
+    problems.push_back("the restart offers bag " + std::to_string(offered) + " but BASE.DAT holds bag " +
+                       std::to_string(highest) + " of site " + siteCode);
+  if (form.BagText.GetText() != std::to_string(offered))
+    problems.push_back("the restart shows bag " + form.BagText.GetText() + " for " +
+                       std::to_string(offered));
   return problems;
 }

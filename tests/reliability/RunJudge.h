@@ -35,6 +35,12 @@ public:
                                                   const RegionFiles& after,
                                                   const std::string& siteCode);
 
+  /// The rules broken by the bag number a restart at siteCode offers first: it must be above
+  /// every bag number that BASE.DAT, as the run left it, holds for that site (the form shows it).
+  /// A restart at another site (the run changed region) breaks none.
+  static std::vector<std::string> OfferProblems(Worker& restart, const RegionFiles& before,
+                                                const std::string& siteCode);
+
 private:
   RegionFiles Start;
   RegionFiles FaultFree;

@@ -95,6 +95,8 @@ std::vector<std::string> JudgeRunAndRestart(const Worker& worker, const FaultFre
   FileFaults::Reset();
   Worker restart;
   restart.Start();
+  const std::vector<std::string> offerProblems = RunJudge::OfferProblems(restart, after.pacific, "OTPT");
+  problems.insert(problems.end(), offerProblems.begin(), offerProblems.end());
   restart.Exit();
   const std::vector<std::string> restartProblems =
       RunJudge::RestartProblems(restart, after.pacific, RegionFiles::Read(kPacific, "PAC"), "OTPT");
