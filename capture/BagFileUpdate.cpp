@@ -2,12 +2,52 @@
 
 #include "refdata/Item.h"
 #include "refdata/ReadingRules.h"
-#include "refdata/SiteWalk.h"
+#include "refdata/TextUtils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
+namespace {
+
+// The header and the count come before the first site line.
+constexpr std::int64_t kFirstSiteLine = 3;
+
+// A line of the binary copy as the program's text-mode readers will hand it over on the next
+// run: every carriage return dropped, cut at the line feed. The site is matched, and the new
+// line read back, in that form, so that a stray carriage return cannot shift the columns
+// between the rewrite and the next reading.
+Bag AsTextModeReadsIt(const char* line) {
+  std::string text;
+  for (const char* c = line; *c != '\0' && *c != '\n'; ++c) {
+    if (*c != '\r') text += *c;
+  }
+  Bag site;
+  site.Parse(text.c_str());
+  return site;
+}
+
+// The header is skipped and the count read as text mode reads them (a carriage return inside
+// the count's digits does not end the number there).
+std::int32_t TextModeCount(UpdateFile& file) {
+  if (file.ReadLine() == nullptr) return 0;
+  const char* line = file.ReadLine();
+  if (line == nullptr) return 0;
+  std::string text;
+  for (const char* c = line; *c != '\0'; ++c) {
+    if (*c != '\r') text += *c;
+  }
+  return ReadNumber(text.c_str());
+}
+
+bool IsSite(const Bag& record, std::int32_t siteNumber, std::string_view siteCode) {
+  return record.Number() == siteNumber && siteCode == record.Code();
+}
+
+}  // namespace
+
 bool BagFileUpdate::Open(std::string_view workBagPath) {
+  lineStart_ = -1;
   file_.emplace(workBagPath);
   if (!file_->IsOpen()) {
     file_.reset();
@@ -16,41 +56,108 @@ bool BagFileUpdate::Open(std::string_view workBagPath) {
   return true;
 }
 
-BagFileUpdate::Result BagFileUpdate::RewriteSiteLine(const Bag& site) {
-  if (!file_) {
+BagFileUpdate::Result BagFileUpdate::Prepare(std::int32_t siteNumber, std::string_view siteCode,
+                                             std::int32_t bagNumber) {
+  lineStart_ = -1;
+  lineNumber_ = 0;
+  oldBagNumber_ = 0;
+  if (!file_) return Result::OpenFailed;
+  UpdateFile& file = *file_;
+  std::int64_t lineNumber = kFirstSiteLine - 1;
+  long start = -1;
+  std::string asRead;
+  bool twice = false;
+  const std::int32_t count = TextModeCount(file);
+  WalkLines(file, ReadingRule::B, count, [&](char* line) {
+    ++lineNumber;
+    // A line cut short by a failed read may hold the code but not the bag number: rewriting
+    // it would put the number over other digits. The failure is reported below.
+    if (file.ReadFailed()) return Walk::Stop;
+    if (!IsSite(AsTextModeReadsIt(line), siteNumber, siteCode)) return Walk::Continue;
+    if (start >= 0) {
+      // Two lines of one site: either may be the one the user's bags were counted on.
+      twice = true;
+      lineNumber_ = lineNumber;
+      return Walk::Stop;
+    }
+    start = file.LineStart();
+    asRead.assign(line, static_cast<size_t>(file.Position() - start));
+    lineNumber_ = lineNumber;
+    return Walk::Continue;
+  });
+  if (file.ReadFailed()) {
+    Close();
+    return Result::WriteFailed;
+  }
+  if (twice) return Result::Ambiguous;
+  if (start < 0) {
+    lineNumber_ = lineNumber + 1;
+    return Result::NotFound;
+  }
+  Bag site = AsTextModeReadsIt(asRead.c_str());
+  oldBagNumber_ = site.BagNumber();
+  site.SetBagNumber(bagNumber);
+  // The line as read, line end included: the rewrite keeps its length, so writing exactly its
+  // bytes back at its start moves nothing else in the file. A NUL inside it would hide the rest
+  // from the rewrite, so the line is refused rather than cut.
+  if (std::memchr(asRead.data(), '\0', asRead.size()) != nullptr) return Result::Misplaced;
+  std::string composed = asRead;
+  site.WriteBagNumber(composed.data());
+  const Bag readBack = AsTextModeReadsIt(composed.c_str());
+  if (!IsSite(readBack, siteNumber, siteCode) || readBack.BagNumber() != bagNumber) {
+    return Result::Misplaced;
+  }
+  composed_ = std::move(composed);
+  lineStart_ = start;
+  return Result::Done;
+}
+
+BagFileUpdate::Result BagFileUpdate::Write() {
+  if (!file_ || lineStart_ < 0) {
+    Close();
     return Result::OpenFailed;
   }
   UpdateFile file = std::move(*file_);
   file_.reset();
-  bool written = true;
-  const std::int32_t count = ReadRecordCount(file);
-  WalkSites(file, count, SiteLine::AsRead, [&](const Bag& scratch, char* line) {
-    // A line cut short by a failed read may hold the code but not the bag number: rewriting
-    // it would put the number over other digits. The failure is reported below.
-    if (file.ReadFailed()) {
-      return Walk::Stop;
-    }
-    if (std::strcmp(scratch.Code(), site.Code()) != 0) {
-      return Walk::Continue;
-    }
-    // The line as read, line end included; the rewrite keeps its length, so writing exactly
-    // its bytes back at its start moves nothing else in the file.
-    const long start = file.LineStart();
-    const size_t length = static_cast<size_t>(file.Position() - start);
-    site.WriteBagNumber(line);
-    written = file.WriteAt(start, line, length);
-    return Walk::Stop;
-  });
-  // A read error would silently leave the old number in the file while the form shows the
-  // new one; it is reported like a failed write.
-  const bool readThrough = !file.ReadFailed();
+  const long start = lineStart_;
+  lineStart_ = -1;
+  const bool written = file.WriteAt(start, composed_.data(), composed_.size());
   const bool closed = file.Close();
-  return written && readThrough && closed ? Result::Done : Result::WriteFailed;
+  return written && closed ? Result::Done : Result::WriteFailed;
 }
 
 void BagFileUpdate::Close() {
+  lineStart_ = -1;
   if (file_) {
     file_->Close();
     file_.reset();
   }
+}
+
+BagRaise RaiseBagNumber(std::string_view workBagPath, std::int32_t siteNumber,
+                        std::string_view siteCode, std::int32_t atLeast) {
+  BagRaise raise;
+  BagFileUpdate update;
+  if (!update.Open(workBagPath)) return raise;
+  const std::int32_t target = std::min(atLeast, Bag::kLastBagNumber);
+  raise.result = update.Prepare(siteNumber, siteCode, target);
+  raise.lineNumber = update.LineNumber();
+  raise.bagNumber = update.OldBagNumber();
+  if (raise.result != BagFileUpdate::Result::Done && raise.result != BagFileUpdate::Result::Misplaced) {
+    update.Close();
+    return raise;
+  }
+  // Already high enough: nothing to write, whatever a rewrite would have made of the line.
+  if (raise.bagNumber >= target) {
+    update.Close();
+    raise.result = BagFileUpdate::Result::Done;
+    return raise;
+  }
+  if (raise.result == BagFileUpdate::Result::Done) {
+    raise.result = update.Write();
+    if (raise.result == BagFileUpdate::Result::Done) raise.bagNumber = target;
+  } else {
+    update.Close();
+  }
+  return raise;
 }

@@ -8,7 +8,9 @@ bool PutInPlace(const WorkingCopyPlace& place) {
   if (!SyncFile(place.work)) {
     return false;
   }
-  Unlink(place.previous);  // a missing backup is the normal case
+  // A missing backup is the normal case. Every spelling goes: a leftover base.old beside
+  // BASE.OLD would otherwise take the backup's name and make the rename below fail.
+  UnlinkEveryCase(place.previous);
   const bool movedAside = RenameNoReplace(place.current, place.previous);
   if (!RenameNoReplace(place.work, place.current)) {
     // Without this the real name would be left empty, and the next start could not open it.

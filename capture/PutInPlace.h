@@ -9,8 +9,8 @@ struct WorkingCopyPlace {
   std::string previous; // its backup, e.g. the region's BASE.OLD
 };
 
-/// Puts a working copy in place: flushes it to stable storage, deletes the old backup (its
-/// failure ignored), renames the real file to the backup and the copy to the real file, each
+/// Puts a working copy in place: flushes it to stable storage, deletes the old backup in
+/// every spelling of its name (its failure ignored), renames the real file to the backup and the copy to the real file, each
 /// rename never replacing a file, then flushes the directory. Returns true when every step
 /// but the backup's deletion succeeded.
 ///

@@ -108,7 +108,8 @@ void TDlgClient::ApplySite(const char* line) {
   SiteText.SetText(SkipBlanks(CurSite.Name().c_str()));
   SiteCode.SetText(SkipBlanks(CurSite.Code()));
   SiteNo = CurSite.Number();
-  BagText.SetText(NumberText(CurSite.BagNumber()));
+  CheckBagNumbersInUse();
+  ShowBagNumber();
   SpaceText.SetText("");
   SpaceCode.SetText("");
   CurSpace.Parse("");

@@ -1,9 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "capture/BagFileUpdate.h"
+#include "capture/Recovery.h"
+#include "capture/RegionLock.h"
+#include "capture/UsedBagNumbers.h"
 #include "choosers/ChooserOwner.h"
 #include "controls/TColourStatic.h"
 #include "controls/TTaggedCombo.h"
@@ -20,7 +27,8 @@
 ///   TDlgClientLoading.cpp        LoadLists, ShowTaxonDetails, LoadLayers
 ///   TDlgClientStartup.cpp        SetupWindow, CloseWindow, Escape, destruction
 ///   TDlgClientWorkingCopies.cpp  OpenWorkingFiles, AskSaveChanges, CloseWorkingFiles, CanClose
-///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button
+///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button, the bag numbers
+///                                in use and the checked rewrite of the site's counter
 ///   TDlgClientChange.cpp         ChangeRegion, ChangeSite, ChangeSpace, the Change buttons
 /// Operations that can fail return false after the one message the user sees; callers only
 /// pass the false on. The state and the controls are public: the form's parts and its tests
@@ -66,8 +74,10 @@ public:
   /// has closed the form by then.
   void SetupWindow() override;
   /// Closes the form through the close query (CanClose); then, whether or not the window went,
-  /// writes the settings unless DiscardChanges is set. The values written are the last ones
-  /// the controls showed, also once the window is gone.
+  /// writes the settings unless DiscardChanges is set or the region was refused (its lists
+  /// never loaded). The values written are the last ones the controls showed, also once the
+  /// window is gone. A form whose window went lets go of a
+  /// region lock it still holds (after a fatal end), leaving the lock file for its copies.
   void CloseWindow(int result = 0) override;
   /// Escape, and a close request addressed to the form, end it as Exit does: CloseWindow(0),
   /// never a direct destruction that would drop saved entries.
@@ -89,7 +99,9 @@ public:
   /// site, and the site, bag and space displays emptied. CurSpace, SiteNo and SpaceNo stay.
   void ApplyRegion(const char* line) override;
   /// Makes a BAG.DAT line current (line end removed): site name, code and bag number shown,
-  /// SiteNo set, no space and its displays emptied. The context list is left as it is.
+  /// SiteNo set, no space and its displays emptied. The context list is left as it is. While
+  /// the bag numbers in use are known, a counter that is not above them is moved past them
+  /// first (see CheckBagNumbersInUse).
   void ApplySite(const char* line) override;
   /// Makes an EQUIV.DAT space line current: its full name and code shown, SpaceNo set, and the
   /// context list refilled with LoadLayers.
@@ -133,13 +145,19 @@ public:
 
   // --- Working copies (TDlgClientWorkingCopies.cpp) ---
 
-  /// Copies the region's base.dat and bag.dat to delme.dat and delme.bag in its directory;
-  /// true when both were made, else after one message.
+  /// Takes the region's lock (BONARIX.LCK in its directory; another program's lock only when
+  /// the user says so), moves copies left by an earlier run aside, copies the region's base.dat
+  /// and bag.dat to delme.dat and delme.bag in its directory and offers back the entries an
+  /// earlier run left in recovery copies; true when both copies were made, else after one
+  /// message. Without the lock the paths stay empty: no copy is touched.
   bool OpenWorkingFiles();
   /// Asks "Save changes to the data base?" when an entry was saved; false on Cancel.
   bool AskSaveChanges();
-  /// Deletes the working copies, or puts them in place and writes the settings; false only
-  /// when putting them in place failed (after its FatalError).
+  /// Deletes the working copies, or puts them in place and writes the settings, then gives the
+  /// region's lock back; false only when putting them in place failed (after its FatalError),
+  /// and then the lock stays with the copies. Copies that no longer match the region's files
+  /// replace nothing: they are moved aside, and the user is told where. Without the lock (or
+  /// once another program took the region over) no copy is touched.
   bool CloseWorkingFiles();
   /// The close query: the children first, then at once when Cancelled or DiscardChanges is
   /// set, else AskSaveChanges and CloseWorkingFiles.
@@ -147,13 +165,24 @@ public:
 
   // --- Saving (TDlgClientSaving.cpp) ---
 
-  /// Checks the selections, asks for the bag number's confirmation and appends the entry line
-  /// to the working database copy; true when the line was written. Refused, with the message
-  /// of a failed copy, while the working copies were not both made.
+  /// Checks the selections, composes and checks the site's line with its next number
+  /// (PrepareBagNumber), asks for the bag number's confirmation and appends the entry line to
+  /// the working database copy; true when the line was written. Refused, with the message of
+  /// a failed copy, while the working copies were not both made, and with "No bag numbers
+  /// left" for a full site; nothing is written before the confirmation.
   bool SaveEntry();
-  /// Advances the site's bag number, shows it, and rewrites the site's line of the working bag
-  /// copy in place; true when the search of that copy ran to its end.
+  /// Advances the site's bag number, shows it, and writes the site's line of the working bag
+  /// copy composed and checked before the entry was appended (composing it now when SaveEntry
+  /// did not); true when it was written. At the last bag number the number stays and the site
+  /// is full.
   bool AdvanceBagNumber();
+  /// True when the current site has no bag number left: its counter is past the last number,
+  /// or the last number is already used.
+  bool SiteFull() const;
+  /// The refusal of a bag number that cannot be written where it would read back (the site's
+  /// line not found by its number and code, found twice, or the number not where its columns
+  /// are): names the site's code, the real bag file and its line, and asks for bonarix-check.
+  void ReportBagLineRefused(std::string_view siteCode, std::int64_t lineNumber);
 
   // --- Changes of region, site and space (TDlgClientChange.cpp) ---
 
@@ -221,6 +250,40 @@ private:
   /// "Unable to open files for region" and the region's name as shown, under "Unable to open
   /// region files" (TDlgClientWorkingCopies.cpp).
   void ReportCopiesFailed();
+  /// Takes the lock of the region's data directory for the copies about to be made, asking
+  /// before another program's lock is taken over; false after the one message (a No, or a
+  /// lock that could not be made).
+  bool TakeRegion(const std::string& directory);
+  /// Gives the region's lock back once its copies are gone; a lock that cannot be removed is
+  /// reported.
+  void ReleaseRegion();
+  /// Offers back, one by one, the entries of the recovery copies that follow the region's data
+  /// now, and names those that do not; each copy once a run. False when entries the user took
+  /// back could not be added (after the copies' message).
+  bool OfferRecovery();
+  /// Adds a recovery copy's entries to the working database copy, moves their sites' counters
+  /// past them in the working bag copy, and marks the copy done.
+  bool AddBack(const RecoveryCopy& copy);
+  /// Moves the counter of each site the copy's entries belong to past the highest of them
+  /// (through the checked rewrite; never down).
+  void RaiseCountersPast(const RecoveryCopy& copy);
+  /// The working copies no longer match the region's files: they are moved aside and the user
+  /// is told where. False when they could not be moved (after the FatalError).
+  bool KeepCopiesAside();
+
+  /// Once per region load, after OpenWorkingFiles (whose copies it reads, entries recovered
+  /// into them included): the highest bag number used per site of the working copies. When
+  /// they cannot be read, saving is refused as after a failed copy (that message shown).
+  bool LoadBagNumbersInUse();
+  /// A site that became current: when its counter is not above the highest bag number its
+  /// entries hold, "Bag numbers in use" and the counter moved past them through the checked
+  /// rewrite (TDlgClientSaving.cpp).
+  void CheckBagNumbersInUse();
+  /// Opens the working bag copy and composes the current site's line with its next number,
+  /// checked; false after the message (fatal when the copy is missing or unreadable).
+  bool PrepareBagNumber();
+  /// BagText: the current site's bag number, or "full".
+  void ShowBagNumber();
 
   /// The text of BonesEdit when last read; what WriteSettings writes once the window is gone.
   std::string LastBonesText;
@@ -228,4 +291,19 @@ private:
   /// Both working copies were made whole by the last OpenWorkingFiles. While not, SaveEntry
   /// refuses, so that a partial copy never takes entries and never replaces a real file.
   bool WorkingCopiesMade = false;
+  /// The hold of the region's data directory while its working copies exist.
+  RegionLock Lock;
+  /// The last OpenWorkingFiles did not get the region (another program's lock kept, or a lock
+  /// that could not be made): the lists are empty, and the end writes no settings.
+  bool RegionRefused = false;
+  /// The recovery copies offered or named in this run, so that none is asked about twice.
+  std::set<std::string> RecoveryShown;
+  /// The recovery copies whose entries were added to the current working copies (now marked
+  /// done): dropping the copies gives them their names back.
+  std::vector<std::string> Recovered;
+
+  /// The site's line composed with its next number by SaveEntry, written by AdvanceBagNumber.
+  BagFileUpdate PendingBagLine;
+  /// The bag numbers in use in the working copies; none while they are not known.
+  std::optional<UsedBagNumbers> BagNumbersInUse;
 };

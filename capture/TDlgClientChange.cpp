@@ -35,26 +35,32 @@ void TDlgClient::ChangeRegion() {
   const std::string space = CurSpace.Line();
 
   const int result = RegionDialog(this).Execute();
-  if (result != 0 && OpenWorkingFiles()) {
-    const bool changed = ChangeSite();
-    // A fatal error on the way (applying a space reads EQUIV.DAT) has closed the form: nothing
-    // more is made or shown.
-    if (Cancelled) return;
-    if (changed) {
-      // As at start-up: the new region's lists find the kept taxon's family afresh, and the
-      // displays, which still show the old region's, show that family's or stay empty.
-      FamilyNo = 0;
-      CatchMethodNo = 0;
-      if (!LoadLists() || !IsWindow()) return;
-      FamilyText.SetText("");
-      CatchText.SetText("");
-      if (FamilyNo != 0) ShowTaxonDetails();
-      return;
+  if (result != 0) {
+    if (OpenWorkingFiles()) {
+      const bool changed = LoadBagNumbersInUse() && ChangeSite();
+      // A fatal error on the way (applying a space reads EQUIV.DAT) has closed the form:
+      // nothing more is made or shown.
+      if (Cancelled) return;
+      if (changed) {
+        // As at start-up: the new region's lists find the kept taxon's family afresh, and the
+        // displays, which still show the old region's, show that family's or stay empty.
+        FamilyNo = 0;
+        CatchMethodNo = 0;
+        if (!LoadLists() || !IsWindow()) return;
+        FamilyText.SetText("");
+        CatchText.SetText("");
+        if (FamilyNo != 0) ShowTaxonDetails();
+        return;
+      }
     }
+    // The chosen region is given up: its copies go with its lock, also those a failed copy
+    // left (they hold nothing). Entries taken back from a recovery copy are asked about as at
+    // the end of a run; Cancel cannot keep a region being left, so it drops them as No does.
+    if (EntrySaved && !AskSaveChanges()) DiscardChanges = true;
     if (!CloseWorkingFiles()) return;
   }
   ApplyRegion(region.c_str());
-  OpenWorkingFiles();
+  if (OpenWorkingFiles()) LoadBagNumbersInUse();
   ApplySite(site.c_str());
   ApplySpace(space.c_str());
 }

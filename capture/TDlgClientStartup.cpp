@@ -23,6 +23,7 @@ void TDlgClient::SetupWindow() {
   TDialog::SetupWindow();
   ReadSettings();
   if (!OpenWorkingFiles()) return;
+  if (!LoadBagNumbersInUse()) return;
   // A step that ended in a fatal error has closed the form; nothing more may run then.
   if (!LoadLists() || !IsWindow()) return;
   if (FamilyNo != 0 && (!ShowTaxonDetails() || !IsWindow())) return;
@@ -68,7 +69,7 @@ void TDlgClient::SetupWindow() {
 // start does: the region shown, no lists, "Change &Region" the way on.
 bool TDlgClient::SwitchToChosenRegion() {
   if (!CloseWorkingFiles()) return false;
-  if (OpenWorkingFiles()) return true;
+  if (OpenWorkingFiles() && LoadBagNumbersInUse()) return true;
   for (TTaggedCombo* box : {&LayerCombo, &FishCombo, &BoneCombo}) box->ClearList();
   FamilyText.SetText("");
   CatchText.SetText("");
@@ -79,7 +80,12 @@ void TDlgClient::CloseWindow(int result) {
   // The settings are written after the window may have gone: keep what the controls show now.
   ReadControls();
   TDialog::CloseWindow(result);
-  if (!DiscardChanges) WriteSettings();
+  // Gone after a fatal end, with its copies still there: the lock stays on disk for them, and
+  // tells the next start that this run has ended.
+  if (!IsWindow()) Lock.Abandon();
+  // A form left without its region (another program holds it) shows empty lists: writing
+  // them would make the profile forget the user's last taxon, bone and context.
+  if (!DiscardChanges && !RegionRefused) WriteSettings();
 }
 
 void TDlgClient::CmCancel() { CloseWindow(0); }

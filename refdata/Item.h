@@ -157,6 +157,8 @@ public:
 
   /// The next bag number to give at this site.
   std::int32_t BagNumber() const { return bagNumber_; }
+  /// Sets the next bag number to give (the record's line is left as it is).
+  void SetBagNumber(std::int32_t bagNumber) { bagNumber_ = bagNumber; }
   /// Advances the bag number by one and returns it; at 999999 or more it stays as it is and
   /// 999999 is returned.
   std::int32_t NextBagNumber();

@@ -109,7 +109,7 @@ void BM_CopyToEndOfDataOverCp(benchmark::State& state) {
 BENCHMARK(BM_CopyToEndOfDataOverCp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // One save as the form makes it: append the entry line, then open the bag copy, advance the
-// site (the last in the file) and rewrite its line.
+// site (the last in the file) and rewrite its line, checked.
 void BM_SaveOnLastOfManySites(benchmark::State& state) {
   SetNameWidth(40);
   const Data& data = Files();
@@ -133,8 +133,11 @@ void BM_SaveOnLastOfManySites(benchmark::State& state) {
     if (!AppendEntryLine(base, FormatEntryLine(entry))) std::abort();
     BagFileUpdate update;
     if (!update.Open(bag)) std::abort();
+    if (update.Prepare(site.Number(), site.Code(), site.BagNumber() + 1) !=
+        BagFileUpdate::Result::Done)
+      std::abort();
     site.NextBagNumber();
-    if (update.RewriteSiteLine(site) != BagFileUpdate::Result::Done) std::abort();
+    if (update.Write() != BagFileUpdate::Result::Done) std::abort();
     const auto t2 = Clock::now();
     raw += t1 - t0;
     save += t2 - t1;

@@ -101,6 +101,24 @@ bool Unlink(std::string_view path) {
   return ::unlink(ResolvePath(path).c_str()) == 0;
 }
 
+bool UnlinkEveryCase(std::string_view path) {
+  const std::string resolved = ResolvePath(path);
+  const size_t slash = resolved.rfind('/');
+  const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  const std::string prefix = slash == std::string::npos ? std::string() : resolved.substr(0, slash + 1);
+  bool all = true;
+  for (const std::string& entry : DirectoryNames(prefix.empty() ? "." : prefix)) {
+    if (!SameNameIgnoringCase(entry, name)) {
+      continue;
+    }
+    // Each variant by its own name: Unlink would resolve every spelling to the first one.
+    if (FileFaults::Inject(FileOp::Unlink) || ::unlink((prefix + entry).c_str()) != 0) {
+      all = false;
+    }
+  }
+  return all;
+}
+
 bool SyncFile(std::string_view path) {
   if (FileFaults::Inject(FileOp::Flush)) {
     return false;

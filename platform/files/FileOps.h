@@ -6,6 +6,9 @@
 bool RenameNoReplace(std::string_view from, std::string_view to);
 /// Deletes a file; false when it could not be deleted (a missing file gives false, errno ENOENT).
 bool Unlink(std::string_view path);
+/// Deletes every file whose name equals path's last component in any case (BASE.OLD and
+/// base.old alike), each through Unlink; false when one that exists could not be deleted.
+bool UnlinkEveryCase(std::string_view path);
 /// fsync of an existing file's contents; false on failure.
 bool SyncFile(std::string_view path);
 /// fsync of the directory that holds path (so renames in it reach the disk).

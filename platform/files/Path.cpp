@@ -87,3 +87,25 @@ std::string ResolvePath(std::string_view labPath) {
     start = slash + 1;
   }
 }
+
+std::vector<std::string> DirectoryNames(std::string_view labDirectory) {
+  std::vector<std::string> names;
+  const std::string dir = ResolvePath(labDirectory);
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) {
+    return names;
+  }
+  while (const dirent* entry = readdir(d)) {
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") {
+      names.emplace_back(name);
+    }
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  return EqualIgnoringCase(a, b);
+}

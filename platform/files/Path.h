@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The path to open for a path as the lab wrote it: every `\` becomes `/`; then each component
 /// is matched without regard to case (ASCII) against the entries of its directory. A directory
@@ -11,3 +12,10 @@
 /// written (so a new file is created under the name given). "." and ".." and empty components pass through; a relative path
 /// stays relative.
 std::string ResolvePath(std::string_view labPath);
+
+/// The names of the entries of a directory (resolved as ResolvePath does), "." and ".." left
+/// out, in byte order; empty when it cannot be read.
+std::vector<std::string> DirectoryNames(std::string_view labDirectory);
+
+/// Whether two names are equal without regard to (ASCII) case.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);

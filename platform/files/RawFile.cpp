@@ -19,8 +19,12 @@ int Flags(RawFile::Mode mode) {
       return O_RDWR;
     case RawFile::Mode::Append:
       return O_WRONLY | O_APPEND | O_CREAT;
+    case RawFile::Mode::AppendExisting:
+      return O_WRONLY | O_APPEND;
     case RawFile::Mode::CreateTruncate:
       return O_WRONLY | O_CREAT | O_TRUNC;
+    case RawFile::Mode::CreateNew:
+      return O_WRONLY | O_CREAT | O_EXCL;
   }
   return O_RDONLY;
 }

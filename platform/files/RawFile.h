@@ -7,8 +7,11 @@
 class RawFile {
 public:
   /// Read: read only. Update: read/write, never created. Append: write at end, created when
-  /// missing (mode 0666 & umask). CreateTruncate: write, created or truncated to 0.
-  enum class Mode { Read, Update, Append, CreateTruncate };
+  /// missing (mode 0666 & umask). AppendExisting: write at end, never created (ENOENT when
+  /// missing). CreateTruncate: write, created or truncated to 0. CreateNew: write, created,
+  /// failing (EEXIST) when the file exists in any case, so that of two programs, even on two
+  /// machines sharing the directory, only one succeeds.
+  enum class Mode { Read, Update, Append, AppendExisting, CreateTruncate, CreateNew };
 
   /// Opens the (resolved) path; see IsOpen, errno kept on failure.
   static RawFile Open(std::string_view labPath, Mode mode);

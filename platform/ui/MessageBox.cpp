@@ -32,6 +32,8 @@ std::vector<Button> ButtonsOf(int style) {
     case MbStyle::YesNoCancel:
       return {{QMessageBox::Yes, MbResult::Yes}, {QMessageBox::No, MbResult::No},
               {QMessageBox::Cancel, MbResult::Cancel}};
+    case MbStyle::YesNo:
+      return {{QMessageBox::Yes, MbResult::Yes}, {QMessageBox::No, MbResult::No}};
     default:
       return {{QMessageBox::Ok, MbResult::Ok}};
   }
@@ -59,8 +61,10 @@ int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view capti
   box.setTextFormat(Qt::PlainText);
   const std::vector<Button> buttons = ButtonsOf(style);
   for (const Button& button : buttons) box.addButton(button.Which);
-  // The first button is the default; Escape gives Cancel where there is one, else the only button.
-  box.setDefaultButton(buttons.front().Which);
+  // The first button is the default unless the style names the second; Escape gives the last
+  // (Cancel, No, or the only button).
+  const bool second = (style & MbStyle::DefButton2) != 0 && buttons.size() > 1;
+  box.setDefaultButton(buttons[second ? 1 : 0].Which);
   box.setEscapeButton(box.button(buttons.back().Which));
   box.exec();
   const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());

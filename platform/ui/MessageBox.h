@@ -9,9 +9,12 @@ namespace MbStyle {
 constexpr int Ok = 0x00;
 constexpr int OkCancel = 0x01;
 constexpr int YesNoCancel = 0x03;
+constexpr int YesNo = 0x04;
 constexpr int IconQuestion = 0x20;
 constexpr int IconExclamation = 0x30;
 constexpr int IconInformation = 0x40;
+/// The second button is the default (Enter answers it) instead of the first.
+constexpr int DefButton2 = 0x100;
 }  // namespace MbStyle
 
 /// The buttons' results.
@@ -24,7 +27,7 @@ constexpr int No = 7;
 
 /// Shows a modal message box owned by owner's window (none: application-modal) with text and
 /// caption (the lab's bytes, "\n" breaks the line, shown as written) and returns the button
-/// pressed. Styles 0x30, 0x40, 0x41 and 0x23 are the ones the program uses; any other button
-/// set shows OK. Escape answers Cancel where there is one, else OK. With a UiScript installed
+/// pressed. Styles 0x30, 0x40, 0x41, 0x23, 0x24 and 0x134 are the ones the program uses; any
+/// other button set shows OK. Escape answers the last button (Cancel, No, or the only OK). With a UiScript installed
 /// the script answers instead.
 int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption, int style);

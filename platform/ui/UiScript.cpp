@@ -19,6 +19,8 @@ bool IsButtonOf(int style, int answer) {
       return answer == MbResult::Ok || answer == MbResult::Cancel;
     case MbStyle::YesNoCancel:
       return answer == MbResult::Yes || answer == MbResult::No || answer == MbResult::Cancel;
+    case MbStyle::YesNo:
+      return answer == MbResult::Yes || answer == MbResult::No;
     default:
       return answer == MbResult::Ok;
   }

@@ -43,15 +43,19 @@ protected:
   }
   void TearDown() override { FileFaults::Reset(); }
 
-  // Writes the working copy and advances the site as the form does; the update's result.
+  // Writes the working copy and advances the site as the form does (the new line composed and
+  // checked, then written); the update's result.
   BagFileUpdate::Result Advance(const std::string& bytes, Bag& site) {
     EXPECT_TRUE(WriteBytes(path, bytes));
     BagFileUpdate update;
     if (!update.Open(path)) {
-      return update.RewriteSiteLine(site);
+      return update.Prepare(site.Number(), site.Code(), site.BagNumber() + 1);
     }
+    const BagFileUpdate::Result prepared =
+        update.Prepare(site.Number(), site.Code(), site.BagNumber() + 1);
+    if (prepared != BagFileUpdate::Result::Done) return prepared;
     site.NextBagNumber();
-    return update.RewriteSiteLine(site);
+    return update.Write();
   }
 
   TempDir dir;
@@ -84,52 +88,142 @@ TEST_F(BagFileUpdateTest, LongerNumberOverwritesTheBlankBeforeIt) {
 TEST_F(BagFileUpdateTest, WhichLineIsRewritten) {
   const std::string first = SiteLine(1, "WN12", "First", 10);
   const std::string second = SiteLine(2, "WN12", "Second", 20);
-  const std::string lower = SiteLine(3, "wn12", "Lower case", 30);
+  const std::string lower = SiteLine(1, "wn12", "Lower case", 30);
+  using R = BagFileUpdate::Result;
   struct Case {
     const char* name;
+    std::string site;  // the form's current site
     std::string count;
     std::string lines;          // the site lines, each with CR LF
-    std::string rewrittenLines; // after the advance of site WN12 from 10 to 11
+    R result;
+    std::string rewrittenLines; // after the advance of the site by one
   };
   const std::string firstAdvanced = SiteLine(1, "WN12", "First", 11);
+  const std::string secondAdvanced = SiteLine(2, "WN12", "Second", 21);
+  const std::string both = first + "\r\n" + second + "\r\n";
   const std::vector<Case> cases = {
-      {"OnlyTheFirstOfTwoSitesWithOneCode", "2", first + "\r\n" + second + "\r\n",
+      {"FirstOfTwoSitesWithOneCode", first, "2", both, R::Done,
        firstAdvanced + "\r\n" + second + "\r\n"},
-      {"CodesCompareCaseSensitively", "2", lower + "\r\n" + first + "\r\n",
+      {"SecondOfTwoSitesWithOneCode", second, "2", both, R::Done,
+       first + "\r\n" + secondAdvanced + "\r\n"},
+      {"CodesCompareCaseSensitively", first, "2", lower + "\r\n" + first + "\r\n", R::Done,
        lower + "\r\n" + firstAdvanced + "\r\n"},
-      {"CountBoundsTheSearch", "1", lower + "\r\n" + first + "\r\n",
+      {"CountBoundsTheSearch", first, "1", lower + "\r\n" + first + "\r\n", R::NotFound,
        lower + "\r\n" + first + "\r\n"},
-      {"NegativeCountSearchesToTheEnd", "-1", lower + "\r\n" + first + "\r\n",
+      {"NegativeCountSearchesToTheEnd", first, "-1", lower + "\r\n" + first + "\r\n", R::Done,
        lower + "\r\n" + firstAdvanced + "\r\n"},
-      {"CountPastTheEndStopsAtTheEnd", "9", lower + "\r\n", lower + "\r\n"},
-      {"ZeroCountFindsNothing", "0", first + "\r\n", first + "\r\n"},
-      {"LastLineWithoutLineEnd", "1", first, firstAdvanced},
+      {"CountPastTheEndStopsAtTheEnd", first, "9", lower + "\r\n", R::NotFound, lower + "\r\n"},
+      {"ZeroCountFindsNothing", first, "0", first + "\r\n", R::NotFound, first + "\r\n"},
+      {"LastLineWithoutLineEnd", first, "1", first, R::Done, firstAdvanced},
   };
   for (const Case& c : cases) {
-    Bag site = Site(first);
-    EXPECT_EQ(Advance("Sites\r\n" + c.count + "\r\n" + c.lines, site),
-              BagFileUpdate::Result::Done)
-        << c.name;
+    Bag site = Site(c.site);
+    EXPECT_EQ(Advance("Sites\r\n" + c.count + "\r\n" + c.lines, site), c.result) << c.name;
     EXPECT_EQ(ReadBytes(path), "Sites\r\n" + c.count + "\r\n" + c.rewrittenLines) << c.name;
   }
+}
+
+// A number that does not stand where the columns say would be written over the site's code,
+// its number or its name, or not at all; two lines of one site leave the counter in doubt.
+// Each is refused before anything is written, naming the line.
+TEST_F(BagFileUpdateTest, ARewriteThatWouldNotReadBackIsRefused) {
+  const std::string good = SiteLine(1, "WN11", "North", 5);
+  std::string rightOfColumns = SiteLine(2, "WN12", "Harbour", 17);
+  rightOfColumns.insert(40 + 12, 6, ' ');  // the number ends at W + 23, past the rewrite's reach
+  std::string codeWithoutDigits = SiteLine(2, "ABCD", "Harbour", 7);
+  codeWithoutDigits.insert(40 + 12, 6, ' ');
+  std::string digitInName = SiteLine(2, "WN12", "Dune 5", 17);
+  digitInName.insert(40 + 12, 6, ' ');
+  using R = BagFileUpdate::Result;
+  struct Case {
+    const char* name;
+    std::string site;  // the line the user chose
+    std::string lines;
+    R result;
+    std::int64_t line;
+  };
+  const std::vector<Case> cases = {
+      {"CodeWouldBecomeWN18", rightOfColumns, good + "\r\n" + rightOfColumns + "\r\n",
+       R::Misplaced, 4},
+      {"SiteNumberWouldBecome8", codeWithoutDigits, codeWithoutDigits + "\r\n", R::Misplaced, 3},
+      {"CounterWouldNeverMove", digitInName, digitInName + "\r\n", R::Misplaced, 3},
+      {"TwoLinesOfOneSite", good, good + "\r\n" + SiteLine(9, "WN19", "x", 1) + "\r\n" + good + "\r\n",
+       R::Ambiguous, 5},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = "Sites\r\n-1\r\n" + c.lines;
+    Bag site = Site(c.site);
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    BagFileUpdate update;
+    ASSERT_TRUE(update.Open(path));
+    EXPECT_EQ(update.Prepare(site.Number(), site.Code(), site.BagNumber() + 1), c.result) << c.name;
+    EXPECT_EQ(update.LineNumber(), c.line) << c.name;
+    EXPECT_EQ(update.Write(), R::OpenFailed) << c.name << ": nothing to write";
+    EXPECT_EQ(ReadBytes(path), bytes) << c.name;
+  }
+}
+
+// The next run reads BAG.DAT in text mode, where a carriage return inside a line is dropped and
+// the columns after it move: the site is found, and the new line checked, as that run will see
+// them.
+TEST_F(BagFileUpdateTest, StrayCarriageReturnIsReadAsTextModeReadsIt) {
+  std::string line = SiteLine(2, "WN12", "Harbour", 17);
+  line.insert(3, "\r");
+  const std::string bytes = "Sites\r\n1\r\n" + line + "\r\n";
+  Bag site = Site(SiteLine(2, "WN12", "Harbour", 17));
+  ASSERT_EQ(Advance(bytes, site), BagFileUpdate::Result::Done);
+  std::string expected = line;
+  expected.replace(expected.size() - 2, 2, "18");
+  EXPECT_EQ(ReadBytes(path), "Sites\r\n1\r\n" + expected + "\r\n");
+}
+
+TEST_F(BagFileUpdateTest, RaiseBagNumber) {
+  const std::string other = SiteLine(1, "WN11", "North", 5);
+  const std::string line = SiteLine(2, "WN12", "Harbour", 17);
+  using R = BagFileUpdate::Result;
+  struct Case {
+    const char* name;
+    std::int32_t atLeast;
+    R result;
+    std::int32_t after;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Raised", 42, R::Done, 42},
+           {"AlreadyThere", 17, R::Done, 17},
+           {"AboveIsNeverLowered", 3, R::Done, 17},
+           {"NeverPastTheLastNumber", 1000005, R::Done, 999999},
+       }) {
+    ASSERT_TRUE(WriteBytes(path, "Sites\r\n2\r\n" + other + "\r\n" + line + "\r\n"));
+    const BagRaise raise = RaiseBagNumber(path, 2, "WN12", c.atLeast);
+    EXPECT_EQ(raise.result, c.result) << c.name;
+    EXPECT_EQ(raise.bagNumber, c.after) << c.name;
+    EXPECT_EQ(raise.lineNumber, 4) << c.name;
+    Bag site = Site(line);
+    site.SetBagNumber(c.after);
+    std::string expected = line;
+    site.WriteBagNumber(expected.data());
+    EXPECT_EQ(ReadBytes(path), "Sites\r\n2\r\n" + other + "\r\n" + expected + "\r\n") << c.name;
+  }
+  EXPECT_EQ(RaiseBagNumber(path, 3, "WN12", 50).result, R::NotFound);
+  EXPECT_EQ(RaiseBagNumber(dir / "missing.bag", 2, "WN12", 50).result, R::OpenFailed);
 }
 
 TEST_F(BagFileUpdateTest, MissingFileIsNeverCreated) {
   BagFileUpdate update;
   EXPECT_FALSE(update.Open(path));
-  EXPECT_EQ(update.RewriteSiteLine(Site(SiteLine(1, "WN12", "x", 1))),
-            BagFileUpdate::Result::OpenFailed);
+  EXPECT_EQ(update.Prepare(1, "WN12", 2), BagFileUpdate::Result::OpenFailed);
+  EXPECT_EQ(update.Write(), BagFileUpdate::Result::OpenFailed);
   EXPECT_FALSE(FileExists(path));
 }
 
-TEST_F(BagFileUpdateTest, CloseWithoutRewriteLeavesTheFileAlone) {
-  const std::string bytes = "h\n1\n" + SiteLine(1, "WN12", "x", 999999) + "\r\n";
+TEST_F(BagFileUpdateTest, CloseAfterPrepareLeavesTheFileAlone) {
+  const std::string bytes = "h\n1\n" + SiteLine(1, "WN12", "x", 17) + "\r\n";
   ASSERT_TRUE(WriteBytes(path, bytes));
   BagFileUpdate update;
   ASSERT_TRUE(update.Open(path));
+  ASSERT_EQ(update.Prepare(1, "WN12", 18), BagFileUpdate::Result::Done);
   update.Close();
-  EXPECT_EQ(update.RewriteSiteLine(Site(SiteLine(1, "WN12", "x", 1))),
-            BagFileUpdate::Result::OpenFailed);
+  EXPECT_EQ(update.Write(), BagFileUpdate::Result::OpenFailed);
   EXPECT_EQ(ReadBytes(path), bytes);
 }
 

@@ -327,6 +327,27 @@ TEST_F(ChangeTest, ARegionWhoseFilesCannotBeCopiedGivesBackThePreviousOne) {
   EXPECT_EQ(form->FishCombo.GetCount(), 3) << "the lists still belong to the region shown";
 }
 
+// No to "Region in use" for the chosen region: as a region whose files cannot be copied, with
+// the other program's lock and files untouched and the previous region taken again.
+TEST_F(ChangeTest, ARegionHeldByAnotherProgramGivesBackThePreviousOne) {
+  WriteAtlantic();
+  const std::string lock = "ana far-host 4242 2026-12-22T09:14:03+01:00\r\n";
+  RegionFixture::WriteBytes(atlantic.WorkPath("BONARIX.LCK"), lock);
+  script.HandleDialog(Choose(1, kOk)).AnswerBox(MbResult::No);
+
+  form->PressButton(TDlgClient::IdChangeRegion);
+
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].Caption, "Region in use");
+  EXPECT_EQ(RegionFixture::ReadBytes(atlantic.WorkPath("BONARIX.LCK")), lock);
+  EXPECT_FALSE(RegionFixture::Exists(atlantic.WorkPath("delme.dat")));
+  EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("BONARIX.LCK")));
+  EXPECT_EQ(Shown(*form), kStart);
+  SaveOneEntry();
+}
+
 TEST_F(ChangeTest, NoSiteInTheNewRegionDropsItsCopiesAndGivesBackThePreviousOne) {
   WriteAtlantic();
   script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(kNoLine, kOk));
@@ -351,6 +372,25 @@ TEST_F(ChangeTest, ARegionGivenBackAfterYesKeepsTheBagNumberReached) {
   EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
   EXPECT_EQ(Shown(*form), (Where{"WN12", "WN12A  ", "18", 2}));
   EXPECT_EQ(form->CurSite.BagNumber(), 18);
+}
+
+// The numbers in use are those of the region now open: its entries beyond its counter are
+// named once, as its site becomes current, and the counter moves past them in its own copy.
+TEST_F(ChangeTest, AnotherRegionsNumbersInUseAreNeverOffered) {
+  WriteAtlantic();
+  RegionFixture::WriteBytes(atlantic.FilePath("BASE.DAT"),
+                            "NS01A       9     2     3     1     2    55\r\n");
+  script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(0, kOk)).AnswerBox(kOk).HandleDialog(
+      Choose(0, kOk));
+
+  form->PressButton(TDlgClient::IdChangeRegion);
+
+  EXPECT_EQ(BoxTexts(script),
+            std::vector<std::string>{
+                "Bag numbers up to 55 are already used for site NS01.\nThe next bag will be 56."});
+  EXPECT_EQ(Shown(*form), (Where{"NS01", "NS01A  ", "56", 1}));
+  EXPECT_EQ(RegionFixture::ReadBytes(atlantic.WorkPath("delme.bag")),
+            "Header of BAG.DAT\r\n1\r\n" + SiteLine(1, "NS01", "Bay site", 56) + "\r\n");
 }
 
 // ---- Fatal errors inside a change ----

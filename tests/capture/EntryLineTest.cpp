@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,9 +62,48 @@ TEST(EntryLineTest, FieldsTakeTheWidthTheyNeed) {
   }
 }
 
-TEST(AppendEntryLineTest, CreatesTheFileThenAppendsAfterWhatIsThere) {
+// Only a whole entry line counts as a bag: a line cut short by a crash must not raise a
+// site's counter to whatever number stands at its end.
+TEST(ReadEntryBagTest, WhichLinesAreEntries) {
+  struct Case {
+    const char* name;
+    std::string line;
+    bool entry;
+    std::string code;
+    std::int32_t bag;
+  };
+  const std::vector<Case> cases = {
+      {"AsWritten", FormatEntryLine(Example()), true, "AB12-03", 1234},
+      {"WithoutLineEnd", "AB12-03     3    12    45     2   301  1234", true, "AB12-03", 1234},
+      {"CodeWithTrailingBlanks", "WN12A       3    12    45     2   301    17\r\n", true, "WN12A", 17},
+      {"ShortCode", "WN     3    12    45     2   301    17\r\n", true, "WN", 17},
+      {"EmptyCode", "      3    12    45     2   301    17\r\n", true, "", 17},
+      {"WideNumbers", "AB12-03 123456    12    45     2 123456 999999\r\n", true, "AB12-03", 999999},
+      {"NegativeBag", "AB12-03     3    12    45     2   301    -4\r\n", true, "AB12-03", -4},
+      {"CutAfterFiveNumbers", "AB12-03     3    12    45     2   301\r\n", false, "", 0},
+      {"CutInsideTheLastNumber", "AB12-03     3    12    45     2   30", false, "", 0},
+      {"TextAtTheEnd", "AB12-03     3    12    45     2   301  12x4\r\n", false, "", 0},
+      {"CodeLongerThanSeven", "AB12-03X     3    12    45     2   301  1234\r\n", false, "", 0},
+      {"BagBeyond32Bits", "AB12-03     3    12    45     2   301 99999999999\r\n", false, "", 0},
+      {"NoCodeNoBlank", "3 12 45 2 301 1234\r\n", false, "", 0},
+      {"Empty", "\r\n", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    const std::optional<EntryBag> entry = ReadEntryBag(c.line);
+    ASSERT_EQ(entry.has_value(), c.entry) << c.name;
+    if (!entry) continue;
+    EXPECT_EQ(entry->spaceCode, c.code) << c.name;
+    EXPECT_EQ(entry->bagNumber, c.bag) << c.name;
+  }
+}
+
+// A working copy that vanished must not come back holding only the new line.
+TEST(AppendEntryLineTest, NeverCreatesTheFileAndAppendsAfterWhatIsThere) {
   TempDir dir;
   const std::string line = FormatEntryLine(Example());
+  EXPECT_FALSE(AppendEntryLine(dir / "delme.dat", line));
+  EXPECT_FALSE(std::filesystem::exists(dir / "delme.dat"));
+  ASSERT_TRUE(WriteBytes(dir / "delme.dat", ""));
   EXPECT_TRUE(AppendEntryLine(dir / "delme.dat", line));
   EXPECT_EQ(ReadBytes(dir / "delme.dat"), line);
   EXPECT_TRUE(AppendEntryLine(dir / "delme.dat", "second\r\n"));
@@ -70,6 +113,7 @@ TEST(AppendEntryLineTest, CreatesTheFileThenAppendsAfterWhatIsThere) {
 TEST(AppendEntryLineTest, EveryFailureIsReported) {
   TempDir dir;
   EXPECT_FALSE(AppendEntryLine(dir / "no-dir/delme.dat", "x\r\n"));
+  ASSERT_TRUE(WriteBytes(dir / "delme.dat", ""));
   for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Close}) {
     FileFaults::Reset();
     FileFaults::FailNth(op, 1, ENOSPC);

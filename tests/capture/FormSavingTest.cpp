@@ -151,7 +151,9 @@ TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
   }
 }
 
-TEST_F(SavingTest, BagNumber999999IsSavedOnceAndThenTheProgramStops) {
+// The last number is given like any other; after it the site is full, every further save for
+// it is refused, and the run ends as usual, its work put in place.
+TEST_F(SavingTest, TheLastBagNumberIsSavedAndTheSiteIsThenFull) {
   form.reset();
   region.WriteList("BAG.DAT", {SiteLine(1, "WN12", "Wairau Bar", 999998),
                                SiteLine(2, "WN13", "Kaikoura", 100)});
@@ -162,31 +164,40 @@ TEST_F(SavingTest, BagNumber999999IsSavedOnceAndThenTheProgramStops) {
   EXPECT_EQ(form->BagText.GetText(), "999999");
   EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(999999));
 
-  script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
+  script.AnswerBox(MbResult::Ok);
   Save();
-  ASSERT_EQ(script.Boxes().size(), 3u);
-  EXPECT_EQ(script.Boxes()[1].Text, "Save data for bag number:\n999999\nClick OK to save data");
-  EXPECT_EQ(script.Boxes()[2].Text, "Closing down because\ntoo many bags!\n(try losing a few)");
-  EXPECT_EQ(script.Boxes()[2].Caption, "Exiting horribly");
-  EXPECT_FALSE(form->IsWindow());
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")),
-            kBase + "WN12A       5     2     3     4     2 999998\r\n" +
-                "WN12A       5     2     3     4     2 999999\r\n")
-      << "the entry is written before the stop";
+  EXPECT_EQ(script.Boxes().back().Text, "Save data for bag number:\n999999\nClick OK to save data");
+  EXPECT_EQ(form->BagText.GetText(), "full");
+  const std::string saved = kBase + "WN12A       5     2     3     4     2 999998\r\n" +
+                            "WN12A       5     2     3     4     2 999999\r\n";
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), saved);
   EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(999999));
-  ExpectRealFilesUntouched();
-  EXPECT_EQ(Bytes(region.ProfilePath()), profile) << "a fatal end writes no settings";
+
+  script.AnswerBox(MbResult::Ok);
+  Save();
+  EXPECT_EQ(script.Boxes().back().Text, "Error: No bag numbers left for site WN12\nData not saved");
+  EXPECT_EQ(script.Boxes().back().Caption, "Ouch, that hurt");
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), saved);
+  ASSERT_TRUE(form->IsWindow());
+
+  script.AnswerBox(MbResult::Yes);
+  form->PressButton(TDlgClient::IdExit);
+  EXPECT_FALSE(form->IsWindow());
+  EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), saved);
+  EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), BagFile(999999));
 }
 
+// The bag copy is opened, and the site's new line composed, before the user is asked to label
+// a bag: a missing copy stops the program with nothing written.
 TEST_F(SavingTest, MissingBagCopyStopsTheProgramNamingTheRealBagFile) {
   std::remove(region.WorkPath("delme.bag").c_str());
-  script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
+  script.AnswerBox(MbResult::Ok);
   Save();
-  ASSERT_EQ(script.Boxes().size(), 2u);
-  EXPECT_EQ(script.Boxes()[1].Text,
+  ASSERT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes()[0].Text,
             "Closing down because\ncouldn't find the file\n" + region.FilePath("BAG.DAT"));
   EXPECT_FALSE(form->IsWindow());
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase);
   EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.bag"))) << "never created";
   ExpectRealFilesUntouched();
 }
@@ -211,6 +222,23 @@ TEST(SavingFaults, EveryFailingOperationOfASaveIsReportedAndLosesNothing) {
     ASSERT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17) << "the sweep's baseline";
   }
   EXPECT_GE(calls[0], 2) << "the database copy and the bag copy are opened";
+  // The operations made before the confirmation: those of a save answered Cancel, less the
+  // close of the bag copy that the Cancel makes.
+  int beforeConfirmation[std::size(ops)] = {};
+  {
+    RegionFixture region;
+    region.WriteSampleRegion();
+    region.RememberInProfile(1, 5, 2, 2, 3, "4");
+    UiScript script;
+    script.AnswerBox(MbResult::Cancel);
+    auto form = StartForm();
+    FileFaults::Reset();
+    form->PressButton(TDlgClient::IdSaveEntry);
+    for (size_t i = 0; i < std::size(ops); ++i) beforeConfirmation[i] = FileFaults::Calls(ops[i]);
+    FileFaults::Reset();
+  }
+  beforeConfirmation[4] -= 1;
+  EXPECT_GE(beforeConfirmation[0], 1) << "the bag copy is opened before the confirmation";
 
   int tried = 0;
   for (size_t i = 0; i < std::size(ops); ++i) {
@@ -222,25 +250,39 @@ TEST(SavingFaults, EveryFailingOperationOfASaveIsReportedAndLosesNothing) {
       const std::string base = Bytes(region.FilePath("BASE.DAT"));
       const std::string bag = Bytes(region.FilePath("BAG.DAT"));
       UiScript script;
-      script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
+      script.AnswerBox(MbResult::Ok);
+      if (nth > beforeConfirmation[i]) script.AnswerBox(MbResult::Ok);
       auto form = StartForm();
       FileFaults::Reset();
       FileFaults::FailNth(ops[i], nth, EIO);
       form->PressButton(TDlgClient::IdSaveEntry);
       FileFaults::Reset();
 
-      ASSERT_EQ(script.Boxes().size(), 2u) << where;
-      EXPECT_EQ(script.Boxes()[1].Caption, "Exiting horribly") << where;
+      // A failure on the bag copy comes before the confirmation; a failure after it, only once
+      // the user was asked to label the bag.
+      const std::vector<UiScript::Event> boxes = script.Boxes();
+      ASSERT_TRUE(boxes.size() == 1u || boxes.size() == 2u) << where;
+      EXPECT_EQ(boxes.back().Caption, "Exiting horribly") << where;
       EXPECT_FALSE(form->IsWindow()) << where;
       EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), base) << where;
       EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), bag) << where;
       const std::string work = Bytes(region.WorkPath("delme.dat"));
       const bool entryWritten = work == kBase + kEntry17;
       EXPECT_TRUE(entryWritten || work == kBase) << where << ": " << work;
+      if (boxes.size() == 1u) {
+        EXPECT_FALSE(entryWritten) << where;
+        EXPECT_TRUE(boxes[0].Text == "Closing down because\ncouldn't find the file\n" +
+                                         region.FilePath("BAG.DAT") ||
+                    boxes[0].Text == "Closing down because\ncouldn't update the file\n" +
+                                         region.WorkPath("delme.bag"))
+            << where << ": " << boxes[0].Text;
+      }
       if (!entryWritten) {
-        EXPECT_EQ(script.Boxes()[1].Text, "Closing down because\ncan't update tempory database file\n" +
-                                              region.WorkPath("delme.dat"))
-            << where;
+        if (boxes.size() == 2u) {
+          EXPECT_EQ(boxes[1].Text, "Closing down because\ncan't update tempory database file\n" +
+                                       region.WorkPath("delme.dat"))
+              << where;
+        }
         EXPECT_EQ(form->BagText.GetText(), "17") << where;
         EXPECT_EQ(form->CurSite.BagNumber(), 17) << where;
         EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag) << where;

@@ -164,34 +164,40 @@ TEST_F(WorkingCopiesTest, NoAtARegionChangeThenSavingAgainAsksAgain) {
 }
 
 // A fatal end leaves the working copies with the entries the user confirmed. Each new start
-// moves them aside under the next free number without asking anything, and makes fresh copies.
+// moves them aside under the next free number, makes fresh copies, and offers the entries of
+// every recovery copy back; No keeps the copy as it is.
 TEST_F(WorkingCopiesTest, EntriesConfirmedBeforeAFatalEndSurviveTheNextStarts) {
-  region.WriteList("BAG.DAT", {SiteLine(1, "WN12", "Wairau Bar", 999998),
-                               SiteLine(2, "WN13", "Kaikoura", 100)});
   const std::string bag = Real("BAG.DAT");
-  const std::string saved = kBase + "WN12A       5     2     3     4     2 999998\r\n" +
-                            "WN12A       5     2     3     4     2 999999\r\n";
-  for (const char* number : {"1", "2"}) {
-    SCOPED_TRACE(number);
+  const std::string saved = kBase + kEntry17 + "WN12A       5     2     3     4     2    18\r\n";
+  for (const size_t offers : {0u, 1u}) {
+    SCOPED_TRACE(offers);
     const size_t seen = script.Boxes().size();
+    for (size_t i = 0; i < offers; ++i) script.AnswerBox(MbResult::No);
     script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
     form = StartForm();
-    ASSERT_EQ(script.Boxes().size(), seen) << "a start asks nothing about what it found";
+    ASSERT_EQ(script.Boxes().size(), seen + offers) << "a start asks only about earlier entries";
+    for (size_t i = 0; i < offers; ++i) EXPECT_EQ(script.Boxes()[seen + i].Caption, "Recover entries?");
     form->PressButton(TDlgClient::IdSaveEntry);
-    form->PressButton(TDlgClient::IdSaveEntry);  // 999999: written, then the fatal stop
+    FileFaults::FailNth(FileOp::Write, 2, ENOSPC);  // bag 18: written, then its counter fails
+    form->PressButton(TDlgClient::IdSaveEntry);
+    FileFaults::Reset();
     ASSERT_FALSE(form->IsWindow());
     form.reset();
   }
   const size_t seen = script.Boxes().size();
+  script.AnswerBox(MbResult::No).AnswerBox(MbResult::No);
   form = StartForm();
   ASSERT_TRUE(form->IsWindow());
-  EXPECT_EQ(script.Boxes().size(), seen);
+  ASSERT_EQ(script.Boxes().size(), seen + 2);
+  for (const char* number : {"1", "2"}) {
+    EXPECT_NE(script.Boxes()[seen + (number[0] - '1')].Text.find(region.WorkPath("delme.dat.") + number),
+              std::string::npos);
+  }
   EXPECT_EQ(NamesStartingWith(region.DataDirectory(), "delme."),
             (std::vector<std::string>{"delme.bag", "delme.bag.1", "delme.bag.2", "delme.dat",
                                       "delme.dat.1", "delme.dat.2"}));
   for (const char* name : {"delme.dat.1", "delme.dat.2"}) EXPECT_EQ(Work(name), saved) << name;
-  for (const char* name : {"delme.bag.1", "delme.bag.2"})
-    EXPECT_EQ(Work(name), BagFile(999999)) << name;
+  for (const char* name : {"delme.bag.1", "delme.bag.2"}) EXPECT_EQ(Work(name), BagFile(18)) << name;
   EXPECT_EQ(Work("delme.dat"), kBase) << "the new copies are of the real files, as always";
   EXPECT_EQ(Work("delme.bag"), bag);
   EXPECT_EQ(Real("BASE.DAT"), kBase);
@@ -301,9 +307,12 @@ TEST(PuttingInPlaceFaults, EveryFailingOperationIsReportedAndTheEntrySurvives) {
         form->PressButton(TDlgClient::IdExit);
         FileFaults::Reset();
         ASSERT_EQ(script.Boxes().size(), 3u) << where;
-        EXPECT_EQ(script.Boxes()[2].Text,
-                  "Closing down because\nHad trouble closing database or bag files")
-            << where;
+        // The region's lock given back last, after the work is in place: its own message.
+        if (script.Boxes()[2].Caption != "Unable to unlock region files\n") {
+          EXPECT_EQ(script.Boxes()[2].Text,
+                    "Closing down because\nHad trouble closing database or bag files")
+              << where;
+        }
         EXPECT_FALSE(form->IsWindow()) << where;
       }
       const std::string baseDat = Bytes(region.FilePath("BASE.DAT"));
@@ -311,8 +320,21 @@ TEST(PuttingInPlaceFaults, EveryFailingOperationIsReportedAndTheEntrySurvives) {
       EXPECT_TRUE(baseDat == kBase || baseDat == kBase + kEntry17) << where << ": " << baseDat;
       EXPECT_TRUE(bagDat == BagFile(17) || bagDat == BagFile(18)) << where << ": " << bagDat;
 
+      // The entry left in a working copy is offered back; No keeps it in the recovery copy.
+      // An entry put in place while its counter was not: the next start moves the counter past
+      // it rather than give its number again.
       UiScript next;
+      const bool offered = Bytes(region.WorkPath("delme.dat")) == kBase + kEntry17;
+      if (offered) next.AnswerBox(MbResult::No);
+      const bool counterBehind = baseDat == kBase + kEntry17 && bagDat == BagFile(17);
+      if (counterBehind) next.AnswerBox(MbResult::Ok);
       auto form = StartForm();
+      if (counterBehind) {
+        EXPECT_EQ(BoxTexts(next).back(), std::string{"Bag numbers up to 17 are already used for "
+                                                           "site WN12.\nThe next bag will be 18."})
+            << where;
+        EXPECT_EQ(form->BagText.GetText(), "18") << where;
+      }
       ASSERT_TRUE(form->IsWindow()) << where;
       const bool recovered = Bytes(region.WorkPath("delme.dat.1")) == kBase + kEntry17;
       EXPECT_TRUE(Bytes(region.FilePath("BASE.DAT")) == kBase + kEntry17 || recovered) << where;

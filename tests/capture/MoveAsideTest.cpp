@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,8 +28,12 @@ protected:
   TempDir dir;
 };
 
+bool MovedOne(const std::string& path) { return MoveAside({path}).AllCleared(); }
+
 TEST_F(MoveAsideTest, NothingThereIsNothingToDo) {
-  EXPECT_TRUE(MoveAside(dir / "delme.dat"));
+  const MovedAside moved = MoveAside({dir / "delme.dat", dir / "delme.bag"});
+  EXPECT_TRUE(moved.AllCleared());
+  EXPECT_EQ(moved.number, 0);
   EXPECT_TRUE(Names(dir).empty());
   EXPECT_EQ(FileFaults::Calls(FileOp::Rename), 0);
 }
@@ -37,12 +42,12 @@ TEST_F(MoveAsideTest, NothingThereIsNothingToDo) {
 // name taken in another case counts as taken.
 TEST_F(MoveAsideTest, LeftoversTakeTheNextFreeNumberAndNeverOverwriteOneAnother) {
   ASSERT_TRUE(WriteBytes(dir / "delme.dat", "first run\r\n"));
-  ASSERT_TRUE(MoveAside(dir / "delme.dat"));
+  ASSERT_TRUE(MovedOne(dir / "delme.dat"));
   ASSERT_TRUE(WriteBytes(dir / "delme.dat", "second run\r\n"));
   ASSERT_TRUE(WriteBytes(dir / "DELME.DAT.2", "copied from a lab machine\r\n"));
-  ASSERT_TRUE(MoveAside(dir / "delme.dat"));
+  ASSERT_TRUE(MovedOne(dir / "delme.dat"));
   ASSERT_TRUE(WriteBytes(dir / "delme.dat", "third run\r\n"));
-  ASSERT_TRUE(MoveAside(dir / "delme.dat"));
+  ASSERT_TRUE(MovedOne(dir / "delme.dat"));
 
   EXPECT_EQ(Names(dir), (std::set<std::string>{"delme.dat.1", "DELME.DAT.2", "delme.dat.3",
                                                "delme.dat.4"}));
@@ -54,9 +59,31 @@ TEST_F(MoveAsideTest, LeftoversTakeTheNextFreeNumberAndNeverOverwriteOneAnother)
 
 TEST_F(MoveAsideTest, LeftoverInAnotherCaseIsFoundAndMoved) {
   ASSERT_TRUE(WriteBytes(dir / "DELME.BAG", "bags\r\n"));
-  ASSERT_TRUE(MoveAside(dir / "delme.bag"));
+  ASSERT_TRUE(MovedOne(dir / "delme.bag"));
   EXPECT_EQ(Names(dir), std::set<std::string>{"delme.bag.1"});
   EXPECT_EQ(ReadBytes(dir / "delme.bag.1"), "bags\r\n");
+}
+
+// The two copies of one run keep one number, past every number either has used, and past a
+// copy whose entries were added back (its .done name); one that cannot be moved does not keep
+// the other from moving.
+TEST_F(MoveAsideTest, ThePairTakesOneNumberFreeForBothAndPastCopiesMarkedDone) {
+  for (const char* name : {"delme.dat", "delme.bag", "delme.dat.1.done", "DELME.BAG.2"})
+    ASSERT_TRUE(WriteBytes(dir / name, name));
+  const MovedAside moved = MoveAside({dir / "delme.dat", dir / "delme.bag"});
+  EXPECT_TRUE(moved.AllCleared());
+  EXPECT_EQ(moved.number, 3);
+  EXPECT_EQ(ReadBytes(dir / "delme.dat.3"), "delme.dat");
+  EXPECT_EQ(ReadBytes(dir / "delme.bag.3"), "delme.bag");
+
+  ASSERT_TRUE(WriteBytes(dir / "delme.dat", "kept"));
+  ASSERT_TRUE(WriteBytes(dir / "delme.bag", "moved"));
+  FileFaults::FailNth(FileOp::Rename, 1, EIO);
+  const MovedAside half = MoveAside({dir / "delme.dat", dir / "delme.bag"});
+  EXPECT_EQ(half.cleared, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(half.AllCleared());
+  EXPECT_EQ(ReadBytes(dir / "delme.dat"), "kept");
+  EXPECT_EQ(ReadBytes(dir / "delme.bag.4"), "moved");
 }
 
 // A name taken between the look and the rename is skipped; any other failure leaves the
@@ -64,13 +91,13 @@ TEST_F(MoveAsideTest, LeftoverInAnotherCaseIsFoundAndMoved) {
 TEST_F(MoveAsideTest, FailedRenameKeepsTheLeftoverUnlessTheNameWasJustTaken) {
   ASSERT_TRUE(WriteBytes(dir / "delme.dat", "entries\r\n"));
   FileFaults::FailNth(FileOp::Rename, 1, EEXIST);
-  ASSERT_TRUE(MoveAside(dir / "delme.dat"));
+  ASSERT_TRUE(MovedOne(dir / "delme.dat"));
   EXPECT_EQ(Names(dir), std::set<std::string>{"delme.dat.2"});
 
   ASSERT_TRUE(WriteBytes(dir / "delme.dat", "more entries\r\n"));
   FileFaults::Reset();
   FileFaults::FailNth(FileOp::Rename, 1, EIO);
-  EXPECT_FALSE(MoveAside(dir / "delme.dat"));
+  EXPECT_FALSE(MovedOne(dir / "delme.dat"));
   EXPECT_EQ(ReadBytes(dir / "delme.dat"), "more entries\r\n");
   EXPECT_EQ(Names(dir), (std::set<std::string>{"delme.dat", "delme.dat.2"}));
 }

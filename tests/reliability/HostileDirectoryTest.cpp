@@ -22,8 +22,15 @@
 namespace {
 
 const std::string kCopiesNotMade = "Unable to open files for region\nPacific coast\n";
+// The region's lock is the first file a start creates.
+std::string LockNotTaken(const char* reason) {
+  return "Unable to lock region\nPacific coast\npacific/BONARIX.LCK\n" + std::string(reason) + "\n";
+}
 const std::string kSaveFailed =
     "Closing down because\ncan't update tempory database file\npacific/delme.dat";
+// The bag copy is opened for its update before anything of a save is written.
+const std::string kBagCopyNotOpened =
+    "Closing down because\ncouldn't find the file\npacific/PACBAG.DAT";
 const std::string kPlacingFailed =
     "Closing down because\nHad trouble closing database or bag files";
 
@@ -60,9 +67,9 @@ TEST_F(HostileDirectory, ReadOnlyAtAnyMomentIsToldAndLosesNothing) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"before the start", -1, kCopiesNotMade},
-      {"after the start", 0, kSaveFailed},
-      {"after one save", 1, kSaveFailed},
+      {"before the start", -1, LockNotTaken("Read-only file system")},
+      {"after the start", 0, kBagCopyNotOpened},
+      {"after one save", 1, kBagCopyNotOpened},
       {"before the exit", 3, kPlacingFailed},
   };
   for (const Case& c : cases) {
@@ -96,7 +103,7 @@ TEST_F(HostileDirectory, FullDiskIsToldAndLosesNothing) {
     std::string message;  // empty: the run must go through untroubled
   };
   const std::vector<Case> cases = {
-      {"nothing can be written", -1, -base, kCopiesNotMade},
+      {"nothing can be written", -1, -base, LockNotTaken("File too large")},
       {"the database copy does not fit", -1, -1, kCopiesNotMade},
       {"the first entry is cut short", -1, entry / 2, kSaveFailed},
       {"full after the start", 0, 0, kSaveFailed},

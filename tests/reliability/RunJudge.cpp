@@ -1,5 +1,6 @@
 #include "tests/reliability/RunJudge.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -16,6 +17,28 @@ bool IsRecoveryNameOf(const std::string& name, const std::string& original) {
   if (name.compare(0, original.size() + 1, original + ".") != 0) return false;
   const std::string number = name.substr(original.size() + 1);
   return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The highest bag number of the site's entries in BASE.DAT; 0 for none.
+long HighestInBase(const RegionFiles& files, const std::string& siteCode) {
+  long highest = 0;
+  if (!files.base) return highest;
+  for (const std::string& line : SplitAfter(*files.base, "").lines) {
+    if (line.compare(0, siteCode.size(), siteCode) == 0) highest = std::max(highest, EntryBagNumber(line));
+  }
+  return highest;
+}
+
+// The notice a start owes when BASE.DAT holds entries of the site at or past BAG.DAT's counter
+// (the entries put in place, the counter not); empty when none is due.
+std::string InUseNotice(const RegionFiles& files, const std::string& siteCode) {
+  if (!files.base || !files.bag) return std::string();
+  const std::optional<long> next = SiteBagNumber(*files.bag, siteCode);
+  if (!next) return std::string();
+  const long highest = HighestInBase(files, siteCode);
+  if (highest < *next) return std::string();
+  return "Bag numbers up to " + std::to_string(highest) + " are already used for site " + siteCode +
+         ".\nThe next bag will be " + std::to_string(highest + 1) + ".";
 }
 
 }  // namespace
@@ -140,17 +163,38 @@ std::vector<std::string> RunJudge::Problems(const Worker& worker, const RegionFi
 }
 
 std::vector<std::string> RunJudge::RestartProblems(const Worker& restart, const RegionFiles& before,
-                                                   const RegionFiles& after) {
+                                                   const RegionFiles& after,
+                                                   const std::string& siteCode) {
   std::vector<std::string> problems;
+  // Besides the notice, the one box a restart may show: the offer of entries a failed run left
+  // in its copies. The restart does not take them (the seam answers for it), so the copies
+  // must still be there.
+  const std::string offer = "Recover entries?";
+  const std::string notice = InUseNotice(before, siteCode);
+  bool noticed = false;
+  auto isNotice = [&](const std::string& caption, const std::string& text) {
+    return !notice.empty() && caption == "Bag numbers in use" && text == notice;
+  };
   for (const Worker::Action& action : restart.Actions()) {
     for (const UiScript::Event& event : action.events) {
+      if (event.Caption == offer) continue;
+      if (action.what == "start" && !noticed && isNotice(event.Caption, event.Text)) {
+        noticed = true;
+        continue;
+      }
       problems.push_back("the restart's " + action.what + " showed \"" + event.Caption +
                          "\": " + event.Text);
     }
     for (const std::string& report : action.unforeseen) {
+      if (report.find("\"" + offer + "\"") != std::string::npos) continue;
+      // The notice has no planned answer: a worker reads it and presses OK.
+      if (noticed && report.find("\"Bag numbers in use\": \"" + notice + "\"") != std::string::npos)
+        continue;
       problems.push_back("the restart's " + action.what + ": " + report);
     }
   }
+  if (!notice.empty() && !noticed)
+    problems.push_back("the restart did not say: " + notice);
   for (const auto& [name, bytes] : before.copies) {
     bool kept = false;
     for (const auto& [laterName, laterBytes] : after.copies) {
@@ -159,5 +203,23 @@ std::vector<std::string> RunJudge::RestartProblems(const Worker& restart, const 
     if (!kept)
       problems.push_back("the copy " + name + " left by the run is gone after the restart");
   }
+  return problems;
+}
+
+std::vector<std::string> RunJudge::OfferProblems(Worker& restart, const RegionFiles& before,
+                                                 const std::string& siteCode) {
+  if (!restart.FormOpen()) return {"the restart's form did not open"};
+  const TDlgClient& form = restart.Form();
+  const long offered = form.CurSite.BagNumber();
+  const long highest = HighestInBase(before, siteCode);
+  std::vector<std::string> problems;
+  // After a change of region the restart opens the other region, whose files the run left alone.
+  if (form.SiteCode.GetText() != siteCode) return problems;
+  if (offered <= highest)
+    problems.push_back("the restart offers bag " + std::to_string(offered) + " but BASE.DAT holds bag " +
+                       std::to_string(highest) + " of site " + siteCode);
+  if (form.BagText.GetText() != std::to_string(offered))
+    problems.push_back("the restart shows bag " + form.BagText.GetText() + " for " +
+                       std::to_string(offered));
   return problems;
 }

@@ -28,9 +28,18 @@ public:
   std::vector<std::string> Problems(const Worker& worker, const RegionFiles& files,
                                     bool unchangedElsewhere) const;
   /// The rules broken by a restart after that run (faults off): the start asked nothing, and
-  /// every copy left before is still there, under its name or moved to a recovery name.
+  /// every copy left before is still there, under its name or moved to a recovery name. Only
+  /// when the run left entries of siteCode at or past BAG.DAT's counter, the start says so once
+  /// ("Bag numbers in use"), as it must.
   static std::vector<std::string> RestartProblems(const Worker& restart, const RegionFiles& before,
-                                                  const RegionFiles& after);
+                                                  const RegionFiles& after,
+                                                  const std::string& siteCode);
+
+  /// The rules broken by the bag number a restart at siteCode offers first: it must be above
+  /// every bag number that BASE.DAT, as the run left it, holds for that site (the form shows it).
+  /// A restart at another site (the run changed region) breaks none.
+  static std::vector<std::string> OfferProblems(Worker& restart, const RegionFiles& before,
+                                                const std::string& siteCode);
 
 private:
   RegionFiles Start;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "tests/reliability/LabFiles.h"
 #include "tests/reliability/RunJudge.h"
@@ -77,13 +79,27 @@ std::vector<std::string> JudgeRunAndRestart(const Worker& worker, const FaultFre
   std::vector<std::string> problems = judge.Problems(worker, after.pacific, atlanticUntouched);
   if (!after.atlantic.SameRealFiles(faultFree.start.atlantic))
     problems.push_back("the Atlantic region's real files changed");
+  // Working copies left behind with anything the real files lack stay guarded by the lock:
+  // another machine's program must be asked before it takes them for a crash's.
+  for (const auto& [directory, files] : {std::pair{kPacific, &after.pacific},
+                                         std::pair{kAtlantic, &after.atlantic}}) {
+    const auto differs = [&](const char* name, const std::optional<std::string>& real) {
+      const auto copy = files->copies.find(name);
+      return copy != files->copies.end() && copy->second != real.value_or("");
+    };
+    if ((differs("delme.dat", files->base) || differs("delme.bag", files->bag)) &&
+        !ReadFileBytes(directory + "BONARIX.LCK"))
+      problems.push_back("working copies were left in " + directory + " without the region's lock");
+  }
 
   FileFaults::Reset();
   Worker restart;
   restart.Start();
+  const std::vector<std::string> offerProblems = RunJudge::OfferProblems(restart, after.pacific, "OTPT");
+  problems.insert(problems.end(), offerProblems.begin(), offerProblems.end());
   restart.Exit();
   const std::vector<std::string> restartProblems =
-      RunJudge::RestartProblems(restart, after.pacific, RegionFiles::Read(kPacific, "PAC"));
+      RunJudge::RestartProblems(restart, after.pacific, RegionFiles::Read(kPacific, "PAC"), "OTPT");
   problems.insert(problems.end(), restartProblems.begin(), restartProblems.end());
   if (!problems.empty()) problems.push_back("the run:\n" + worker.Transcript());
   return problems;

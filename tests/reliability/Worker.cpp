@@ -28,21 +28,31 @@ long ConfirmedBag(const std::string& text) {
   return first == std::string::npos ? -1 : std::strtol(text.c_str() + first + 1, nullptr, 10);
 }
 
+// The captions of the messages that tell of a failure.
+const char* const kFailureCaptions[] = {
+    "Ouch, that hurt",           "Exiting horribly",
+    "Unable to open region files\n", "Unable to lock region files\n",
+    "Unable to unlock region files\n", "Work not put in place",
+};
+
 bool Expected(const std::string& report) {
   // A failure box has no planned answer; an answer planned for a question that did not come.
-  const bool failureBox = report.rfind("unexpected message box", 0) == 0 &&
-                          (report.find("\"Ouch, that hurt\"") != std::string::npos ||
-                           report.find("\"Exiting horribly\"") != std::string::npos ||
-                           report.find("\"Unable to open region files\n\"") != std::string::npos);
+  bool failureBox = false;
+  for (const char* caption : kFailureCaptions) {
+    failureBox = failureBox || (report.rfind("unexpected message box", 0) == 0 &&
+                                report.find("\"" + std::string(caption) + "\"") != std::string::npos);
+  }
   return failureBox || report.find("never used") != std::string::npos;
 }
 
 }  // namespace
 
 bool Worker::IsFailureBox(const UiScript::Event& event) {
-  return event.What == UiScript::Event::Kind::Box &&
-         (event.Caption == "Ouch, that hurt" || event.Caption == "Exiting horribly" ||
-          event.Caption == "Unable to open region files\n");
+  if (event.What != UiScript::Event::Kind::Box) return false;
+  for (const char* caption : kFailureCaptions) {
+    if (event.Caption == caption) return true;
+  }
+  return false;
 }
 
 void Worker::Run(const std::string& what, const std::function<void(UiScript&)>& plan,

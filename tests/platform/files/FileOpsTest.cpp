@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -46,6 +47,19 @@ TEST(UnlinkTest, DeletesInAnyCaseAndReportsAMissingFile) {
   errno = 0;
   EXPECT_FALSE(Unlink(dir / "bag.old"));
   EXPECT_EQ(errno, ENOENT);
+}
+
+// Every spelling goes, each under its own name; other files stay.
+TEST(UnlinkEveryCaseTest, DeletesEveryCaseVariantAndNothingElse) {
+  TempDir dir;
+  for (const char* name : {"BASE.OLD", "base.old", "Base.Old", "BASE.DAT", "BASE.OLD.1"})
+    ASSERT_TRUE(WriteBytes(dir / name, name));
+  EXPECT_TRUE(UnlinkEveryCase(dir / "BASE.OLD"));
+  for (const char* name : {"BASE.OLD", "base.old", "Base.Old"})
+    EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+  EXPECT_EQ(ReadBytes(dir / "BASE.DAT"), "BASE.DAT");
+  EXPECT_EQ(ReadBytes(dir / "BASE.OLD.1"), "BASE.OLD.1");
+  EXPECT_TRUE(UnlinkEveryCase(dir / "BASE.OLD")) << "none left is no failure";
 }
 
 TEST(SyncTest, FlushesExistingFilesAndDirectoriesAndFailsForMissingOnes) {

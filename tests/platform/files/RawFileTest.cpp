@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cerrno>
 #include <string>
 
@@ -43,6 +45,30 @@ TEST(RawFileTest, ModesCreateTruncateAppendAndUpdateAsTheySay) {
   ASSERT_TRUE(truncate.IsOpen());
   EXPECT_TRUE(truncate.Close());
   EXPECT_EQ(ReadBytes(path), "");
+}
+
+// The two modes that must never bring a file into being behind the program's back, and the one
+// that must create or fail.
+TEST(RawFileTest, AppendExistingNeverCreatesAndCreateNewNeverOpensAnExistingFile) {
+  TempDir dir;
+  RawFile missing = RawFile::Open(dir / "delme.dat", RawFile::Mode::AppendExisting);
+  EXPECT_FALSE(missing.IsOpen());
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(std::filesystem::exists(dir / "delme.dat"));
+
+  RawFile created = RawFile::Open(dir / "BONARIX.LCK", RawFile::Mode::CreateNew);
+  ASSERT_TRUE(created.IsOpen());
+  EXPECT_TRUE(created.WriteAll("a\r\n", 3));
+  EXPECT_TRUE(created.Close());
+  for (const char* name : {"BONARIX.LCK", "bonarix.lck"}) {
+    RawFile again = RawFile::Open(dir / name, RawFile::Mode::CreateNew);
+    EXPECT_FALSE(again.IsOpen()) << name;
+    EXPECT_EQ(errno, EEXIST) << name;
+  }
+  RawFile append = RawFile::Open(dir / "bonarix.lck", RawFile::Mode::AppendExisting);
+  EXPECT_TRUE(append.WriteAll("b\r\n", 3));
+  EXPECT_TRUE(append.Close());
+  EXPECT_EQ(ReadBytes(dir / "BONARIX.LCK"), "a\r\nb\r\n");
 }
 
 TEST(RawFileTest, ReadsInPiecesToTheEnd) {

@@ -86,6 +86,8 @@ TEST(MessageBox, RealBoxesShowTheIconAndButtonsOfTheirStyle) {
       {0x41, QMessageBox::Information, {"Cancel", "OK"}, QMessageBox::Ok, 1},
       {0x23, QMessageBox::Question, {"Cancel", "No", "Yes"}, QMessageBox::Yes, 6},
       {0x23, QMessageBox::Question, {"Cancel", "No", "Yes"}, QMessageBox::No, 7},
+      {0x24, QMessageBox::Question, {"No", "Yes"}, QMessageBox::Yes, 6},
+      {0x134, QMessageBox::Warning, {"No", "Yes"}, QMessageBox::Yes, 6},
   };
   for (const RealCase& c : cases) {
     const Shown shown = ShowForReal("Lable\nbag \xE9", "Caption &1", c.Style,
@@ -105,8 +107,16 @@ TEST(MessageBox, ALineBreakInACaptionIsLeftOutOfTheTitle) {
 }
 
 TEST(MessageBox, EscapeGivesCancelWhereThereIsOneElseOk) {
-  for (const auto& [style, result] : std::vector<std::pair<int, int>>{{0x30, 1}, {0x41, 2}, {0x23, 2}}) {
+  for (const auto& [style, result] : std::vector<std::pair<int, int>>{{0x30, 1}, {0x41, 2}, {0x23, 2}, {0x134, 7}}) {
     const Shown shown = ShowForReal("t", "c", style, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_EQ(shown.Result, result) << std::hex << style;
+  }
+}
+
+// A question whose Yes is dangerous names No as its default, so that Enter cannot take it.
+TEST(MessageBox, EnterGivesTheDefaultButtonOfTheStyle) {
+  for (const auto& [style, result] : std::vector<std::pair<int, int>>{{0x24, 6}, {0x134, 7}}) {
+    const Shown shown = ShowForReal("t", "c", style, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
     EXPECT_EQ(shown.Result, result) << std::hex << style;
   }
 }

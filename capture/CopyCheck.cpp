@@ -1,0 +1,113 @@
+#include "capture/CopyCheck.h"
+
+#include "platform/files/RawFile.h"
+#include "refdata/Item.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+constexpr char kEndOfData = 0x1a;
+
+// Reads up to size bytes, fewer only at the end of the file; -1 on a read error.
+long ReadFull(RawFile& file, char* buffer, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const long n = file.Read(buffer + got, size - got);
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const size_t end = bytes.find('\n', at);
+    const size_t next = end == std::string::npos ? bytes.size() : end + 1;
+    lines.push_back(bytes.substr(at, next - at));
+    at = next;
+  }
+  return lines;
+}
+
+bool DigitOrBlank(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
+
+// A site line whose only change is its bag number, raised: the bytes that differ form one
+// stretch of digits and blanks, and the parsed site number, code and name are the same.
+bool OnlyBagNumberRaised(const std::string& now, const std::string& was) {
+  if (now.size() != was.size()) return false;
+  size_t first = 0;
+  while (first < now.size() && now[first] == was[first]) ++first;
+  size_t last = now.size();
+  while (last > first && now[last - 1] == was[last - 1]) --last;
+  for (size_t i = first; i < last; ++i) {
+    if (!DigitOrBlank(now[i]) || !DigitOrBlank(was[i])) return false;
+  }
+  Bag before;
+  Bag after;
+  before.Parse(was.c_str());
+  after.Parse(now.c_str());
+  return before.Number() == after.Number() && std::strcmp(before.Code(), after.Code()) == 0 &&
+         before.Name() == after.Name() && after.BagNumber() > before.BagNumber();
+}
+
+}  // namespace
+
+bool ReadToEndOfData(std::string_view path, std::string& bytes) {
+  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
+  if (!file.IsOpen()) return false;
+  std::vector<char> buffer(kChunk);
+  long n;
+  while ((n = file.Read(buffer.data(), buffer.size())) > 0)
+    bytes.append(buffer.data(), static_cast<size_t>(n));
+  if (n < 0) return false;
+  bytes.resize(std::min(bytes.size(), bytes.find(kEndOfData)));
+  return true;
+}
+
+CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current) {
+  RawFile real = RawFile::Open(current, RawFile::Mode::Read);
+  if (!real.IsOpen()) return CopyMatch::Unreadable;
+  RawFile copy = RawFile::Open(work, RawFile::Mode::Read);
+  // A copy that vanished is the case this check is for, not a failing disk.
+  if (!copy.IsOpen()) return errno == ENOENT ? CopyMatch::Differs : CopyMatch::Unreadable;
+  std::vector<char> a(kChunk);
+  std::vector<char> b(kChunk);
+  while (true) {
+    const long n = ReadFull(real, a.data(), a.size());
+    if (n < 0) return CopyMatch::Unreadable;
+    const char* end = static_cast<const char*>(std::memchr(a.data(), kEndOfData, static_cast<size_t>(n)));
+    const size_t data = end ? static_cast<size_t>(end - a.data()) : static_cast<size_t>(n);
+    if (data > 0) {
+      const long got = ReadFull(copy, b.data(), data);
+      if (got < 0) return CopyMatch::Unreadable;
+      if (got != static_cast<long>(data) || std::memcmp(a.data(), b.data(), data) != 0)
+        return CopyMatch::Differs;
+    }
+    if (end != nullptr || static_cast<size_t>(n) < a.size()) return CopyMatch::Matches;
+  }
+}
+
+CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current) {
+  std::string was;
+  if (!ReadToEndOfData(current, was)) return CopyMatch::Unreadable;
+  std::string now;
+  if (!ReadToEndOfData(work, now)) return errno == ENOENT ? CopyMatch::Differs : CopyMatch::Unreadable;
+  const std::vector<std::string> nowLines = Lines(now);
+  const std::vector<std::string> wasLines = Lines(was);
+  if (nowLines.size() != wasLines.size()) return CopyMatch::Differs;
+  for (size_t i = 0; i < nowLines.size(); ++i) {
+    if (nowLines[i] == wasLines[i]) continue;
+    // The header and the count line never change.
+    if (i < 2 || !OnlyBagNumberRaised(nowLines[i], wasLines[i])) return CopyMatch::Differs;
+  }
+  return CopyMatch::Matches;
+}

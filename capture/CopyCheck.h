@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// The outcome of a check: a read failure is told apart, since it says nothing of the copy.
+enum class CopyMatch { Matches, Differs, Unreadable };
+
+/// The checks made before a working copy replaces a region's real file: a copy that vanished,
+/// was replaced, or was made from other data than the real file now holds would otherwise
+/// take the place of the region's data.
+
+/// Matches when the database copy at work begins with every byte the file at current holds
+/// before its end of data (the first Ctrl-Z, or its end), i.e. it is the old data with lines
+/// appended. Unreadable when either cannot be opened or read.
+CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current);
+
+/// Matches when the bag copy at work has the lines of the file at current (to its end of
+/// data) in the same order, where a site line may differ only in its bag number, and only to a
+/// higher one. Unreadable when either cannot be opened or read.
+CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current);
+
+/// Reads the whole file at path up to its end of data (the first Ctrl-Z, or its end) into
+/// bytes; false when it cannot be opened or read (errno kept).
+bool ReadToEndOfData(std::string_view path, std::string& bytes);
