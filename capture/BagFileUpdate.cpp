@@ -16,16 +16,30 @@ constexpr std::int64_t kFirstSiteLine = 3;
 // A line of the binary copy as the program's text-mode readers will hand it over on the next
 // run: every carriage return dropped, cut at the line feed. The site is matched, and the new
 // line read back, in that form, so that a stray carriage return cannot shift the columns
-// between the rewrite and the next reading.
-Bag AsTextModeReadsIt(const char* line) {
-  std::string text;
-  for (const char* c = line; *c != '\0' && *c != '\n'; ++c) {
-    if (*c != '\r') text += *c;
+// between the rewrite and the next reading. One reader serves a whole walk: a bag file may hold
+// a hundred thousand sites, and no line costs an allocation.
+class TextModeSite {
+public:
+  const Bag& Read(const char* line) {
+    const size_t end = std::strcspn(line, "\n");
+    const char* cr = static_cast<const char*>(std::memchr(line, '\r', end));
+    if (cr == nullptr || cr == line + end - 1) {
+      // The usual line: at most its own CR before the line feed.
+      text_.assign(line, cr == nullptr ? end : end - 1);
+    } else {
+      text_.clear();
+      for (size_t i = 0; i < end; ++i) {
+        if (line[i] != '\r') text_ += line[i];
+      }
+    }
+    site_.Parse(text_.c_str());
+    return site_;
   }
-  Bag site;
-  site.Parse(text.c_str());
-  return site;
-}
+
+private:
+  std::string text_;
+  Bag site_;
+};
 
 // The header is skipped and the count read as text mode reads them (a carriage return inside
 // the count's digits does not end the number there).
@@ -63,6 +77,7 @@ BagFileUpdate::Result BagFileUpdate::Prepare(std::int32_t siteNumber, std::strin
   oldBagNumber_ = 0;
   if (!file_) return Result::OpenFailed;
   UpdateFile& file = *file_;
+  TextModeSite reader;
   std::int64_t lineNumber = kFirstSiteLine - 1;
   long start = -1;
   std::string asRead;
@@ -73,7 +88,7 @@ BagFileUpdate::Result BagFileUpdate::Prepare(std::int32_t siteNumber, std::strin
     // A line cut short by a failed read may hold the code but not the bag number: rewriting
     // it would put the number over other digits. The failure is reported below.
     if (file.ReadFailed()) return Walk::Stop;
-    if (!IsSite(AsTextModeReadsIt(line), siteNumber, siteCode)) return Walk::Continue;
+    if (!IsSite(reader.Read(line), siteNumber, siteCode)) return Walk::Continue;
     if (start >= 0) {
       // Two lines of one site: either may be the one the user's bags were counted on.
       twice = true;
@@ -94,7 +109,7 @@ BagFileUpdate::Result BagFileUpdate::Prepare(std::int32_t siteNumber, std::strin
     lineNumber_ = lineNumber + 1;
     return Result::NotFound;
   }
-  Bag site = AsTextModeReadsIt(asRead.c_str());
+  Bag site = reader.Read(asRead.c_str());
   oldBagNumber_ = site.BagNumber();
   site.SetBagNumber(bagNumber);
   // The line as read, line end included: the rewrite keeps its length, so writing exactly its
@@ -103,7 +118,7 @@ BagFileUpdate::Result BagFileUpdate::Prepare(std::int32_t siteNumber, std::strin
   if (std::memchr(asRead.data(), '\0', asRead.size()) != nullptr) return Result::Misplaced;
   std::string composed = asRead;
   site.WriteBagNumber(composed.data());
-  const Bag readBack = AsTextModeReadsIt(composed.c_str());
+  const Bag& readBack = reader.Read(composed.c_str());
   if (!IsSite(readBack, siteNumber, siteCode) || readBack.BagNumber() != bagNumber) {
     return Result::Misplaced;
   }
