@@ -41,7 +41,7 @@ TEST(ExecutablesTest, ExitStatusAndOutputOfBothPrograms) {
 
   const Result exported = RunCommand(exporter + where);
   EXPECT_EQ(exported.status, 0);
-  EXPECT_NE(exported.out.find("\r\nKELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,"), std::string::npos);
+  EXPECT_NE(exported.out.find("\r\nPAC,3,KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,"), std::string::npos);
   EXPECT_EQ(RunCommand(exporter + " --nisp nothing" + where).status, 2);
 
   region.files["BASE.DAT"].push_back("not an entry");
