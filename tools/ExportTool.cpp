@@ -11,14 +11,17 @@
 #include "tools/ArgumentList.h"
 #include "tools/CsvRecord.h"
 #include "tools/CsvRows.h"
+#include "tools/DatabaseLoad.h"
 #include "tools/EntryLine.h"
 #include "tools/EntrySink.h"
 #include "tools/MessageText.h"
 #include "tools/NispTable.h"
 #include "tools/PhysicalLineReader.h"
+#include "tools/PostgresSession.h"
 #include "tools/Progress.h"
 #include "tools/ReferenceTables.h"
 #include "tools/RegionFiles.h"
+#include "tools/SqliteSession.h"
 
 namespace {
 
@@ -212,7 +215,22 @@ std::vector<ExportSource> Sources(const ExportOptions& options, std::ostream& er
   return sources;
 }
 
+// Where the entries go; nothing, with the message written, when the database cannot be reached.
 std::unique_ptr<EntrySink> MakeSink(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.sqlite || options.postgres) {
+    std::string error;
+    std::unique_ptr<SqlSession> session;
+    if (options.sqlite) {
+      session = SqliteSession::Open(*options.sqlite, &error);
+    } else {
+      session = PostgresSession::Connect(*options.postgres, &error);
+    }
+    if (session == nullptr) {
+      err << kName << ": " << error << "\n";
+      return nullptr;
+    }
+    return std::make_unique<DatabaseLoad>(std::move(session), options.sqlite ? *options.sqlite : "PostgreSQL", err);
+  }
   if (options.rows) return std::make_unique<NispTable>(*options.rows, options.columns, options.coding, out, err);
   return std::make_unique<CsvRows>(options.coding, options.bom, out, err);
 }

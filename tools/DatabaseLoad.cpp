@@ -1,0 +1,163 @@
+#include "tools/DatabaseLoad.h"
+
+#include <utility>
+
+#include "refdata/Cp1252.h"
+#include "tools/MessageText.h"
+
+namespace {
+
+constexpr const char* kName = "bonarix-export";
+
+std::string Utf8(std::string_view bytes) {
+  std::string text;
+  AppendUtf8FromCp1252(bytes, text);
+  return text;
+}
+
+SqlValue Text(std::string_view bytes) { return Utf8(bytes); }
+SqlValue Number(std::int64_t value) { return std::to_string(value); }
+
+constexpr const char* kNamedTables[] = {"sites", "spaces", "contexts", "taxa", "families", "methods", "elements"};
+
+}  // namespace
+
+DatabaseLoad::DatabaseLoad(std::unique_ptr<SqlSession> session, std::string where, std::ostream& err)
+    : session_(std::move(session)), where_(std::move(where)), err_(err) {}
+
+bool DatabaseLoad::Fail() {
+  err_ << kName << ": " << where_ << ": " << session_->Error() << "\n";
+  if (begun_) session_->Run("ROLLBACK");
+  begun_ = false;
+  failed_ = true;
+  return false;
+}
+
+bool DatabaseLoad::Begin() {
+  if (!session_->Run("BEGIN")) return Fail();
+  begun_ = true;
+  for (const std::string& statement : SchemaStatements(session_->Dialect())) {
+    if (!session_->Run(statement)) return Fail();
+  }
+  return true;
+}
+
+bool DatabaseLoad::Insert(const std::string& table, const std::vector<std::string>& columns,
+                          const std::vector<SqlValue>& values) {
+  std::string names;
+  std::string places;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    names += (i == 0 ? "" : ", ") + columns[i];
+    places += (i == 0 ? "$" : ", $") + std::to_string(i + 1);
+  }
+  // The first record of a number or code counts, as in the program's look-ups.
+  return session_->Run("INSERT INTO " + table + " (" + names + ") VALUES (" + places + ") ON CONFLICT DO NOTHING",
+                       values)
+      .has_value();
+}
+
+bool DatabaseLoad::LoadNames(const RegionFiles& region, const ReferenceTables& tables) {
+  const SqlValue code = Text(region.Code());
+  if (!session_->Run("DELETE FROM regions WHERE region = $1", {code}) ||
+      !Insert("regions", {"region", "directory"}, {code, Text(region.Directory())})) {
+    return false;
+  }
+  for (const char* table : kNamedTables) {
+    if (!session_->Run(std::string("DELETE FROM ") + table + " WHERE region = $1", {code})) return false;
+  }
+  bool ok = true;
+  for (const SiteName& site : tables.Sites()) {
+    ok = ok && Insert("sites", {"region", "code", "number", "name", "next_bag"},
+                      {code, Text(site.code), Number(site.number), Text(site.name), Number(site.nextBag)});
+  }
+  for (const CodedName& space : tables.Spaces()) {
+    ok = ok && Insert("spaces", {"region", "code", "number", "name"},
+                      {code, Text(space.code), Number(space.number), Text(space.name)});
+  }
+  for (const CodedName& context : tables.Contexts()) {
+    ok = ok && Insert("contexts", {"region", "space_code", "number", "name"},
+                      {code, Text(context.code), Number(context.number), Text(context.name)});
+  }
+  for (const auto& [number, taxon] : tables.Taxa()) {
+    ok = ok && Insert("taxa", {"region", "number", "name", "family_number"},
+                      {code, Number(number), Text(taxon.name), Number(taxon.familyNumber)});
+  }
+  for (const auto& [number, family] : tables.Families()) {
+    ok = ok && Insert("families", {"region", "number", "name", "method_number"},
+                      {code, Number(number), Text(family.name), Number(family.methodNumber)});
+  }
+  for (const auto& [number, name] : tables.Methods()) {
+    ok = ok && Insert("methods", {"region", "number", "name"}, {code, Number(number), Text(name)});
+  }
+  for (const auto& [number, name] : tables.Bones()) {
+    ok = ok && Insert("elements", {"region", "number", "name"}, {code, Number(number), Text(name)});
+  }
+  return ok;
+}
+
+bool DatabaseLoad::BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string& database) {
+  if (failed_) return false;
+  if (!begun_ && !Begin()) return false;
+  tables_ = &tables;
+  region_ = Utf8(region.Code());
+  database_ = database;
+  if (!LoadNames(region, tables)) return Fail();
+  const std::optional<std::int64_t> before = session_->Number("SELECT COUNT(*) FROM entries WHERE region = $1", {region_});
+  if (!before) return Fail();
+  before_ = *before;
+  row_.region = region_;
+  if (!session_->BeginRows(before_ == 0)) return Fail();
+  return true;
+}
+
+void DatabaseLoad::Add(std::int64_t line, const EntryLine& entry) {
+  if (failed_) return;
+  const SiteName* site = tables_->FindSite(entry.spaceCode);
+  row_.line = line;
+  row_.siteCode = site == nullptr ? std::nullopt : std::optional<std::string>(Utf8(site->code));
+  row_.spaceCode.clear();
+  AppendUtf8FromCp1252(entry.spaceCode, row_.spaceCode);
+  row_.spaceNumber = entry.spaceNumber;
+  row_.contextNumber = entry.layerNumber;
+  row_.elementNumber = entry.boneNumber;
+  row_.bones = entry.bonesCount;
+  row_.taxonNumber = entry.taxonNumber;
+  row_.bagNumber = entry.bagNumber;
+  if (!session_->Row(row_)) Fail();
+}
+
+void DatabaseLoad::NotAnEntry(std::int64_t line) { notEntries_.push_back(line); }
+
+// Every line of the file that holds an entry was written, so the entries of lines past its end
+// and of lines that now hold none are the ones it no longer has.
+bool DatabaseLoad::EndRegion(std::int64_t lastLine) {
+  if (failed_) return false;
+  const std::optional<std::int64_t> written = session_->EndRows();
+  if (!written) return Fail();
+  const std::optional<std::int64_t> beyond =
+      session_->Run("DELETE FROM entries WHERE region = $1 AND line > $2", {region_, Number(lastLine)});
+  if (!beyond) return Fail();
+  std::int64_t removed = *beyond;
+  for (const std::int64_t line : notEntries_) {
+    const std::optional<std::int64_t> gone =
+        session_->Run("DELETE FROM entries WHERE region = $1 AND line = $2", {region_, Number(line)});
+    if (!gone) return Fail();
+    removed += *gone;
+  }
+  notEntries_.clear();
+  const std::optional<std::int64_t> after = session_->Number("SELECT COUNT(*) FROM entries WHERE region = $1", {region_});
+  if (!after) return Fail();
+  const std::int64_t added = *after - before_ + removed;
+  err_ << kName << ": " << where_ << ": region " << region_ << " from " << database_ << ": "
+       << Counted(added, "entry") << " added, " << Counted(*written - added, "entry") << " changed, "
+       << Counted(removed, "entry") << " removed; " << *after << " in all\n";
+  return true;
+}
+
+bool DatabaseLoad::Finish() {
+  if (failed_) return false;
+  if (!begun_ && !Begin()) return false;
+  if (!session_->Run("COMMIT")) return Fail();
+  begun_ = false;
+  return true;
+}
