@@ -52,4 +52,26 @@ TEST(ExecutablesTest, ExitStatusAndOutputOfBothPrograms) {
   EXPECT_EQ(RunCommand(check + where).status, 1);
 }
 
+// An analyst's first step: the CSV of a region with accented names read by pandas without any
+// option (Debian's python3, where python3-pandas is installed).
+TEST(ExecutablesTest, TheCsvReadsInPandasAsItStands) {
+  RegionFixture region;
+  region.files["FISH.DAT"][2] = Lines::Fish("Gadus morhu\xE0, \"cod\"", 101, 10, 40);
+  region.files["BAG.DAT"][2] = Lines::Site(1, "OTPT", "Pointe \xE0 la Loutre", 17, 40);
+  region.Write();
+  const std::string csv = region / "export.csv";
+  ASSERT_EQ(RunCommand(std::string(BONARIX_EXPORT) + " '" + region.Directory() + "' PAC > '" + csv + "'").status, 0);
+  const std::string script =
+      "import pandas, sys\n"
+      "table = pandas.read_csv(sys.argv[1])\n"
+      "print(len(table), list(table.columns[:2]), table.loc[0, 'taxon'], table.loc[0, 'site'], sep='|')\n"
+      "print(table.groupby('site')['number of bones'].sum().to_dict())\n";
+  ASSERT_TRUE(WriteBytes(region / "read.py", script));
+  const Result read = RunCommand("/usr/bin/python3 '" + (region / "read.py") + "' '" + csv + "'");
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.out,
+            "3|['region', 'line']|Gadus morhu\xC3\xA0, \"cod\"|Pointe \xC3\xA0 la Loutre\n"
+            "{'Kelp Cove': 1, 'Pointe \xC3\xA0 la Loutre': 15}\n");
+}
+
 }  // namespace
