@@ -33,6 +33,8 @@ CsvRows::CsvRows(TextCoding coding, Bom bom, std::ostream& out, std::ostream& er
     record.Field(title);
   }
   record.End();
+  used_ = buffer_.size();
+  buffer_.resize(2 * kFlushSize);
 }
 
 bool CsvRows::BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string&) {
@@ -43,15 +45,14 @@ bool CsvRows::BeginRegion(const RegionFiles& region, const ReferenceTables& tabl
   return true;
 }
 
-// The row is put together in place: its size is known once its pieces are, so the buffer grows
-// once per row rather than once per piece.
+// The row is put together in place: its size is known at most once its pieces are.
 void CsvRows::Add(std::int64_t line, const EntryLine& entry) {
   const EntryNames::Pieces pieces = names_->Of(entry);
   if (!pieces.complete) ++unnamed_;
-  const std::size_t start = buffer_.size();
-  buffer_.resize(start + regionField_.size() + pieces.place.size() + pieces.bone.size() + pieces.taxon.size() + 3 +
-                 kNumbersSize);
-  char* at = &buffer_[start];
+  const std::size_t most =
+      regionField_.size() + pieces.place.size() + pieces.bone.size() + pieces.taxon.size() + 3 + kNumbersSize;
+  if (used_ + most > buffer_.size()) buffer_.resize(used_ + most + kFlushSize);
+  char* at = &buffer_[used_];
   at = Put(at, regionField_);
   *at++ = ',';
   at = std::to_chars(at, at + kNumberSize, line).ptr;
@@ -67,8 +68,8 @@ void CsvRows::Add(std::int64_t line, const EntryLine& entry) {
   at = std::to_chars(at, at + kNumberSize, entry.bonesCount).ptr;
   *at++ = '\r';
   *at++ = '\n';
-  buffer_.resize(static_cast<std::size_t>(at - buffer_.data()));
-  if (buffer_.size() >= kFlushSize) Flush();
+  used_ = static_cast<std::size_t>(at - buffer_.data());
+  if (used_ >= kFlushSize) Flush();
 }
 
 bool CsvRows::EndRegion(std::int64_t) {
@@ -87,6 +88,6 @@ bool CsvRows::Finish() {
 }
 
 void CsvRows::Flush() {
-  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  buffer_.clear();
+  out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+  used_ = 0;
 }

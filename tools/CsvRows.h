@@ -32,6 +32,9 @@ private:
   std::ostream& err_;
   std::optional<EntryNames> names_;
   std::string regionField_;
+  // The rows not yet written: the first used_ bytes of buffer_, which is kept large enough for
+  // the next row, so that a row is written without growing or clearing anything.
   std::string buffer_;
+  std::size_t used_ = 0;
   std::int64_t unnamed_ = 0;
 };

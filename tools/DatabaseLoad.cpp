@@ -145,7 +145,10 @@ bool DatabaseLoad::EndRegion(std::int64_t lastLine) {
     removed += *gone;
   }
   notEntries_.clear();
-  const std::optional<std::int64_t> after = session_->Number("SELECT COUNT(*) FROM entries WHERE region = $1", {region_});
+  // A region loaded for the first time holds just what was written (counting a million rows
+  // again would cost a tenth of the load).
+  const std::optional<std::int64_t> after =
+      before_ == 0 ? written : session_->Number("SELECT COUNT(*) FROM entries WHERE region = $1", {region_});
   if (!after) return Fail();
   const std::int64_t added = *after - before_ + removed;
   err_ << kName << ": " << where_ << ": region " << region_ << " from " << database_ << ": "

@@ -89,12 +89,13 @@ std::optional<std::int64_t> SqliteSession::Number(const std::string& sql, const 
 
 bool SqliteSession::BeginRows(bool) {
   written_ = 0;
-  return true;
+  upsert_ = Prepared(EntryUpsert(SqlDialect::Sqlite, "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"));
+  return upsert_ != nullptr;
 }
 
 bool SqliteSession::Row(const EntryRow& row) {
-  sqlite3_stmt* statement = Prepared(EntryUpsert(SqlDialect::Sqlite, "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"));
-  if (statement == nullptr) return false;
+  sqlite3_stmt* statement = upsert_;
+  sqlite3_reset(statement);
   const auto text = [&](int index, const std::string& value) {
     return sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
   };
@@ -113,4 +114,7 @@ bool SqliteSession::Row(const EntryRow& row) {
   return true;
 }
 
-std::optional<std::int64_t> SqliteSession::EndRows() { return written_; }
+std::optional<std::int64_t> SqliteSession::EndRows() {
+  sqlite3_reset(upsert_);
+  return written_;
+}

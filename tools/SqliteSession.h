@@ -36,4 +36,5 @@ private:
   std::map<std::string, sqlite3_stmt*> statements_;
   std::string error_;
   std::int64_t written_ = 0;
+  sqlite3_stmt* upsert_ = nullptr;  // the entry rows' statement, owned by statements_
 };
