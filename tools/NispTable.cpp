@@ -105,58 +105,67 @@ NispTable::Key NispTable::KeyOf(Grouping grouping, const EntryLine& entry) const
   return key;
 }
 
-// The group's fields, named from the region's files as they are when its first entry comes.
+// The group's fields, named from the region's files as they are when its first entry comes, as
+// CSV fields and as a label (the same texts joined by blanks, for a cross table's column).
 NispTable::Group NispTable::Describe(Grouping grouping, const Key& key, const EntryLine& entry) const {
   Group group;
   CsvRecord record(group.fields);
+  const auto text = [&](std::string_view bytes) {
+    record.Text(bytes, coding_);
+    if (bytes.empty()) return;
+    if (!group.label.empty()) group.label += ' ';
+    AppendCoded(bytes, coding_, group.label);
+  };
   const auto number = [&] {
     if (key.unknown) {
       record.Empty();
-    } else {
-      record.Number(key.number);
+      return;
     }
+    record.Number(key.number);
+    group.label += (group.label.empty() ? "" : " ") + std::to_string(key.number);
   };
   switch (grouping) {
     case Grouping::Taxon: {
       const TaxonName* taxon = tables_->FindTaxon(key.number);
       const FamilyName* family = taxon == nullptr ? nullptr : tables_->FindFamily(taxon->familyNumber);
       number();
-      record.Text(taxon == nullptr ? std::string_view() : taxon->name, coding_);
-      record.Text(family == nullptr ? std::string_view() : family->name, coding_);
+      text(taxon == nullptr ? std::string_view() : taxon->name);
+      text(family == nullptr ? std::string_view() : family->name);
       break;
     }
     case Grouping::Family: {
       const FamilyName* family = key.unknown ? nullptr : tables_->FindFamily(key.number);
       number();
-      record.Text(family == nullptr ? std::string_view() : family->name, coding_);
+      text(family == nullptr ? std::string_view() : family->name);
       break;
     }
     case Grouping::Method:
       number();
-      record.Text(key.unknown ? std::string_view() : NameOr(tables_->FindMethod(key.number)), coding_);
+      text(key.unknown ? std::string_view() : NameOr(tables_->FindMethod(key.number)));
       break;
     case Grouping::Element:
       number();
-      record.Text(NameOr(tables_->FindBone(key.number)), coding_);
+      text(NameOr(tables_->FindBone(key.number)));
       break;
     case Grouping::Context:
     case Grouping::Space: {
       group.code = std::string(entry.spaceCode);
-      record.Text(entry.spaceCode, coding_);
+      text(entry.spaceCode);
       number();
       const std::string* name = grouping == Grouping::Context ? tables_->FindContext(entry.spaceCode, key.number)
                                                               : tables_->FindSpace(entry.spaceCode, key.number);
-      record.Text(NameOr(name), coding_);
+      text(NameOr(name));
       break;
     }
     case Grouping::Site: {
       const SiteName* site = tables_->FindSite(entry.spaceCode);
       if (site != nullptr) group.code = site->code;
-      record.Text(group.code, coding_);
-      record.Text(site == nullptr ? std::string_view() : site->name, coding_);
+      text(group.code);
+      text(site == nullptr ? std::string_view() : site->name);
       break;
     }
   }
+  if (group.label.empty()) group.label = "unknown";
   return group;
 }
 
@@ -165,11 +174,8 @@ std::uint32_t NispTable::ColumnOf(const EntryLine& entry) {
   const auto found = columnIndex_.find(key);
   if (found != columnIndex_.end()) return found->second;
   Group described = Describe(*columns_, key, entry);
-  // The label is the group's fields joined by blanks (quotes and all: a label is for reading).
-  std::string label = described.fields;
-  std::replace(label.begin(), label.end(), ',', ' ');
   const auto index = static_cast<std::uint32_t>(columnList_.size());
-  columnList_.push_back(Column{key, std::move(label), std::move(described.code), 0});
+  columnList_.push_back(Column{key, std::move(described.label), std::move(described.code), 0});
   columnIndex_.emplace(key, index);
   return index;
 }
@@ -279,7 +285,7 @@ void NispTable::WriteCross(std::string& out) const {
       label += ' ';
     }
     label += column.label;
-    record.Text(label, TextCoding::Cp1252);  // already written in the table's coding
+    record.Field(label);  // already in the table's coding
   }
   record.Field("total");
   record.End();

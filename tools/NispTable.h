@@ -55,9 +55,10 @@ private:
   struct KeyHash {
     std::size_t operator()(const Key& key) const;
   };
-  // A group as written: its fields as CSV text, and what it sorts by.
+  // A group as written: its fields as CSV text and as a label, and what it sorts by.
   struct Group {
     std::string fields;
+    std::string label;
     std::string code;
     std::int64_t entries = 0;
     std::int64_t bones = 0;

@@ -242,6 +242,9 @@ TEST(ExportToolTest, NispSummaries) {
       {"element,site",
        "region,bone number,bone,KELP Kelp Cove,OTPT Otter Point,total\r\nPAC,1,Dentary,1,3,4\r\n"
        "PAC,2,Vertebra,0,16,16\r\ntotal,,,1,19,20\r\n"},
+      {"site,space",
+       "region,site code,site,KELP-01 3 Unit 1,OTPT-01 1 Trench A,\"OTPT-01 2 Trench A, east\",total\r\n"
+       "PAC,KELP,Kelp Cove,1,0,0,1\r\nPAC,OTPT,Otter Point,0,7,12,19\r\ntotal,,,1,7,12,20\r\n"},
   };
   for (const NispCase& c : cases) {
     SCOPED_TRACE(c.grouping);
