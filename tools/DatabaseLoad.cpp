@@ -33,12 +33,17 @@ bool DatabaseLoad::Fail() {
   return false;
 }
 
+// Two workstations loading at once take turns: SQLite's writer lock is taken at the start (a
+// deferred one could deadlock with the other's), PostgreSQL's entries table is locked against
+// other loads (readers go on).
 bool DatabaseLoad::Begin() {
-  if (!session_->Run("BEGIN")) return Fail();
+  const bool sqlite = session_->Dialect() == SqlDialect::Sqlite;
+  if (!session_->Run(sqlite ? "BEGIN IMMEDIATE" : "BEGIN")) return Fail();
   begun_ = true;
   for (const std::string& statement : SchemaStatements(session_->Dialect())) {
     if (!session_->Run(statement)) return Fail();
   }
+  if (!sqlite && !session_->Run("LOCK TABLE entries IN SHARE ROW EXCLUSIVE MODE")) return Fail();
   return true;
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "platform/files/FileFaults.h"
 #include "tests/tools/RegionFixture.h"
 #include "tests/tools/ToolRun.h"
 
@@ -321,7 +323,19 @@ TEST(ExportToolTest, UsageErrorsAndUnreadableFilesEndWithStatusTwo) {
   EXPECT_NE(bare.err.find("Try 'bonarix-export --help'."), std::string::npos);
 }
 
-TEST(ExportToolTest, AReferenceFileThatIsADirectoryIsAnErrorNotBlankNames) {
+TEST(ExportToolTest, AReferenceFileThatCannotBeReadIsAnErrorNotBlankNames) {
+  {
+    SCOPED_TRACE("read error");
+    RegionFixture region;
+    region.Write();
+    FileFaults::Reset();
+    FileFaults::FailNth(FileOp::Read, 1, EIO);  // the first read is FISH.DAT's
+    const ToolRun run = Export(region);
+    FileFaults::Reset();
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "bonarix-export: cannot read " + region.PathOf("FISH.DAT") + ": Input/output error\n");
+  }
   for (const std::string name : {"FISH.DAT", "EQUIV.DAT", "BAG.DAT"}) {
     SCOPED_TRACE(name);
     RegionFixture region;
