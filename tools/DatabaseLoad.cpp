@@ -8,6 +8,8 @@
 namespace {
 
 constexpr const char* kName = "bonarix-export";
+// The key of the PostgreSQL advisory lock that loads take turns by ("BONARIX" in ASCII).
+constexpr long long kLoadLock = 0x424F4E41524958;
 
 std::string Utf8(std::string_view bytes) {
   std::string text;
@@ -33,17 +35,17 @@ bool DatabaseLoad::Fail() {
   return false;
 }
 
-// Two workstations loading at once take turns: SQLite's writer lock is taken at the start (a
-// deferred one could deadlock with the other's), PostgreSQL's entries table is locked against
-// other loads (readers go on).
+// Two workstations loading at once take turns, from the making of the schema on: SQLite's
+// writer lock is taken at the start (a deferred one could deadlock with the other's), and
+// PostgreSQL loads share one transaction-long advisory lock (readers go on).
 bool DatabaseLoad::Begin() {
   const bool sqlite = session_->Dialect() == SqlDialect::Sqlite;
   if (!session_->Run(sqlite ? "BEGIN IMMEDIATE" : "BEGIN")) return Fail();
   begun_ = true;
+  if (!sqlite && !session_->Run("SELECT pg_advisory_xact_lock(" + std::to_string(kLoadLock) + ")")) return Fail();
   for (const std::string& statement : SchemaStatements(session_->Dialect())) {
     if (!session_->Run(statement)) return Fail();
   }
-  if (!sqlite && !session_->Run("LOCK TABLE entries IN SHARE ROW EXCLUSIVE MODE")) return Fail();
   return true;
 }
 

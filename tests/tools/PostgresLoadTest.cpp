@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 
 #include "tests/tools/LoadChecks.h"
 #include "tools/PostgresSession.h"
@@ -55,6 +56,26 @@ TEST_F(PostgresLoadTest, LoadsTablesAndViews) { CheckLoadsTablesAndViews(Target(
 TEST_F(PostgresLoadTest, RepeatedLoads) { CheckRepeatedLoads(Target(), Open()); }
 
 TEST_F(PostgresLoadTest, FailureKeepsTheDatabaseAsItWas) { CheckFailureKeepsTheDatabaseAsItWas(Target(), Open()); }
+
+// Two workstations loading into a fresh database at once: both loads succeed, one after the other
+// (without turns, the second fails making the schema the first is making). A few rounds, since
+// which one comes first is up to the machine.
+TEST_F(PostgresLoadTest, TwoLoadsAtOnceTakeTurns) {
+  RegionFixture region;
+  region.Write();
+  const std::string load = std::string("'") + BONARIX_EXPORT + "' '" + region.Directory() + "' PAC --postgres '" +
+                           conninfo_ + "' 2>/dev/null";
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(admin_->Run("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)")) << admin_->Error();
+    ASSERT_TRUE(admin_->Run("CREATE DATABASE " + name_)) << admin_->Error();
+    const std::string both = load + " & first=$!; " + load + "; second=$?; wait $first && [ $second -eq 0 ]";
+    EXPECT_EQ(std::system(both.c_str()), 0);
+    const std::unique_ptr<SqlSession> db = Connect(conninfo_);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM entries"), 3);
+  }
+}
 
 TEST_F(PostgresLoadTest, AServerThatCannotBeReachedIsAnError) {
   RegionFixture region;
