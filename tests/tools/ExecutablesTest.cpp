@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/tools/RegionFixture.h"
@@ -50,6 +51,21 @@ TEST(ExecutablesTest, ExitStatusAndOutputOfBothPrograms) {
   region.files["FISH.DAT"][1] = "9";
   region.Write();
   EXPECT_EQ(RunCommand(check + where).status, 1);
+}
+
+// Two workstations loading into one SQLite file at once: both loads succeed, one after the other
+// (a deferred transaction would fail at once, as SQLite refuses a writer lock that could deadlock).
+TEST(ExecutablesTest, TwoSqliteLoadsAtOnceTakeTurns) {
+  RegionFixture region;
+  region.Write();
+  const std::string load = std::string("'") + BONARIX_EXPORT + "' '" + region.Directory() + "' PAC --sqlite '" +
+                           (region / "lab.db") + "' 2>/dev/null";
+  ASSERT_EQ(RunCommand(load).status, 0);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const std::string both = load + " & first=$!; " + load + "; second=$?; wait $first && [ $second -eq 0 ]";
+    EXPECT_EQ(std::system(both.c_str()), 0);
+  }
 }
 
 // An analyst's first step: the CSV of a region with accented names read by pandas without any
