@@ -49,57 +49,87 @@ bool DatabaseLoad::Begin() {
   return true;
 }
 
-bool DatabaseLoad::Insert(const std::string& table, const std::vector<std::string>& columns,
-                          const std::vector<SqlValue>& values) {
-  std::string names;
-  std::string places;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    names += (i == 0 ? "" : ", ") + columns[i];
-    places += (i == 0 ? "$" : ", $") + std::to_string(i + 1);
+namespace {
+
+// The rows of one table, inserted a hundred to a statement rather than a round trip to the
+// server each (a region's contexts alone may be thousands).
+class RowBatch {
+public:
+  RowBatch(SqlSession& session, std::string table, std::vector<std::string> columns)
+      : session_(session), table_(std::move(table)), columns_(std::move(columns)) {}
+
+  bool Add(std::vector<SqlValue> row) {
+    for (SqlValue& value : row) values_.push_back(std::move(value));
+    return values_.size() < kRows * columns_.size() || Flush();
   }
+
   // The first record of a number or code counts, as in the program's look-ups.
-  return session_->Run("INSERT INTO " + table + " (" + names + ") VALUES (" + places + ") ON CONFLICT DO NOTHING",
-                       values)
-      .has_value();
-}
+  bool Flush() {
+    if (values_.empty()) return true;
+    std::string sql = "INSERT INTO " + table_ + " (";
+    for (std::size_t i = 0; i < columns_.size(); ++i) sql += (i == 0 ? "" : ", ") + columns_[i];
+    sql += ") VALUES ";
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      const bool first = i % columns_.size() == 0;
+      const bool last = (i + 1) % columns_.size() == 0;
+      sql += std::string(first ? (i == 0 ? "($" : ", ($") : ", $") + std::to_string(i + 1) + (last ? ")" : "");
+    }
+    sql += " ON CONFLICT DO NOTHING";
+    const bool ok = session_.Run(sql, values_).has_value();
+    values_.clear();
+    return ok;
+  }
+
+private:
+  static constexpr std::size_t kRows = 100;
+  SqlSession& session_;
+  std::string table_;
+  std::vector<std::string> columns_;
+  std::vector<SqlValue> values_;
+};
+
+}  // namespace
 
 bool DatabaseLoad::LoadNames(const RegionFiles& region, const ReferenceTables& tables) {
   const SqlValue code = Text(region.Code());
+  RowBatch regions(*session_, "regions", {"region", "directory"});
   if (!session_->Run("DELETE FROM regions WHERE region = $1", {code}) ||
-      !Insert("regions", {"region", "directory"}, {code, Text(region.Directory())})) {
+      !regions.Add({code, Text(region.Directory())}) || !regions.Flush()) {
     return false;
   }
   for (const char* table : kNamedTables) {
     if (!session_->Run(std::string("DELETE FROM ") + table + " WHERE region = $1", {code})) return false;
   }
-  bool ok = true;
+  RowBatch sites(*session_, "sites", {"region", "code", "number", "name", "next_bag"});
   for (const SiteName& site : tables.Sites()) {
-    ok = ok && Insert("sites", {"region", "code", "number", "name", "next_bag"},
-                      {code, Text(site.code), Number(site.number), Text(site.name), Number(site.nextBag)});
+    if (!sites.Add({code, Text(site.code), Number(site.number), Text(site.name), Number(site.nextBag)})) return false;
   }
+  RowBatch spaces(*session_, "spaces", {"region", "code", "number", "name"});
   for (const CodedName& space : tables.Spaces()) {
-    ok = ok && Insert("spaces", {"region", "code", "number", "name"},
-                      {code, Text(space.code), Number(space.number), Text(space.name)});
+    if (!spaces.Add({code, Text(space.code), Number(space.number), Text(space.name)})) return false;
   }
+  RowBatch contexts(*session_, "contexts", {"region", "space_code", "number", "name"});
   for (const CodedName& context : tables.Contexts()) {
-    ok = ok && Insert("contexts", {"region", "space_code", "number", "name"},
-                      {code, Text(context.code), Number(context.number), Text(context.name)});
+    if (!contexts.Add({code, Text(context.code), Number(context.number), Text(context.name)})) return false;
   }
+  RowBatch taxa(*session_, "taxa", {"region", "number", "name", "family_number"});
   for (const auto& [number, taxon] : tables.Taxa()) {
-    ok = ok && Insert("taxa", {"region", "number", "name", "family_number"},
-                      {code, Number(number), Text(taxon.name), Number(taxon.familyNumber)});
+    if (!taxa.Add({code, Number(number), Text(taxon.name), Number(taxon.familyNumber)})) return false;
   }
+  RowBatch families(*session_, "families", {"region", "number", "name", "method_number"});
   for (const auto& [number, family] : tables.Families()) {
-    ok = ok && Insert("families", {"region", "number", "name", "method_number"},
-                      {code, Number(number), Text(family.name), Number(family.methodNumber)});
+    if (!families.Add({code, Number(number), Text(family.name), Number(family.methodNumber)})) return false;
   }
+  RowBatch methods(*session_, "methods", {"region", "number", "name"});
   for (const auto& [number, name] : tables.Methods()) {
-    ok = ok && Insert("methods", {"region", "number", "name"}, {code, Number(number), Text(name)});
+    if (!methods.Add({code, Number(number), Text(name)})) return false;
   }
+  RowBatch elements(*session_, "elements", {"region", "number", "name"});
   for (const auto& [number, name] : tables.Bones()) {
-    ok = ok && Insert("elements", {"region", "number", "name"}, {code, Number(number), Text(name)});
+    if (!elements.Add({code, Number(number), Text(name)})) return false;
   }
-  return ok;
+  return sites.Flush() && spaces.Flush() && contexts.Flush() && taxa.Flush() && families.Flush() &&
+         methods.Flush() && elements.Flush();
 }
 
 bool DatabaseLoad::BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string& database) {

@@ -67,7 +67,6 @@ private:
   bool Fail();
   bool Begin();
   bool LoadNames(const RegionFiles& region, const ReferenceTables& tables);
-  bool Insert(const std::string& table, const std::vector<std::string>& columns, const std::vector<SqlValue>& values);
 
   std::unique_ptr<SqlSession> session_;
   std::string where_;

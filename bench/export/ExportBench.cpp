@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -256,25 +257,32 @@ void BM_SqliteLoadAgainstImport(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteLoadAgainstImport)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// A throwaway PostgreSQL server for the run, in its own directory.
+// The first line of a small text file; empty when it cannot be read.
+std::string FirstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// A throwaway PostgreSQL server for the run.
 class Server {
 public:
   Server() {
     if (!dir_.Made()) std::abort();
-    // The server runs as another user (never as root), who must reach its directory.
-    std::filesystem::permissions(dir_.Path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
     Shell(Quote(BONARIX_PG_CLUSTER) + " start " + Quote(dir_.File("server")) + " >/dev/null");
+    conninfo_ = FirstLine(dir_.File("server/conninfo"));
+    if (conninfo_.empty()) std::abort();
   }
   ~Server() { std::system((Quote(BONARIX_PG_CLUSTER) + " stop " + Quote(dir_.File("server"))).c_str()); }
-  std::string Conninfo(const std::string& database) const {
-    return "host=" + dir_.File("server") + " user=bonarix dbname=" + database;
-  }
+  std::string Conninfo(const std::string& database) const { return conninfo_ + " dbname=" + database; }
   std::string Psql(const std::string& database, const std::string& command) const {
     return "psql -X -q -v ON_ERROR_STOP=1 " + Quote(Conninfo(database)) + " -c " + Quote(command);
   }
 
 private:
   BenchDirectory dir_{"export-pg"};
+  std::string conninfo_;
 };
 
 void BM_PostgresLoadAgainstCopy(benchmark::State& state) {

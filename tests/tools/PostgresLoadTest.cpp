@@ -1,5 +1,6 @@
 // Runs against the throwaway server that the postgres fixture of ctest starts (scripts/pg-cluster)
-// in BONARIX_PG_DIR. Each test has a database of its own, so the tests may run in parallel.
+// for BONARIX_PG_DIR, which holds its connection string. Each test has a database of its own, so
+// the tests may run in parallel.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,12 +8,20 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "tests/platform/files/TempDir.h"
 #include "tests/tools/LoadChecks.h"
 #include "tools/PostgresSession.h"
 
 namespace {
 
-const std::string kServer = std::string("host=") + BONARIX_PG_DIR + " user=bonarix";
+// The server's connection string, without a dbname; empty when no server was started.
+std::string Server() {
+  std::string conninfo = ReadBytes(std::string(BONARIX_PG_DIR) + "/conninfo").value_or("");
+  while (!conninfo.empty() && conninfo.back() == '\n') conninfo.pop_back();
+  return conninfo;
+}
+
+const std::string kServer = Server();
 
 std::unique_ptr<SqlSession> Connect(const std::string& conninfo) {
   std::string error;
@@ -33,7 +42,8 @@ class PostgresLoadTest : public testing::Test {
 protected:
   void SetUp() override {
     admin_ = Connect(kServer + " dbname=postgres");
-    ASSERT_NE(admin_, nullptr) << "the test server is not running in " << BONARIX_PG_DIR;
+    ASSERT_FALSE(kServer.empty()) << "no test server was started for " << BONARIX_PG_DIR;
+    ASSERT_NE(admin_, nullptr) << "the test server does not answer at " << kServer;
     ASSERT_TRUE(admin_->Run("DROP DATABASE IF EXISTS " + name_)) << admin_->Error();
     ASSERT_TRUE(admin_->Run("CREATE DATABASE " + name_)) << admin_->Error();
   }
