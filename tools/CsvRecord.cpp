@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "refdata/Cp1252.h"
+
 namespace {
 
 bool NeedsQuotes(std::string_view text) {
@@ -12,6 +14,20 @@ bool NeedsQuotes(std::string_view text) {
 }
 
 }  // namespace
+
+void AppendCoded(std::string_view bytes, TextCoding coding, std::string& out) {
+  if (coding == TextCoding::Utf8) {
+    AppendUtf8FromCp1252(bytes, out);
+  } else {
+    out.append(bytes);
+  }
+}
+
+void CsvRecord::Text(std::string_view bytes, TextCoding coding) {
+  coded_.clear();
+  AppendCoded(bytes, coding, coded_);
+  Field(coded_);
+}
 
 void CsvRecord::Separate() {
   if (!first_) out_.push_back(',');

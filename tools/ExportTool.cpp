@@ -3,204 +3,237 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/ArgumentList.h"
 #include "tools/CsvRecord.h"
+#include "tools/CsvRows.h"
+#include "tools/DatabaseLoad.h"
 #include "tools/EntryLine.h"
-#include "tools/FragmentMemo.h"
+#include "tools/EntrySink.h"
 #include "tools/MessageText.h"
 #include "tools/NispTable.h"
 #include "tools/PhysicalLineReader.h"
+#include "tools/PostgresSession.h"
 #include "tools/Progress.h"
 #include "tools/ReferenceTables.h"
 #include "tools/RegionFiles.h"
+#include "tools/SqliteSession.h"
 
 namespace {
 
 constexpr const char* kName = "bonarix-export";
-constexpr std::size_t kFlushSize = 64 * 1024;
-// A 32-bit number in decimal, and a row's end: two of them with their commas, and CR LF.
-constexpr std::size_t kNumberSize = 11;
-constexpr std::size_t kTailSize = 2 * (kNumberSize + 1) + 2;
 
 constexpr const char* kUsage =
-    "Usage: bonarix-export [--name-width N] [--nisp GROUPING] DIRECTORY CODE [DATABASE]\n"
-    "       bonarix-export --profile BONARIX.RUV [--nisp GROUPING] CODE [DATABASE]\n"
+    "Usage: bonarix-export [OPTIONS] DIRECTORY CODE [DATABASE]\n"
+    "       bonarix-export --profile BONARIX.RUV [OPTIONS] CODE [DATABASE]\n"
+    "       bonarix-export --profile BONARIX.RUV --all [OPTIONS]\n"
     "\n"
-    "Writes the entries of a region's database to standard output as CSV, with the site,\n"
-    "space, context, bone, taxon, family and catching method named from the region's\n"
-    "reference files. DIRECTORY and CODE are as a profile's [Regions] line gives them: the\n"
-    "directory ends in its separator, so data/ and PAC read data/PACFISH.DAT. DATABASE is the\n"
-    "region's BASE.DAT unless given; it may name a working copy (delme.dat) or a recovery copy.\n"
-    "Nothing is ever written to the lab's files.\n"
+    "Writes the entries of a region's database to standard output as CSV, with the region,\n"
+    "the entry's line in the database, and the site, space, context, bone, taxon, family and\n"
+    "catching method named from the region's reference files. DIRECTORY and CODE are as a\n"
+    "profile's [Regions] line gives them: the directory ends in its separator, so data/ and\n"
+    "PAC read data/PACFISH.DAT. DATABASE is the region's BASE.DAT unless given; it may name a\n"
+    "working copy (delme.dat) or a recovery copy. Nothing is ever written to the lab's files.\n"
     "\n"
-    "  --profile FILE    take the region's directory and NameWidth from the profile\n"
-    "  --name-width N    width of the name column of the reference files (default 40)\n"
-    "  --nisp GROUPING   print instead the number of bones per taxon, family, element or\n"
-    "                    context\n"
-    "  --help            show this text\n"
+    "  --profile FILE       take the region's directory and NameWidth from the profile\n"
+    "  --all                every region of the profile, one after another in one table\n"
+    "  --name-width N       width of the name column of the reference files (default 40)\n"
+    "  --encoding ENCODING  utf-8 (the default: names as the program shows them) or cp1252\n"
+    "                       (the lab's bytes as they are)\n"
+    "  --bom                begin the UTF-8 text with a byte order mark, for spreadsheets\n"
+    "  --site CODE          only the entries of this site\n"
+    "  --space CODE         only the entries of this space code\n"
+    "  --bags FROM-TO       only the entries with a bag number from FROM to TO\n"
+    "  --nisp GROUPING      print instead the number of bones (NISP) per taxon, family,\n"
+    "                       method, element, context, space or site, with each group's share\n"
+    "                       and a total; ROWS,COLUMNS (as taxon,context) gives a cross table\n"
+    "  --sqlite FILE        load the entries and the names into a SQLite database instead\n"
+    "  --postgres CONNINFO  load them into a PostgreSQL database instead (a libpq connection\n"
+    "                       string, as \"dbname=lab host=/run/postgresql\")\n"
+    "  --help               show this text\n"
     "\n"
+    "A database load runs in one transaction and can be repeated: it adds the entries that are\n"
+    "new, mends those that changed, removes those no longer in the file, and refreshes the names.\n"
     "Lines that are not entries are reported on standard error with their line numbers.\n"
-    "Exit status: 0 every line exported, 1 some lines were not entries, 2 a usage error or a\n"
-    "file that could not be read or written.\n";
+    "Exit status: 0 every line exported, 1 some lines were not entries (or, for --nisp, some\n"
+    "entries had no bones), 2 a usage error or a file or database that could not be read or\n"
+    "written.\n";
 
 int UsageError(std::ostream& err, const std::string& text) {
   err << kName << ": " << text << "\nTry 'bonarix-export --help'.\n";
   return 2;
 }
 
-std::string_view NameOr(const std::string* name) { return name == nullptr ? std::string_view() : *name; }
+// Which entries are exported.
+struct EntryFilter {
+  std::optional<std::string> site;
+  std::optional<std::string> space;
+  std::optional<std::pair<std::int32_t, std::int32_t>> bags;
 
-// Where an entry was found: its space code, space number and layer number.
-struct PlaceKey {
-  std::uint64_t code;
-  std::int32_t space;
-  std::int32_t layer;
-  bool operator==(const PlaceKey& other) const {
-    return code == other.code && space == other.space && layer == other.layer;
-  }
-  std::uint64_t Mixed() const {
-    return code * 31 ^ ((std::uint64_t{static_cast<std::uint32_t>(space)} << 32) | static_cast<std::uint32_t>(layer));
+  bool Any() const { return site || space || bags; }
+
+  bool Accepts(const EntryLine& entry, const ReferenceTables& tables) const {
+    if (space && entry.spaceCode != *space) return false;
+    if (bags && (entry.bagNumber < bags->first || entry.bagNumber > bags->second)) return false;
+    if (site) {
+      const SiteName* found = tables.FindSite(entry.spaceCode);
+      if (found == nullptr || found->code != *site) return false;
+    }
+    return true;
   }
 };
 
-// A bone number or a taxon number.
-struct NumberKey {
-  std::int32_t number;
-  bool operator==(const NumberKey& other) const { return number == other.number; }
-  std::uint64_t Mixed() const { return static_cast<std::uint32_t>(number); }
+// What the command line asks for, beyond the region.
+struct ExportOptions {
+  ArgumentList arguments;
+  bool help = false;
+  bool all = false;
+  TextCoding coding = TextCoding::Utf8;
+  CsvRows::Bom bom = CsvRows::Bom::Without;
+  EntryFilter filter;
+  std::optional<NispTable::Grouping> rows;
+  std::optional<NispTable::Grouping> columns;
+  std::optional<std::string> sqlite;
+  std::optional<std::string> postgres;
 };
 
-// Streams one database to CSV rows or into a NISP table. A row is its place (site, space,
-// context), the bone, the taxon with its family and catching method, the bag number and the
-// number of bones. The first three repeat over many entries, so each is encoded once.
-class DatabaseExport {
-public:
-  DatabaseExport(const ReferenceTables& tables, std::optional<NispTable::Grouping> grouping, std::ostream& out)
-      : tables_(tables), out_(out) {
-    if (grouping) {
-      nisp_.emplace(*grouping, tables);
+bool ReadWhole(std::string_view text, std::int32_t& value) {
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// The whole command line in one place; error set when it cannot be used.
+ExportOptions ReadExportOptions(int argc, const char* const* argv, std::string& error) {
+  ExportOptions options;
+  options.arguments = ReadArguments(argc, argv,
+                                    {"profile", "name-width", "nisp", "encoding", "site", "space", "bags", "sqlite",
+                                     "postgres"},
+                                    {"help", "bom", "all"});
+  const ArgumentList& arguments = options.arguments;
+  error = arguments.error;
+  if (!error.empty()) return options;
+  options.help = arguments.Has("help");
+  options.all = arguments.Has("all");
+  const auto value = [&](const char* name) { return arguments.options.at(name); };
+  if (arguments.Has("encoding")) {
+    const std::string encoding = value("encoding");
+    if (encoding == "cp1252") {
+      options.coding = TextCoding::Cp1252;
+    } else if (encoding != "utf-8") {
+      error = "--encoding takes utf-8 or cp1252, not \"" + encoding + "\"";
+      return options;
+    }
+  }
+  if (arguments.Has("bom")) {
+    if (options.coding == TextCoding::Cp1252) {
+      error = "--bom marks UTF-8 text; it cannot be used with --encoding cp1252";
+      return options;
+    }
+    options.bom = CsvRows::Bom::With;
+  }
+  if (arguments.Has("site")) options.filter.site = value("site");
+  if (arguments.Has("space")) options.filter.space = value("space");
+  if (arguments.Has("bags")) {
+    const std::string range = value("bags");
+    const std::size_t dash = range.find('-', 1);
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+    if (dash == std::string::npos || !ReadWhole(std::string_view(range).substr(0, dash), from) ||
+        !ReadWhole(std::string_view(range).substr(dash + 1), to) || from > to) {
+      error = "--bags takes FROM-TO, two whole numbers with FROM not above TO, not \"" + range + "\"";
+      return options;
+    }
+    options.filter.bags.emplace(from, to);
+  }
+  if (arguments.Has("nisp")) {
+    const std::string grouping = value("nisp");
+    const std::size_t comma = grouping.find(',');
+    options.rows = NispTable::GroupingNamed(grouping.substr(0, comma));
+    if (comma != std::string::npos) options.columns = NispTable::GroupingNamed(grouping.substr(comma + 1));
+    if (!options.rows || (comma != std::string::npos && !options.columns)) {
+      error = "--nisp takes taxon, family, method, element, context, space or site, or two of them as ROWS,COLUMNS";
+      return options;
+    }
+  }
+  if (arguments.Has("sqlite")) options.sqlite = value("sqlite");
+  if (arguments.Has("postgres")) options.postgres = value("postgres");
+  const bool load = options.sqlite || options.postgres;
+  if (options.sqlite && options.postgres) {
+    error = "--sqlite and --postgres cannot be used together: load one database at a time";
+  } else if (load && (options.rows || options.filter.Any())) {
+    error = "a database load takes every entry, and its views give the NISP: it cannot be used with --nisp, "
+            "--site, --space or --bags";
+  } else if (load && (options.coding == TextCoding::Cp1252 || arguments.Has("bom"))) {
+    error = "a database holds UTF-8 text: --encoding and --bom are for CSV";
+  }
+  return options;
+}
+
+// One region to export and the database file to read.
+struct ExportSource {
+  RegionFiles region;
+  std::string database;
+  bool named = false;  // the database was given on the command line
+};
+
+// The regions the command line names; error set when it names none.
+std::vector<ExportSource> Sources(const ExportOptions& options, std::ostream& err, std::string& error) {
+  std::vector<ExportSource> sources;
+  const ArgumentList& arguments = options.arguments;
+  if (options.all) {
+    if (arguments.Has("profile") && !arguments.operands.empty()) {
+      error = "--all takes no CODE or DATABASE: it exports every region's BASE.DAT";
+      return sources;
+    }
+    for (const RegionLookup& lookup : LocateAllRegions(arguments)) {
+      if (!lookup.error.empty()) {
+        error = lookup.error;
+        return {};
+      }
+      for (const std::string& note : lookup.notes) err << kName << ": note: " << note << "\n";
+      sources.push_back(ExportSource{*lookup.region, lookup.region->Path("BASE.DAT"), false});
+    }
+    return sources;
+  }
+  const RegionLookup lookup = LocateRegion(arguments);
+  if (!lookup.error.empty()) {
+    error = lookup.error;
+    return sources;
+  }
+  if (arguments.operands.size() > lookup.operandsUsed + 1) {
+    error = "too many operands";
+    return sources;
+  }
+  for (const std::string& note : lookup.notes) err << kName << ": note: " << note << "\n";
+  const bool named = arguments.operands.size() > lookup.operandsUsed;
+  sources.push_back(
+      ExportSource{*lookup.region, named ? arguments.operands.back() : lookup.region->Path("BASE.DAT"), named});
+  return sources;
+}
+
+// Where the entries go; nothing, with the message written, when the database cannot be reached.
+std::unique_ptr<EntrySink> MakeSink(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.sqlite || options.postgres) {
+    std::string error;
+    std::unique_ptr<SqlSession> session;
+    if (options.sqlite) {
+      session = SqliteSession::Open(*options.sqlite, &error);
     } else {
-      WriteHeader();
+      session = PostgresSession::Connect(*options.postgres, &error);
     }
-  }
-
-  void Add(const EntryLine& entry) {
-    ++exported_;
-    if (nisp_) {
-      nisp_->Add(entry);
-      return;
+    if (session == nullptr) {
+      err << kName << ": " << error << "\n";
+      return nullptr;
     }
-    WriteRow(entry);
-    if (buffer_.size() >= kFlushSize) Flush();
+    return std::make_unique<DatabaseLoad>(std::move(session), options.sqlite ? *options.sqlite : "PostgreSQL", err);
   }
-
-  void Finish() {
-    if (nisp_) nisp_->Write(buffer_);
-    Flush();
-  }
-
-  std::int64_t Exported() const { return exported_; }
-  std::int64_t Unnamed() const { return unnamed_; }
-
-private:
-  void WriteHeader() {
-    CsvRecord record(buffer_);
-    for (const char* title : {"site code", "site", "space code", "space number", "space", "context number", "context",
-                              "bone number", "bone", "taxon number", "taxon", "family", "catching method",
-                              "bag number", "number of bones"}) {
-      record.Field(title);
-    }
-    record.End();
-  }
-
-  // Each appends its fields to out and tells whether the reference files named everything.
-  bool Place(const EntryLine& entry, std::string& out) const {
-    const SiteName* site = tables_.FindSite(entry.spaceCode);
-    const std::string* space = tables_.FindSpace(entry.spaceCode, entry.spaceNumber);
-    const std::string* context = tables_.FindContext(entry.spaceCode, entry.layerNumber);
-    CsvRecord record(out);
-    record.Field(site == nullptr ? std::string_view() : site->code);
-    record.Field(site == nullptr ? std::string_view() : site->name);
-    record.Field(entry.spaceCode);
-    record.Number(entry.spaceNumber);
-    record.Field(NameOr(space));
-    record.Number(entry.layerNumber);
-    record.Field(NameOr(context));
-    return site != nullptr && space != nullptr && context != nullptr;
-  }
-
-  bool BoneFields(std::int32_t number, std::string& out) const {
-    const std::string* bone = tables_.FindBone(number);
-    CsvRecord record(out);
-    record.Number(number);
-    record.Field(NameOr(bone));
-    return bone != nullptr;
-  }
-
-  bool TaxonFields(std::int32_t number, std::string& out) const {
-    const TaxonName* taxon = tables_.FindTaxon(number);
-    const FamilyName* family = taxon == nullptr ? nullptr : tables_.FindFamily(taxon->familyNumber);
-    const std::string* method = family == nullptr ? nullptr : tables_.FindMethod(family->methodNumber);
-    CsvRecord record(out);
-    record.Number(number);
-    record.Field(taxon == nullptr ? std::string_view() : taxon->name);
-    record.Field(family == nullptr ? std::string_view() : family->name);
-    record.Field(NameOr(method));
-    return method != nullptr;
-  }
-
-  // The row is put together in place: its size is known once its three pieces are, so the
-  // buffer grows once per row rather than once per piece.
-  void WriteRow(const EntryLine& entry) {
-    const PlaceKey placeKey{ReferenceTables::PackCode(entry.spaceCode), entry.spaceNumber, entry.layerNumber};
-    const auto place = places_.Get(placeKey, [&](std::string& out) { return Place(entry, out); });
-    const auto bone = bones_.Get(NumberKey{entry.boneNumber},
-                                 [&](std::string& out) { return BoneFields(entry.boneNumber, out); });
-    const auto taxon = taxa_.Get(NumberKey{entry.taxonNumber},
-                                 [&](std::string& out) { return TaxonFields(entry.taxonNumber, out); });
-    if (!place.complete || !bone.complete || !taxon.complete) ++unnamed_;
-    const std::size_t start = buffer_.size();
-    buffer_.resize(start + place.text.size() + bone.text.size() + taxon.text.size() + 2 + kTailSize);
-    char* at = &buffer_[start];
-    at = Put(at, place.text);
-    *at++ = ',';
-    at = Put(at, bone.text);
-    *at++ = ',';
-    at = Put(at, taxon.text);
-    // The two numbers of the entry itself and the record's end.
-    *at++ = ',';
-    at = std::to_chars(at, at + kNumberSize, entry.bagNumber).ptr;
-    *at++ = ',';
-    at = std::to_chars(at, at + kNumberSize, entry.bonesCount).ptr;
-    *at++ = '\r';
-    *at++ = '\n';
-    buffer_.resize(static_cast<std::size_t>(at - buffer_.data()));
-  }
-
-  static char* Put(char* at, std::string_view text) {
-    if (text.empty()) return at;
-    std::memcpy(at, text.data(), text.size());
-    return at + text.size();
-  }
-
-  void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
-
-  const ReferenceTables& tables_;
-  std::ostream& out_;
-  std::optional<NispTable> nisp_;
-  FragmentMemo<PlaceKey> places_;
-  FragmentMemo<NumberKey> bones_;
-  FragmentMemo<NumberKey> taxa_;
-  std::string buffer_;
-  std::int64_t exported_ = 0;
-  std::int64_t unnamed_ = 0;
-};
+  if (options.rows) return std::make_unique<NispTable>(*options.rows, options.columns, options.coding, out, err);
+  return std::make_unique<CsvRows>(options.coding, options.bom, out, err);
+}
 
 // The entry a line of the database holds; nothing, with problem set, when it holds none.
 std::optional<EntryLine> ReadEntry(const PhysicalLine& line, std::string& problem) {
@@ -219,46 +252,28 @@ std::optional<EntryLine> ReadEntry(const PhysicalLine& line, std::string& proble
   return EntryLine::Parse(line.text, &problem);
 }
 
-}  // namespace
-
-int RunExport(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  const ArgumentList arguments = ReadArguments(argc, argv, {"profile", "name-width", "nisp"}, {"help"});
-  if (!arguments.error.empty()) return UsageError(err, arguments.error);
-  if (arguments.Has("help")) {
-    out << kUsage;
-    return 0;
-  }
-  const RegionLookup lookup = LocateRegion(arguments);
-  if (!lookup.error.empty()) return UsageError(err, lookup.error);
-  if (arguments.operands.size() > lookup.operandsUsed + 1) return UsageError(err, "too many operands");
-  std::optional<NispTable::Grouping> grouping;
-  if (arguments.Has("nisp")) {
-    grouping = NispTable::GroupingNamed(arguments.options.at("nisp"));
-    if (!grouping) return UsageError(err, "--nisp takes taxon, family, element or context");
-  }
-  for (const std::string& note : lookup.notes) err << kName << ": note: " << note << "\n";
-
-  const RegionFiles& region = *lookup.region;
+// Sends one region's entries to sink; the lines that are not entries are counted into
+// notEntries. The exit status 2 when a file could not be read or the sink failed, else 0.
+int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySink& sink, std::ostream& err,
+                 std::int64_t& notEntries) {
+  const RegionFiles& region = source.region;
   std::string error;
   const std::optional<ReferenceTables> tables = ReferenceTables::Load(region, &error);
   if (!tables) {
     err << kName << ": " << error << "\n";
     return 2;
   }
-  const bool named = arguments.operands.size() > lookup.operandsUsed;
-  const std::string database = named ? arguments.operands.back() : region.Path("BASE.DAT");
+  const std::string& database = source.database;
   PhysicalLineReader reader(database);
   if (!reader.IsOpen()) {
     err << kName << ": "
-        << (named ? "cannot open " + database + ": " + std::strerror(reader.OpenError())
-                  : region.OpenFailure(database, reader.OpenError()))
+        << (source.named ? "cannot open " + database + ": " + std::strerror(reader.OpenError())
+                         : region.OpenFailure(database, reader.OpenError()))
         << "\n";
     return 2;
   }
-
-  DatabaseExport exporter(*tables, grouping, out);
+  if (!sink.BeginRegion(region, *tables, database)) return 2;
   Progress progress(err, "reading " + database, reader.FileSize(), Progress::ForStandardError(reader.FileSize()));
-  std::int64_t notEntries = 0;
   std::int64_t lastLine = 0;
   PhysicalLine line;
   std::string problem;
@@ -266,23 +281,18 @@ int RunExport(int argc, const char* const* argv, std::ostream& out, std::ostream
     lastLine = line.number;
     const std::optional<EntryLine> entry = ReadEntry(line, problem);
     if (entry) {
-      exporter.Add(*entry);
+      if (filter.Accepts(*entry, *tables)) sink.Add(line.number, *entry);
     } else {
       progress.Finish();
       err << database << ":" << line.number << ": not an entry (" << problem << "): " << Quoted(line.text) << "\n";
+      sink.NotAnEntry(line.number);
       ++notEntries;
     }
     progress.Update(reader.BytesRead());
   }
   progress.Finish();
-  exporter.Finish();
-  out.flush();
   if (reader.ReadFailed()) {
     err << kName << ": reading " << database << " failed after line " << lastLine << "\n";
-    return 2;
-  }
-  if (!out) {
-    err << kName << ": writing the output failed\n";
     return 2;
   }
   if (const auto& mark = reader.CtrlZ(); mark && mark->linesWithDataAfter > 0) {
@@ -291,14 +301,37 @@ int RunExport(int argc, const char* const* argv, std::ostream& out, std::ostream
         << Counted(mark->linesWithDataAfter, "line") << " after it not exported\n";
     notEntries += mark->linesWithDataAfter;
   }
-  if (exporter.Unnamed() > 0) {
-    err << kName << ": " << Counted(exporter.Unnamed(), "entry")
-        << " with a site, space, context, bone, taxon, family or catching method that the reference "
-           "files do not hold; those names are left empty\n";
-  }
-  if (notEntries > 0) {
-    err << kName << ": " << Counted(notEntries, "line") << " of " << database << " not exported\n";
-    return 1;
-  }
+  if (!sink.EndRegion(lastLine)) return 2;
+  if (notEntries > 0) err << kName << ": " << Counted(notEntries, "line") << " of " << database << " not exported\n";
   return 0;
+}
+
+}  // namespace
+
+int RunExport(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  std::string error;
+  const ExportOptions options = ReadExportOptions(argc, argv, error);
+  if (!error.empty()) return UsageError(err, error);
+  if (options.help) {
+    out << kUsage;
+    return 0;
+  }
+  const std::vector<ExportSource> sources = Sources(options, err, error);
+  if (!error.empty()) return UsageError(err, error);
+
+  const std::unique_ptr<EntrySink> sink = MakeSink(options, out, err);
+  if (sink == nullptr) return 2;
+  std::int64_t notEntries = 0;
+  for (const ExportSource& source : sources) {
+    std::int64_t regionNotEntries = 0;
+    if (ExportRegion(source, options.filter, *sink, err, regionNotEntries) != 0) return 2;
+    notEntries += regionNotEntries;
+  }
+  if (!sink->Finish()) return 2;
+  out.flush();
+  if (!out) {
+    err << kName << ": writing the output failed\n";
+    return 2;
+  }
+  return notEntries > 0 || sink->LeftOut() > 0 ? 1 : 0;
 }

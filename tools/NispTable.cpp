@@ -1,43 +1,87 @@
 #include "tools/NispTable.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <tuple>
-#include <vector>
 
-#include "tools/CsvRecord.h"
+#include "tools/MessageText.h"
 
 namespace {
 
-// The name, or the empty text for a record the reference files do not hold.
+constexpr const char* kName = "bonarix-export";
+
 std::string_view NameOr(const std::string* name) { return name == nullptr ? std::string_view() : *name; }
+
+std::vector<const char*> TitlesOf(NispTable::Grouping grouping) {
+  using Grouping = NispTable::Grouping;
+  switch (grouping) {
+    case Grouping::Taxon: return {"taxon number", "taxon", "family"};
+    case Grouping::Family: return {"family number", "family"};
+    case Grouping::Method: return {"method number", "catching method"};
+    case Grouping::Element: return {"bone number", "bone"};
+    case Grouping::Context: return {"space code", "context number", "context"};
+    case Grouping::Space: return {"space code", "space number", "space"};
+    case Grouping::Site: return {"site code", "site"};
+  }
+  return {};
+}
+
+// A share of the whole in percent with two decimals ("12.50").
+std::string Percent(std::int64_t part, std::int64_t whole) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
+  return text;
+}
 
 }  // namespace
 
 std::optional<NispTable::Grouping> NispTable::GroupingNamed(std::string_view name) {
   if (name == "taxon") return Grouping::Taxon;
   if (name == "family") return Grouping::Family;
+  if (name == "method") return Grouping::Method;
   if (name == "element") return Grouping::Element;
   if (name == "context") return Grouping::Context;
+  if (name == "space") return Grouping::Space;
+  if (name == "site") return Grouping::Site;
   return std::nullopt;
 }
 
 std::size_t NispTable::KeyHash::operator()(const Key& key) const {
-  const std::uint64_t mixed = (key.code * 31 + static_cast<std::uint32_t>(key.number)) * 2 + key.unknown;
+  const std::uint64_t mixed =
+      ((key.code * 31 + static_cast<std::uint32_t>(key.number)) * 2 + key.unknown) * 131 + key.region;
   return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
-NispTable::NispTable(Grouping grouping, const ReferenceTables& tables) : grouping_(grouping), tables_(tables) {}
+NispTable::NispTable(Grouping rows, std::optional<Grouping> columns, TextCoding coding, std::ostream& out,
+                     std::ostream& err)
+    : rows_(rows), columns_(columns), coding_(coding), out_(out), err_(err) {}
 
-NispTable::Key NispTable::KeyOf(const EntryLine& entry) const {
+bool NispTable::BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string& database) {
+  tables_ = &tables;
+  names_.emplace(tables, coding_);
+  database_ = database;
+  regions_.push_back(region.Code());
+  return true;
+}
+
+NispTable::Key NispTable::KeyOf(Grouping grouping, const EntryLine& entry) const {
   Key key;
-  switch (grouping_) {
+  key.region = static_cast<std::uint32_t>(regions_.size() - 1);
+  switch (grouping) {
     case Grouping::Taxon:
       key.number = entry.taxonNumber;
       break;
-    case Grouping::Family: {
-      const TaxonName* taxon = tables_.FindTaxon(entry.taxonNumber);
-      key.unknown = taxon == nullptr;
-      key.number = taxon == nullptr ? 0 : taxon->familyNumber;
+    case Grouping::Family:
+    case Grouping::Method: {
+      const TaxonName* taxon = tables_->FindTaxon(entry.taxonNumber);
+      const FamilyName* family = taxon == nullptr ? nullptr : tables_->FindFamily(taxon->familyNumber);
+      if (grouping == Grouping::Family) {
+        key.unknown = taxon == nullptr;
+        key.number = taxon == nullptr ? 0 : taxon->familyNumber;
+      } else {
+        key.unknown = family == nullptr;
+        key.number = family == nullptr ? 0 : family->methodNumber;
+      }
       break;
     }
     case Grouping::Element:
@@ -47,76 +91,220 @@ NispTable::Key NispTable::KeyOf(const EntryLine& entry) const {
       key.code = ReferenceTables::PackCode(entry.spaceCode);
       key.number = entry.layerNumber;
       break;
+    case Grouping::Space:
+      key.code = ReferenceTables::PackCode(entry.spaceCode);
+      key.number = entry.spaceNumber;
+      break;
+    case Grouping::Site: {
+      const SiteName* site = tables_->FindSite(entry.spaceCode);
+      key.unknown = site == nullptr;
+      key.code = site == nullptr ? 0 : ReferenceTables::PackCode(site->code);
+      break;
+    }
   }
   return key;
 }
 
-void NispTable::Add(const EntryLine& entry) {
-  Totals& totals = groups_[KeyOf(entry)];
-  if (totals.entries == 0 && grouping_ == Grouping::Context) totals.code = std::string(entry.spaceCode);
-  ++totals.entries;
-  totals.bones += entry.bonesCount;
+// The group's fields, named from the region's files as they are when its first entry comes, as
+// CSV fields and as a label (the same texts joined by blanks, for a cross table's column).
+NispTable::Group NispTable::Describe(Grouping grouping, const Key& key, const EntryLine& entry) const {
+  Group group;
+  CsvRecord record(group.fields);
+  const auto text = [&](std::string_view bytes) {
+    record.Text(bytes, coding_);
+    if (bytes.empty()) return;
+    if (!group.label.empty()) group.label += ' ';
+    AppendCoded(bytes, coding_, group.label);
+  };
+  const auto number = [&] {
+    if (key.unknown) {
+      record.Empty();
+      return;
+    }
+    record.Number(key.number);
+    group.label += (group.label.empty() ? "" : " ") + std::to_string(key.number);
+  };
+  switch (grouping) {
+    case Grouping::Taxon: {
+      const TaxonName* taxon = tables_->FindTaxon(key.number);
+      const FamilyName* family = taxon == nullptr ? nullptr : tables_->FindFamily(taxon->familyNumber);
+      number();
+      text(taxon == nullptr ? std::string_view() : taxon->name);
+      text(family == nullptr ? std::string_view() : family->name);
+      break;
+    }
+    case Grouping::Family: {
+      const FamilyName* family = key.unknown ? nullptr : tables_->FindFamily(key.number);
+      number();
+      text(family == nullptr ? std::string_view() : family->name);
+      break;
+    }
+    case Grouping::Method:
+      number();
+      text(key.unknown ? std::string_view() : NameOr(tables_->FindMethod(key.number)));
+      break;
+    case Grouping::Element:
+      number();
+      text(NameOr(tables_->FindBone(key.number)));
+      break;
+    case Grouping::Context:
+    case Grouping::Space: {
+      group.code = std::string(entry.spaceCode);
+      text(entry.spaceCode);
+      number();
+      const std::string* name = grouping == Grouping::Context ? tables_->FindContext(entry.spaceCode, key.number)
+                                                              : tables_->FindSpace(entry.spaceCode, key.number);
+      text(NameOr(name));
+      break;
+    }
+    case Grouping::Site: {
+      const SiteName* site = tables_->FindSite(entry.spaceCode);
+      if (site != nullptr) group.code = site->code;
+      text(group.code);
+      text(site == nullptr ? std::string_view() : site->name);
+      break;
+    }
+  }
+  if (group.label.empty()) group.label = "unknown";
+  return group;
+}
+
+std::uint32_t NispTable::ColumnOf(const EntryLine& entry) {
+  const Key key = KeyOf(*columns_, entry);
+  const auto found = columnIndex_.find(key);
+  if (found != columnIndex_.end()) return found->second;
+  Group described = Describe(*columns_, key, entry);
+  const auto index = static_cast<std::uint32_t>(columnList_.size());
+  columnList_.push_back(Column{key, std::move(described.label), std::move(described.code), 0});
+  columnIndex_.emplace(key, index);
+  return index;
+}
+
+void NispTable::Add(std::int64_t line, const EntryLine& entry) {
+  if (!names_->Of(entry).complete) ++unnamed_;
+  if (entry.bonesCount <= 0) {
+    err_ << database_ << ":" << line << ": an entry of " << entry.bonesCount << " bones is left out of the NISP\n";
+    ++leftOut_;
+    return;
+  }
+  const Key key = KeyOf(rows_, entry);
+  auto found = groups_.find(key);
+  if (found == groups_.end()) found = groups_.emplace(key, Describe(rows_, key, entry)).first;
+  Group& group = found->second;
+  ++group.entries;
+  group.bones += entry.bonesCount;
+  if (columns_) {
+    const std::uint32_t column = ColumnOf(entry);
+    group.across[column] += entry.bonesCount;
+    columnList_[column].bones += entry.bonesCount;
+  }
+}
+
+bool NispTable::EndRegion(std::int64_t) {
+  names_.reset();
+  tables_ = nullptr;
+  return true;
+}
+
+bool NispTable::Finish() {
+  std::string text;
+  Write(text);
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (unnamed_ > 0) {
+    err_ << kName << ": " << Counted(unnamed_, "entry")
+         << " with a site, space, context, bone, taxon, family or catching method that the reference "
+            "files do not hold; those names are left empty\n";
+  }
+  if (leftOut_ > 0) err_ << kName << ": " << Counted(leftOut_, "entry") << " with no bones left out of the NISP\n";
+  return true;
+}
+
+std::vector<const std::pair<const NispTable::Key, NispTable::Group>*> NispTable::SortedGroups() const {
+  std::vector<const std::pair<const Key, Group>*> rows;
+  for (const auto& group : groups_) rows.push_back(&group);
+  std::sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) {
+    return std::tie(a->first.region, a->first.unknown, a->second.code, a->first.number) <
+           std::tie(b->first.region, b->first.unknown, b->second.code, b->first.number);
+  });
+  return rows;
 }
 
 void NispTable::Write(std::string& out) const {
-  CsvRecord record(out);
-  switch (grouping_) {
-    case Grouping::Taxon:
-      for (const char* title : {"taxon number", "taxon", "family"}) record.Field(title);
-      break;
-    case Grouping::Family:
-      for (const char* title : {"family number", "family"}) record.Field(title);
-      break;
-    case Grouping::Element:
-      for (const char* title : {"bone number", "bone"}) record.Field(title);
-      break;
-    case Grouping::Context:
-      for (const char* title : {"space code", "context number", "context"}) record.Field(title);
-      break;
+  if (columns_) {
+    WriteCross(out);
+  } else {
+    WriteSummary(out);
   }
-  record.Field("entries");
-  record.Field("NISP");
+}
+
+void NispTable::WriteSummary(std::string& out) const {
+  CsvRecord record(out);
+  record.Field("region");
+  for (const char* title : TitlesOf(rows_)) record.Field(title);
+  for (const char* title : {"entries", "NISP", "NISP %"}) record.Field(title);
   record.End();
-  std::vector<std::pair<const Key*, const Totals*>> rows;
-  for (const auto& [key, totals] : groups_) rows.emplace_back(&key, &totals);
-  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-    return std::tie(a.first->unknown, a.second->code, a.first->number) <
-           std::tie(b.first->unknown, b.second->code, b.first->number);
-  });
-  for (const auto& [keyOf, totalsOf] : rows) {
-    const Key& key = *keyOf;
-    const Totals& totals = *totalsOf;
-    switch (grouping_) {
-      case Grouping::Taxon: {
-        const TaxonName* taxon = tables_.FindTaxon(key.number);
-        const FamilyName* family = taxon == nullptr ? nullptr : tables_.FindFamily(taxon->familyNumber);
-        record.Number(key.number);
-        record.Field(taxon == nullptr ? std::string_view() : taxon->name);
-        record.Field(family == nullptr ? std::string_view() : family->name);
-        break;
-      }
-      case Grouping::Family: {
-        const FamilyName* family = key.unknown ? nullptr : tables_.FindFamily(key.number);
-        if (key.unknown) {
-          record.Empty();
-        } else {
-          record.Number(key.number);
-        }
-        record.Field(family == nullptr ? std::string_view() : family->name);
-        break;
-      }
-      case Grouping::Element:
-        record.Number(key.number);
-        record.Field(NameOr(tables_.FindBone(key.number)));
-        break;
-      case Grouping::Context:
-        record.Field(totals.code);
-        record.Number(key.number);
-        record.Field(NameOr(tables_.FindContext(totals.code, key.number)));
-        break;
-    }
-    record.Number(totals.entries);
-    record.Number(totals.bones);
+  std::int64_t entries = 0;
+  std::int64_t bones = 0;
+  for (const auto& [key, group] : groups_) {
+    entries += group.entries;
+    bones += group.bones;
+  }
+  for (const auto* row : SortedGroups()) {
+    record.Text(regions_[row->first.region], coding_);
+    out.append(",").append(row->second.fields);
+    record.Number(row->second.entries);
+    record.Number(row->second.bones);
+    record.Field(Percent(row->second.bones, bones));
     record.End();
   }
+  record.Field("total");
+  for (std::size_t i = 0; i < TitlesOf(rows_).size(); ++i) record.Empty();
+  record.Number(entries);
+  record.Number(bones);
+  record.Field(Percent(bones, bones));
+  record.End();
+}
+
+void NispTable::WriteCross(std::string& out) const {
+  std::vector<std::uint32_t> order(columnList_.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const Column& x = columnList_[a];
+    const Column& y = columnList_[b];
+    return std::tie(x.key.region, x.key.unknown, x.code, x.key.number) <
+           std::tie(y.key.region, y.key.unknown, y.code, y.key.number);
+  });
+  CsvRecord record(out);
+  record.Field("region");
+  for (const char* title : TitlesOf(rows_)) record.Field(title);
+  for (const std::uint32_t index : order) {
+    const Column& column = columnList_[index];
+    std::string label;
+    if (regions_.size() > 1) {
+      AppendCoded(regions_[column.key.region], coding_, label);
+      label += ' ';
+    }
+    label += column.label;
+    record.Field(label);  // already in the table's coding
+  }
+  record.Field("total");
+  record.End();
+  std::int64_t bones = 0;
+  for (const auto* row : SortedGroups()) {
+    const Group& group = row->second;
+    record.Text(regions_[row->first.region], coding_);
+    out.append(",").append(group.fields);
+    for (const std::uint32_t index : order) {
+      const auto cell = group.across.find(index);
+      record.Number(cell == group.across.end() ? 0 : cell->second);
+    }
+    record.Number(group.bones);
+    record.End();
+    bones += group.bones;
+  }
+  record.Field("total");
+  for (std::size_t i = 0; i < TitlesOf(rows_).size(); ++i) record.Empty();
+  for (const std::uint32_t index : order) record.Number(columnList_[index].bones);
+  record.Number(bones);
+  record.End();
 }

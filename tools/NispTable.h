@@ -1,57 +1,95 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
-#include "tools/EntryLine.h"
-#include "tools/ReferenceTables.h"
+#include "tools/CsvRecord.h"
+#include "tools/EntryNames.h"
+#include "tools/EntrySink.h"
 
-/// The number of identified specimens (NISP: the sum of the entries' numbers of bones) and the
-/// number of entries, per taxon, family, element or context, as a CSV table. Memory grows with
-/// the number of groups, never with the number of entries.
-class NispTable {
+/// The number of identified specimens (NISP: the sum of the entries' numbers of bones), the
+/// number of entries and each group's share of the NISP, per region and group, as a CSV table
+/// with a total row; or, with a second grouping, a cross table of NISP (groups of the first down,
+/// of the second across, totals of both). An entry with no bones or fewer is left out and
+/// reported with its line. Memory grows with the number of groups, never of entries.
+class NispTable : public EntrySink {
 public:
-  enum class Grouping { Taxon, Family, Element, Context };
+  enum class Grouping { Taxon, Family, Method, Element, Context, Space, Site };
 
-  /// The grouping named "taxon", "family", "element" or "context"; nothing for another name.
+  /// The grouping named "taxon", "family", "method", "element", "context", "space" or "site";
+  /// nothing for another name.
   static std::optional<Grouping> GroupingNamed(std::string_view name);
 
-  /// Groups with the names of tables, which must outlive the table.
-  NispTable(Grouping grouping, const ReferenceTables& tables);
+  /// Groups by rows, and across by columns when given; the table goes to out at Finish, notes
+  /// to err.
+  NispTable(Grouping rows, std::optional<Grouping> columns, TextCoding coding, std::ostream& out, std::ostream& err);
 
-  /// Counts one entry.
-  void Add(const EntryLine& entry);
-  /// Appends the table to out as CSV: a header, then one row per group in ascending order of
-  /// number (contexts by space code, then layer number); the family of taxa missing from
-  /// FISH.DAT is unknown and comes last, with empty number and name.
+  bool BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string& database) override;
+  void Add(std::int64_t line, const EntryLine& entry) override;
+  bool EndRegion(std::int64_t lastLine) override;
+  bool Finish() override;
+  std::int64_t LeftOut() const override { return leftOut_; }
+
+  /// Appends the table as it stands to out.
   void Write(std::string& out) const;
 
 private:
-  // A group: for contexts the space code (packed) and the layer number, for the others the
-  // number alone; unknown for the family of a taxon not in FISH.DAT.
+  // A group within a region: for contexts and spaces the space code (packed) and a number, for
+  // sites the site code (packed), for the others a number; unknown for the family, method or
+  // site of an entry that the reference files do not lead to.
   struct Key {
+    std::uint32_t region = 0;
     bool unknown = false;
     std::uint64_t code = 0;
     std::int32_t number = 0;
     bool operator==(const Key& other) const {
-      return unknown == other.unknown && code == other.code && number == other.number;
+      return region == other.region && unknown == other.unknown && code == other.code && number == other.number;
     }
   };
   struct KeyHash {
     std::size_t operator()(const Key& key) const;
   };
-  struct Totals {
-    std::string code;  // the space code as text, for contexts
+  // A group as written: its fields as CSV text and as a label, and what it sorts by.
+  struct Group {
+    std::string fields;
+    std::string label;
+    std::string code;
     std::int64_t entries = 0;
+    std::int64_t bones = 0;
+    std::map<std::uint32_t, std::int64_t> across;  // column index to NISP, for a cross table
+  };
+  struct Column {
+    Key key;
+    std::string label;
+    std::string code;
     std::int64_t bones = 0;
   };
 
-  Key KeyOf(const EntryLine& entry) const;
+  Key KeyOf(Grouping grouping, const EntryLine& entry) const;
+  Group Describe(Grouping grouping, const Key& key, const EntryLine& entry) const;
+  std::uint32_t ColumnOf(const EntryLine& entry);
+  void WriteSummary(std::string& out) const;
+  void WriteCross(std::string& out) const;
+  std::vector<const std::pair<const Key, Group>*> SortedGroups() const;
 
-  Grouping grouping_;
-  const ReferenceTables& tables_;
-  std::unordered_map<Key, Totals, KeyHash> groups_;
+  Grouping rows_;
+  std::optional<Grouping> columns_;
+  TextCoding coding_;
+  std::ostream& out_;
+  std::ostream& err_;
+  const ReferenceTables* tables_ = nullptr;
+  std::optional<EntryNames> names_;
+  std::string database_;
+  std::vector<std::string> regions_;
+  std::unordered_map<Key, Group, KeyHash> groups_;
+  std::unordered_map<Key, std::uint32_t, KeyHash> columnIndex_;
+  std::vector<Column> columnList_;
+  std::int64_t leftOut_ = 0;
+  std::int64_t unnamed_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/RawFile.h"
 #include "platform/files/TextReader.h"
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
@@ -23,17 +24,35 @@ std::string_view TrimView(std::string_view text) {
 
 std::string Trimmed(std::string_view text) { return std::string(TrimView(text)); }
 
-// Opens one file of the region and hands the reader and its record count to read; false, with
-// error set, when the file cannot be opened.
-template <class Read>
-bool ReadRegionFile(const RegionFiles& region, const char* name, std::string* error, Read&& read) {
-  const std::string path = region.Path(name);
-  TextReader reader(path);
-  if (!reader.IsOpen()) {
+// The whole file (the reference files are small), so that a read error is seen rather than
+// taken for the end of the data; false, with error set, when it cannot be opened or read.
+bool ReadWholeFile(const RegionFiles& region, const std::string& path, std::string& bytes, std::string* error) {
+  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
+  if (!file.IsOpen()) {
     const int openError = errno;
     if (error != nullptr) *error = region.OpenFailure(path, openError);
     return false;
   }
+  char block[64 * 1024];
+  for (;;) {
+    const long n = file.Read(block, sizeof block);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (error != nullptr) *error = "cannot read " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+}
+
+// Reads one file of the region and hands a reader over it and its record count to read; false,
+// with error set, when the file cannot be opened or read.
+template <class Read>
+bool ReadRegionFile(const RegionFiles& region, const char* name, std::string* error, Read&& read) {
+  const std::string path = region.Path(name);
+  std::string bytes;
+  if (!ReadWholeFile(region, path, bytes, error)) return false;
+  TextReader reader = TextReader::FromBytes(std::move(bytes));
   const std::int32_t count = ReadRecordCount(reader);
   read(reader, count);
   return true;
@@ -80,20 +99,24 @@ std::optional<ReferenceTables> ReferenceTables::Load(const RegionFiles& region, 
 
   const bool sites = ReadRegionFile(region, "BAG.DAT", error, [&](TextReader& reader, std::int32_t count) {
     WalkSites(reader, count, SiteLine::Stripped, [&](const Bag& site, char*) {
-      tables.sites_.push_back(SiteName{Trimmed(site.Code()), Trimmed(site.Name())});
+      tables.sites_.push_back(SiteName{Trimmed(site.Code()), Trimmed(site.Name()), site.Number(), site.BagNumber()});
       return Walk::Continue;
     });
   });
   if (!sites) return std::nullopt;
 
   std::uint64_t blockCode = 0;
+  std::string blockCodeText;
   const bool spaces = ReadRegionFile(region, "EQUIV.DAT", error, [&](TextReader& reader, std::int32_t count) {
     WalkSpaces(
         reader, count,
         [&](const Space& space) {
           const std::string_view code = TrimView(space.Code());
           blockCode = PackCode(code);
-          tables.spaces_.emplace(CodeKey{blockCode, space.Number()}, Trimmed(space.FullName()));
+          if (tables.spaces_.emplace(CodeKey{blockCode, space.Number()}, Trimmed(space.FullName())).second) {
+            tables.spaceList_.push_back(CodedName{std::string(code), space.Number(), Trimmed(space.FullName())});
+          }
+          blockCodeText = code;
           if (tables.siteOfSpaceCode_.count(blockCode) == 0) {
             const SiteName* site = tables.SearchSite(code);
             tables.siteOfSpaceCode_.emplace(
@@ -101,7 +124,11 @@ std::optional<ReferenceTables> ReferenceTables::Load(const RegionFiles& region, 
           }
           return SpaceAction::ReadLayers;
         },
-        [&](const Layer& layer) { tables.contexts_.emplace(CodeKey{blockCode, layer.Number()}, Trimmed(layer.Name())); });
+        [&](const Layer& layer) {
+          if (tables.contexts_.emplace(CodeKey{blockCode, layer.Number()}, Trimmed(layer.Name())).second) {
+            tables.contextList_.push_back(CodedName{blockCodeText, layer.Number(), Trimmed(layer.Name())});
+          }
+        });
   });
   if (!spaces) return std::nullopt;
   return tables;

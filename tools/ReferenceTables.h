@@ -25,6 +25,16 @@ struct FamilyName {
 struct SiteName {
   std::string code;
   std::string name;
+  std::int32_t number = 0;
+  /// The bag number the program gives next at this site.
+  std::int32_t nextBag = 0;
+};
+
+/// A space of EQUIV.DAT, or a context of a space code (number is then the layer number).
+struct CodedName {
+  std::string code;
+  std::int32_t number = 0;
+  std::string name;
 };
 
 /// The names of one region's reference files, read once and held in memory (the files are
@@ -34,7 +44,8 @@ struct SiteName {
 /// program's look-ups. Names and codes come without the blanks around them.
 class ReferenceTables {
 public:
-  /// Reads the six files of the region; nothing, with error set, when one cannot be opened.
+  /// Reads the six files of the region; nothing, with error set, when one cannot be opened or
+  /// read (a directory where the file belongs, a read error).
   static std::optional<ReferenceTables> Load(const RegionFiles& region, std::string* error);
 
   /// Each gives nullptr when the file holds no record of that number.
@@ -50,6 +61,16 @@ public:
   /// The site whose code begins spaceCode; of several, the one with the longest code, then the
   /// first in the file. A site with an empty code begins every space code.
   const SiteName* FindSite(std::string_view spaceCode) const;
+
+  /// Every record kept, for loading them elsewhere: the maps by number, the sites, spaces and
+  /// contexts in file order (a space or context of a code and number already seen left out).
+  const std::unordered_map<std::int32_t, TaxonName>& Taxa() const { return taxa_; }
+  const std::unordered_map<std::int32_t, FamilyName>& Families() const { return families_; }
+  const std::unordered_map<std::int32_t, std::string>& Methods() const { return methods_; }
+  const std::unordered_map<std::int32_t, std::string>& Bones() const { return bones_; }
+  const std::vector<SiteName>& Sites() const { return sites_; }
+  const std::vector<CodedName>& Spaces() const { return spaceList_; }
+  const std::vector<CodedName>& Contexts() const { return contextList_; }
 
   /// A code of at most 7 characters as one number (equal codes give equal numbers).
   static std::uint64_t PackCode(std::string_view code);
@@ -73,6 +94,8 @@ private:
   std::unordered_map<CodeKey, std::string, CodeKeyHash> spaces_;
   std::unordered_map<CodeKey, std::string, CodeKeyHash> contexts_;
   std::vector<SiteName> sites_;
+  std::vector<CodedName> spaceList_;
+  std::vector<CodedName> contextList_;
   // The site of each space code of EQUIV.DAT (-1 for none), so that the usual look-up is one probe.
   std::unordered_map<std::uint64_t, std::int32_t> siteOfSpaceCode_;
 };

@@ -159,3 +159,28 @@ std::string RegionFiles::OpenFailure(const std::string& path, int errorNumber) c
 RegionLookup LocateRegion(const ArgumentList& arguments) {
   return arguments.Has("profile") ? FromProfile(arguments) : FromDirectory(arguments);
 }
+
+std::vector<RegionLookup> LocateAllRegions(const ArgumentList& arguments) {
+  std::vector<RegionLookup> lookups;
+  const auto fail = [&](std::string error) {
+    lookups.assign(1, RegionLookup());
+    lookups.front().error = std::move(error);
+    return lookups;
+  };
+  if (!arguments.Has("profile")) return fail("--all needs --profile FILE");
+  const std::string& profilePath = arguments.options.at("profile");
+  if (!FileExists(profilePath)) return fail("cannot find the profile " + profilePath);
+  std::vector<std::string> keys;
+  for (const std::string& key : SplitKeyList(ProfileStore(profilePath).ListKeys("Regions", kKeyListSize))) {
+    bool seen = false;
+    for (const std::string& earlier : keys) seen = seen || EqualIgnoringCase(earlier, key);
+    if (!seen) keys.push_back(key);
+  }
+  if (keys.empty()) return fail("the profile " + profilePath + " has no region in its [Regions] section");
+  for (const std::string& key : keys) {
+    ArgumentList one = arguments;
+    one.operands = {key};
+    lookups.push_back(FromProfile(one));
+  }
+  return lookups;
+}

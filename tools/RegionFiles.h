@@ -57,3 +57,8 @@ struct RegionLookup {
 /// from its [Fishes] NameWidth, default 40; a relative directory counts from the profile's own
 /// directory, where the program runs). A code on its own has 1 to 3 characters and no `=`.
 RegionLookup LocateRegion(const ArgumentList& arguments);
+
+/// Every region of the profile given with --profile, in the order of its [Regions] section, each
+/// as LocateRegion finds it (a key that differs from another only in case is left out); a
+/// single lookup with error set when there is no profile or it names no region.
+std::vector<RegionLookup> LocateAllRegions(const ArgumentList& arguments);

@@ -1,7 +1,12 @@
 // bonarix-export, run as a lab runs it (a separate process writing to /dev/null), on a generated
 // BASE.DAT, against `wc -l` of the same file in the same iteration (counter "ratio", target
-// within 10x). The export's peak resident memory (getrusage of the child) is reported for a
-// database of 100,000 and of 1,000,000 entries: it should not grow with the file.
+// within 10x for the UTF-8 CSV). The export's peak resident memory (getrusage of the child) is
+// reported for a database of 100,000 and of 1,000,000 entries: it should not grow with the file.
+// The database loads are timed against the databases' own bulk loaders of the same entries as
+// CSV (what the export's load put in the entries table, dumped once) into the same, empty,
+// table of the export's schema, in the same iteration: --sqlite against the sqlite3 shell's
+// .import, --postgres against psql's \copy (target within 1.5x for both). The PostgreSQL
+// benchmark starts its own throwaway server with scripts/pg-cluster and stops it at the end.
 // The database is laid out as the program writes it: a user records bag after bag in one
 // context of one space (runs of 1 to 40 entries), taxa and bones vary from bag to bag, each
 // site's bag numbers grow (up to six digits). The data are generated in a fresh temporary
@@ -21,7 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -85,7 +92,7 @@ private:
   void WriteReferenceFiles() {
     std::string fish = "Taxa\r\n" + std::to_string(kTaxa) + "\r\n";
     for (int i = 1; i <= kTaxa; ++i) {
-      fish += Padded("Taxon " + std::to_string(i) + ", a fish", kWidth) + " " + std::to_string(i) + "    " +
+      fish += Padded("Taxon " + std::to_string(i) + (i % 3 == 0 ? ", a fish \xE0 bouche" : ", a fish"), kWidth) + " " + std::to_string(i) + "    " +
               std::to_string(i % 50 + 1) + "\r\n";
     }
     std::string anat = "Bones\r\n" + std::to_string(kBones) + "\r\n";
@@ -99,7 +106,7 @@ private:
     for (int i = 1; i <= 5; ++i) methods += Padded("Method " + std::to_string(i), kWidth) + " " + std::to_string(i) + "\r\n";
     std::string equiv = "Spaces\r\n" + std::to_string(kSpaces) + "\r\n";
     for (int s = 0; s < kSpaces; ++s) {
-      equiv += Padded(std::to_string(s + 1), 4) + Padded(SpaceCode(s), 8) + "Space " + std::to_string(s) + "\r\n" +
+      equiv += Padded(std::to_string(s + 1), 4) + Padded(SpaceCode(s), 8) + "Space " + std::to_string(s) + " \xE9t\xE9\r\n" +
                std::to_string(kLayers) + "\r\n";
       for (int l = 1; l <= kLayers; ++l) equiv += Padded(std::to_string(l), 4) + "Layer " + std::to_string(l) + "\r\n";
     }
@@ -185,6 +192,114 @@ void Compare(benchmark::State& state, std::vector<std::string> exportWords) {
 }
 
 void BM_ExportCsvAgainstWc(benchmark::State& state) { Compare(state, {BONARIX_EXPORT}); }
+
+// A command line run through the shell (for the loaders' own syntax; it sends its own output where
+// it should go), its time; aborts on failure.
+double Shell(const std::string& command) {
+  const auto start = Clock::now();
+  if (std::system((command + " 2>/dev/null").c_str()) != 0) std::abort();
+  return Ms(Clock::now() - start);
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// The export's load of the database into a fresh target against the loader's CSV into the same
+// fresh schema. fresh() empties the target; loadCsv(csv) times the loader; dump(csv) writes the
+// entries table as CSV.
+struct LoadBench {
+  std::vector<std::string> target;
+  std::function<void()> fresh;
+  std::function<double(const std::string&)> loadCsv;
+  std::function<void(const std::string&)> dump;
+};
+
+void CompareLoad(benchmark::State& state, const LoadBench& bench) {
+  Data& data = Files();
+  const long entries = state.range(0);
+  const std::string& database = data.Database(entries);
+  const std::string empty = data.Directory() + "empty.dat";
+  const std::string csv = data.Directory() + "entries.csv";
+  WriteFile(empty, "");
+  std::vector<std::string> load = {BONARIX_EXPORT, data.Directory(), "BEN", database};
+  load.insert(load.end(), bench.target.begin(), bench.target.end());
+  std::vector<std::string> schemaOnly = {BONARIX_EXPORT, data.Directory(), "BEN", empty};
+  schemaOnly.insert(schemaOnly.end(), bench.target.begin(), bench.target.end());
+  bench.fresh();
+  Run(load);
+  bench.dump(csv);
+  double loaderMs = 0;
+  double exportMs = 0;
+  for (auto _ : state) {
+    bench.fresh();
+    Run(schemaOnly);
+    loaderMs += bench.loadCsv(csv);
+    bench.fresh();
+    const Child run = Run(load);
+    exportMs += run.ms;
+    state.SetIterationTime(run.ms / 1000);
+  }
+  ReportAgainstBaseline(state, "loader_ms", loaderMs, "export_ms", exportMs);
+  state.SetItemsProcessed(state.iterations() * entries);
+}
+
+void BM_SqliteLoadAgainstImport(benchmark::State& state) {
+  const std::string db = Files().Directory() + "lab.db";
+  CompareLoad(state, LoadBench{
+                         {"--sqlite", db},
+                         [db] { std::filesystem::remove(db); },
+                         [db](const std::string& csv) {
+                           return Shell("sqlite3 " + Quote(db) + " " + Quote(".import --csv " + csv + " entries"));
+                         },
+                         [db](const std::string& csv) {
+                           Shell("sqlite3 -csv " + Quote(db) + " 'SELECT * FROM entries' > " + Quote(csv));
+                         },
+                     });
+}
+BENCHMARK(BM_SqliteLoadAgainstImport)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The first line of a small text file; empty when it cannot be read.
+std::string FirstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// A throwaway PostgreSQL server for the run.
+class Server {
+public:
+  Server() {
+    if (!dir_.Made()) std::abort();
+    Shell(Quote(BONARIX_PG_CLUSTER) + " start " + Quote(dir_.File("server")) + " >/dev/null");
+    conninfo_ = FirstLine(dir_.File("server/conninfo"));
+    if (conninfo_.empty()) std::abort();
+  }
+  ~Server() { std::system((Quote(BONARIX_PG_CLUSTER) + " stop " + Quote(dir_.File("server"))).c_str()); }
+  std::string Conninfo(const std::string& database) const { return conninfo_ + " dbname=" + database; }
+  std::string Psql(const std::string& database, const std::string& command) const {
+    return "psql -X -q -v ON_ERROR_STOP=1 " + Quote(Conninfo(database)) + " -c " + Quote(command);
+  }
+
+private:
+  BenchDirectory dir_{"export-pg"};
+  std::string conninfo_;
+};
+
+void BM_PostgresLoadAgainstCopy(benchmark::State& state) {
+  static Server server;
+  CompareLoad(state, LoadBench{
+                         {"--postgres", server.Conninfo("lab")},
+                         [] {
+                           Shell(server.Psql("postgres", "DROP DATABASE IF EXISTS lab"));
+                           Shell(server.Psql("postgres", "CREATE DATABASE lab"));
+                         },
+                         [](const std::string& csv) {
+                           return Shell(server.Psql("lab", "\\copy entries FROM " + csv + " CSV"));
+                         },
+                         [](const std::string& csv) { Shell(server.Psql("lab", "\\copy entries TO " + csv + " CSV")); },
+                     });
+}
+BENCHMARK(BM_PostgresLoadAgainstCopy)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ExportCsvAgainstWc)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ExportNispAgainstWc(benchmark::State& state) { Compare(state, {BONARIX_EXPORT, "--nisp", "context"}); }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/tools/RegionFixture.h"
@@ -41,7 +42,7 @@ TEST(ExecutablesTest, ExitStatusAndOutputOfBothPrograms) {
 
   const Result exported = RunCommand(exporter + where);
   EXPECT_EQ(exported.status, 0);
-  EXPECT_NE(exported.out.find("\r\nKELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,"), std::string::npos);
+  EXPECT_NE(exported.out.find("\r\nPAC,3,KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,"), std::string::npos);
   EXPECT_EQ(RunCommand(exporter + " --nisp nothing" + where).status, 2);
 
   region.files["BASE.DAT"].push_back("not an entry");
@@ -50,6 +51,43 @@ TEST(ExecutablesTest, ExitStatusAndOutputOfBothPrograms) {
   region.files["FISH.DAT"][1] = "9";
   region.Write();
   EXPECT_EQ(RunCommand(check + where).status, 1);
+}
+
+// Two workstations loading into one SQLite file at once: both loads succeed, one after the other
+// (a deferred transaction would fail at once, as SQLite refuses a writer lock that could deadlock).
+TEST(ExecutablesTest, TwoSqliteLoadsAtOnceTakeTurns) {
+  RegionFixture region;
+  region.Write();
+  const std::string load = std::string("'") + BONARIX_EXPORT + "' '" + region.Directory() + "' PAC --sqlite '" +
+                           (region / "lab.db") + "' 2>/dev/null";
+  ASSERT_EQ(RunCommand(load).status, 0);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const std::string both = load + " & first=$!; " + load + "; second=$?; wait $first && [ $second -eq 0 ]";
+    EXPECT_EQ(std::system(both.c_str()), 0);
+  }
+}
+
+// An analyst's first step: the CSV of a region with accented names read by pandas without any
+// option (Debian's python3, where python3-pandas is installed).
+TEST(ExecutablesTest, TheCsvReadsInPandasAsItStands) {
+  RegionFixture region;
+  region.files["FISH.DAT"][2] = Lines::Fish("Gadus morhu\xE0, \"cod\"", 101, 10, 40);
+  region.files["BAG.DAT"][2] = Lines::Site(1, "OTPT", "Pointe \xE0 la Loutre", 17, 40);
+  region.Write();
+  const std::string csv = region / "export.csv";
+  ASSERT_EQ(RunCommand(std::string(BONARIX_EXPORT) + " '" + region.Directory() + "' PAC > '" + csv + "'").status, 0);
+  const std::string script =
+      "import pandas, sys\n"
+      "table = pandas.read_csv(sys.argv[1])\n"
+      "print(len(table), list(table.columns[:2]), table.loc[0, 'taxon'], table.loc[0, 'site'], sep='|')\n"
+      "print(table.groupby('site')['number of bones'].sum().to_dict())\n";
+  ASSERT_TRUE(WriteBytes(region / "read.py", script));
+  const Result read = RunCommand("/usr/bin/python3 '" + (region / "read.py") + "' '" + csv + "'");
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.out,
+            "3|['region', 'line']|Gadus morhu\xC3\xA0, \"cod\"|Pointe \xC3\xA0 la Loutre\n"
+            "{'Kelp Cove': 1, 'Pointe \xC3\xA0 la Loutre': 15}\n");
 }
 
 }  // namespace

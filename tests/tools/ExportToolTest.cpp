@@ -2,18 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "platform/files/FileFaults.h"
 #include "tests/tools/RegionFixture.h"
 #include "tests/tools/ToolRun.h"
 
 namespace {
 
 constexpr const char* kHeader =
-    "site code,site,space code,space number,space,context number,context,bone number,bone,taxon number,taxon,"
-    "family,catching method,bag number,number of bones\r\n";
+    "region,line,site code,site,space code,space number,space,context number,context,bone number,bone,taxon number,"
+    "taxon,family,catching method,bag number,number of bones\r\n";
+// The fixture's three entries as rows.
+constexpr const char* kRow1 =
+    "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench A,2,Lower midden,1,Dentary,101,Gadus morhua,Gadidae,Line fishing,15,3\r\n";
+constexpr const char* kRow2 =
+    "PAC,2,OTPT,Otter Point,OTPT-02,2,Trench B,1,Floor,2,Vertebra,102,Clupea harengus,Clupeidae,Netting,16,12\r\n";
+constexpr const char* kRow3 =
+    "PAC,3,KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,Line fishing,84,1\r\n";
 
 ToolRun Export(const RegionFixture& region, std::vector<std::string> more = {}) {
   std::vector<std::string> words = {region.Directory(), "PAC"};
@@ -29,11 +40,46 @@ TEST(ExportToolTest, WritesEveryEntryWithItsNames) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, std::string(kHeader) +
-                         "OTPT,Otter Point,OTPT-01,1,Trench A,2,Lower midden,1,Dentary,101,\"Gadus morhua, \"\"cod\"\"\","
-                         "Gadidae,Line fishing,15,3\r\n"
-                         "OTPT,Otter Point,OTPT-02,2,Trench B,1,Floor,2,Vertebra,102,Clupea harengus,Clupeidae,Netting,"
-                         "16,12\r\n"
-                         "KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,Line fishing,84,1\r\n");
+                         "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench A,2,Lower midden,1,Dentary,101,\"Gadus morhua, "
+                         "\"\"cod\"\"\",Gadidae,Line fishing,15,3\r\n" +
+                         kRow2 + kRow3);
+}
+
+struct EncodingCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string begins;  // the output's first bytes
+  std::string row;     // the first entry's row
+};
+
+TEST(ExportToolTest, NamesAreUtf8UnlessTheLabsBytesAreAskedFor) {
+  RegionFixture region;
+  // A taxon, a bone and a space in Windows-1252: a grave, e acute, the euro sign.
+  region.files["FISH.DAT"][2] = Lines::Fish("Gadus morhu\xE0", 101, 10, 40);
+  region.files["ANAT.DAT"][2] = Lines::Bone(1, "Dent\xE9");
+  region.files["EQUIV.DAT"][2] = Lines::Space(1, "OTPT-01", "Trench \x80");
+  region.files["BASE.DAT"] = {Lines::Entry("OTPT-01", 1, 2, 1, 3, 101, 15)};
+  region.Write();
+  const std::string utf8Row =
+      "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench \xE2\x82\xAC,2,Lower midden,1,Dent\xC3\xA9,101,Gadus morhu\xC3\xA0,"
+      "Gadidae,Line fishing,15,3\r\n";
+  const std::vector<EncodingCase> cases = {
+      {"default", {}, "region,", utf8Row},
+      {"utf-8", {"--encoding", "utf-8"}, "region,", utf8Row},
+      {"bom", {"--bom"}, "\xEF\xBB\xBFregion,", utf8Row},
+      {"cp1252",
+       {"--encoding=cp1252"},
+       "region,",
+       "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench \x80,2,Lower midden,1,Dent\xE9,101,Gadus morhu\xE0,Gadidae,"
+       "Line fishing,15,3\r\n"},
+  };
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = Export(region, c.options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind(c.begins, 0), 0u);
+    EXPECT_EQ(run.out.substr(run.out.find("\r\n") + 2), c.row);
+  }
 }
 
 TEST(ExportToolTest, ReportsEveryLineThatIsNotAnEntry) {
@@ -45,8 +91,8 @@ TEST(ExportToolTest, ReportsEveryLineThatIsNotAnEntry) {
                              Lines::Entry("KELP-01", 3, 1, 1, 1, 103, 85)));
   const ToolRun run = Export(region);
   EXPECT_EQ(run.status, 1);
-  const std::string row = "KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,Line fishing,84,1\r\n";
-  EXPECT_EQ(run.out, kHeader + row + row + row);
+  const std::string row = ",KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,Line fishing,84,1\r\n";
+  EXPECT_EQ(run.out, kHeader + ("PAC,1" + row) + ("PAC,4" + row) + ("PAC,6" + row));
   const std::string path = region.PathOf("BASE.DAT");
   EXPECT_EQ(run.err,
             path + ":2: not an entry (the last six fields should be whole numbers, but \"OTPT-01\" is not one): "
@@ -74,16 +120,20 @@ TEST(ExportToolTest, CtrlZEndsTheDataAndTheLinesAfterItAreCounted) {
   EXPECT_NE(run.err.find("2 lines of"), std::string::npos);
 }
 
-TEST(ExportToolTest, NamesMissingFromTheReferenceFilesAreLeftEmpty) {
+TEST(ExportToolTest, NamesMissingFromTheReferenceFilesAreLeftEmptyAndReported) {
   RegionFixture region;
   region.files["BASE.DAT"] = {Lines::Entry("ZZZ-01", 9, 9, 9, 4, 999, 7), Lines::Entry("KELP-01", 3, 1, 1, 1, 103, 84)};
   region.Write();
+  const std::string note =
+      "1 entry with a site, space, context, bone, taxon, family or catching method that the reference files do not hold";
   const ToolRun run = Export(region);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.rfind(std::string(kHeader) + ",,ZZZ-01,9,,9,,9,,999,,,,7,4\r\nKELP,Kelp Cove,", 0), 0u) << run.out;
-  EXPECT_NE(run.err.find("1 entry with a site, space, context, bone, taxon, family or catching method that the "
-                         "reference files do not hold"),
-            std::string::npos);
+  EXPECT_EQ(run.out.rfind(std::string(kHeader) + "PAC,1,,,ZZZ-01,9,,9,,9,,999,,,,7,4\r\nPAC,2,KELP,Kelp Cove,", 0), 0u)
+      << run.out;
+  EXPECT_NE(run.err.find(note), std::string::npos);
+  const ToolRun nisp = Export(region, {"--nisp", "taxon"});
+  EXPECT_EQ(nisp.status, 0);
+  EXPECT_NE(nisp.err.find(note), std::string::npos) << nisp.err;
 }
 
 TEST(ExportToolTest, SiteWithTheLongestCodeThatBeginsTheSpaceCode) {
@@ -95,8 +145,8 @@ TEST(ExportToolTest, SiteWithTheLongestCodeThatBeginsTheSpaceCode) {
   region.Write();
   const ToolRun run = Export(region);
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("\r\nOTPT,Otter Point,OTPT-01,"), std::string::npos);
-  EXPECT_NE(run.out.find("\r\nOT,Outer,OTX,"), std::string::npos);
+  EXPECT_NE(run.out.find("\r\nPAC,1,OTPT,Otter Point,OTPT-01,"), std::string::npos);
+  EXPECT_NE(run.out.find("\r\nPAC,2,OT,Outer,OTX,"), std::string::npos);
 }
 
 TEST(ExportToolTest, ReadsAWorkingCopyNamedOnTheCommandLine) {
@@ -106,8 +156,55 @@ TEST(ExportToolTest, ReadsAWorkingCopyNamedOnTheCommandLine) {
   const ToolRun run = Export(region, {region / "DELME.DAT"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::string(kHeader) +
-                         "OTPT,Otter Point,OTPT-02,2,Trench B,1,Floor,2,Vertebra,102,Clupea harengus,Clupeidae,Netting,"
-                         "16,5\r\n");
+                         "PAC,1,OTPT,Otter Point,OTPT-02,2,Trench B,1,Floor,2,Vertebra,102,Clupea harengus,Clupeidae,"
+                         "Netting,16,5\r\n");
+}
+
+struct FilterCase {
+  std::vector<std::string> options;
+  std::string rows;
+};
+
+TEST(ExportToolTest, FiltersBySiteSpaceAndBags) {
+  RegionFixture region;
+  region.Write();
+  const std::vector<FilterCase> cases = {
+      {{"--site", "OTPT"}, std::string(kRow1) + kRow2},
+      {{"--site", "KELP"}, kRow3},
+      {{"--site", "OT"}, ""},  // a site is named by its whole code
+      {{"--space", "OTPT-02"}, kRow2},
+      {{"--bags", "16-84"}, std::string(kRow2) + kRow3},
+      {{"--bags", "15-15"}, kRow1},
+      {{"--site", "OTPT", "--bags", "16-100"}, kRow2},
+  };
+  for (const FilterCase& c : cases) {
+    SCOPED_TRACE(c.options.front() + " " + c.options[1]);
+    const ToolRun run = Export(region, c.options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kHeader + c.rows);
+  }
+}
+
+TEST(ExportToolTest, AllRegionsOfTheProfileInOneTable) {
+  RegionFixture pacific;
+  pacific.Write();
+  RegionFixture north;
+  north.files["BASE.DAT"] = {Lines::Entry("KELP-01", 3, 1, 1, 2, 103, 90)};
+  north.Write();
+  for (const std::string name : {"FISH.DAT", "ANAT.DAT", "TAX.DAT", "CATCH.DAT", "EQUIV.DAT", "BAG.DAT", "BASE.DAT"}) {
+    ASSERT_EQ(std::rename(north.PathOf(name).c_str(), (north / ("NOR" + name)).c_str()), 0);
+  }
+  const std::string profile = pacific / "BONARIX.RUV";
+  ASSERT_TRUE(WriteBytes(profile, "[Regions]\r\nPAC=Pacific,\r\nNOR=North," + north.Directory() + "\r\n"));
+  const ToolRun run = RunTool(RunExport, {"--profile", profile, "--all"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::string(kHeader) + kRow1 + kRow2 + kRow3 +
+                         "NOR,1,KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,"
+                         "Line fishing,90,2\r\n");
+  const ToolRun nisp = RunTool(RunExport, {"--profile", profile, "--all", "--nisp", "site"});
+  EXPECT_EQ(nisp.out,
+            "region,site code,site,entries,NISP,NISP %\r\nPAC,KELP,Kelp Cove,1,1,5.56\r\n"
+            "PAC,OTPT,Otter Point,2,15,83.33\r\nNOR,KELP,Kelp Cove,1,2,11.11\r\ntotal,,,4,18,100.00\r\n");
 }
 
 struct NispCase {
@@ -124,20 +221,57 @@ TEST(ExportToolTest, NispSummaries) {
   region.Write();
   const std::vector<NispCase> cases = {
       {"taxon",
-       "taxon number,taxon,family,entries,NISP\r\n101,Gadus morhua,Gadidae,2,7\r\n102,Clupea harengus,Clupeidae,1,12\r\n"
-       "999,,,1,1\r\n"},
-      {"family", "family number,family,entries,NISP\r\n10,Gadidae,2,7\r\n20,Clupeidae,1,12\r\n,,1,1\r\n"},
-      {"element", "bone number,bone,entries,NISP\r\n1,Dentary,2,4\r\n2,Vertebra,2,16\r\n"},
+       "region,taxon number,taxon,family,entries,NISP,NISP %\r\nPAC,101,Gadus morhua,Gadidae,2,7,35.00\r\n"
+       "PAC,102,Clupea harengus,Clupeidae,1,12,60.00\r\nPAC,999,,,1,1,5.00\r\ntotal,,,,4,20,100.00\r\n"},
+      {"family",
+       "region,family number,family,entries,NISP,NISP %\r\nPAC,10,Gadidae,2,7,35.00\r\nPAC,20,Clupeidae,1,12,60.00\r\n"
+       "PAC,,,1,1,5.00\r\ntotal,,,4,20,100.00\r\n"},
+      {"method",
+       "region,method number,catching method,entries,NISP,NISP %\r\nPAC,1,Line fishing,2,7,35.00\r\n"
+       "PAC,2,Netting,1,12,60.00\r\nPAC,,,1,1,5.00\r\ntotal,,,4,20,100.00\r\n"},
+      {"element",
+       "region,bone number,bone,entries,NISP,NISP %\r\nPAC,1,Dentary,2,4,20.00\r\nPAC,2,Vertebra,2,16,80.00\r\n"
+       "total,,,4,20,100.00\r\n"},
       {"context",
-       "space code,context number,context,entries,NISP\r\nKELP-01,1,Ash,1,1\r\nOTPT-01,1,Upper midden,1,12\r\n"
-       "OTPT-01,2,Lower midden,2,7\r\n"},
+       "region,space code,context number,context,entries,NISP,NISP %\r\nPAC,KELP-01,1,Ash,1,1,5.00\r\n"
+       "PAC,OTPT-01,1,Upper midden,1,12,60.00\r\nPAC,OTPT-01,2,Lower midden,2,7,35.00\r\ntotal,,,,4,20,100.00\r\n"},
+      {"space",
+       "region,space code,space number,space,entries,NISP,NISP %\r\nPAC,KELP-01,3,Unit 1,1,1,5.00\r\n"
+       "PAC,OTPT-01,1,Trench A,2,7,35.00\r\nPAC,OTPT-01,2,\"Trench A, east\",1,12,60.00\r\ntotal,,,,4,20,100.00\r\n"},
+      {"site",
+       "region,site code,site,entries,NISP,NISP %\r\nPAC,KELP,Kelp Cove,1,1,5.00\r\nPAC,OTPT,Otter Point,3,19,95.00\r\n"
+       "total,,,4,20,100.00\r\n"},
+      {"element,site",
+       "region,bone number,bone,KELP Kelp Cove,OTPT Otter Point,total\r\nPAC,1,Dentary,1,3,4\r\n"
+       "PAC,2,Vertebra,0,16,16\r\ntotal,,,1,19,20\r\n"},
+      {"site,space",
+       "region,site code,site,KELP-01 3 Unit 1,OTPT-01 1 Trench A,\"OTPT-01 2 Trench A, east\",total\r\n"
+       "PAC,KELP,Kelp Cove,1,0,0,1\r\nPAC,OTPT,Otter Point,0,7,12,19\r\ntotal,,,1,7,12,20\r\n"},
   };
   for (const NispCase& c : cases) {
     SCOPED_TRACE(c.grouping);
     const ToolRun run = Export(region, {"--nisp", c.grouping});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, c.table);
   }
+}
+
+TEST(ExportToolTest, NispLeavesOutEntriesWithoutBonesAndSaysSo) {
+  RegionFixture region;
+  region.files["BASE.DAT"] = {Lines::Entry("OTPT-01", 1, 2, 1, 3, 101, 15), Lines::Entry("OTPT-01", 1, 2, 1, 0, 101, 16),
+                              Lines::Entry("OTPT-01", 1, 2, 1, -2, 101, 17)};
+  region.Write();
+  const ToolRun run = Export(region, {"--nisp", "taxon"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "region,taxon number,taxon,family,entries,NISP,NISP %\r\nPAC,101,Gadus morhua,Gadidae,1,3,100.00\r\n"
+            "total,,,,1,3,100.00\r\n");
+  const std::string path = region.PathOf("BASE.DAT");
+  EXPECT_EQ(run.err, path + ":2: an entry of 0 bones is left out of the NISP\n" + path +
+                         ":3: an entry of -2 bones is left out of the NISP\n"
+                         "bonarix-export: 2 entries with no bones left out of the NISP\n");
+  // The rows keep them: they are what the database holds.
+  EXPECT_EQ(Export(region).status, 0);
 }
 
 TEST(ExportToolTest, EmptyDatabaseGivesTheHeaderOnly) {
@@ -156,9 +290,19 @@ struct FailureCase {
   std::string err;                     // a fragment of the message
 };
 
-TEST(ExportToolTest, UsageErrorsAndMissingFilesEndWithStatusTwo) {
+TEST(ExportToolTest, UsageErrorsAndUnreadableFilesEndWithStatusTwo) {
   const std::vector<FailureCase> cases = {
-      {"unknown grouping", {"--nisp", "site"}, "", "--nisp takes taxon, family, element or context"},
+      {"unknown grouping", {"--nisp", "bag"}, "", "--nisp takes taxon, family, method, element"},
+      {"unknown cross grouping", {"--nisp", "taxon,bag"}, "", "--nisp takes taxon"},
+      {"unknown encoding", {"--encoding", "latin9"}, "", "--encoding takes utf-8 or cp1252"},
+      {"bom with the lab's bytes", {"--encoding", "cp1252", "--bom"}, "", "cannot be used with --encoding cp1252"},
+      {"bags without a range", {"--bags", "12"}, "", "--bags takes FROM-TO"},
+      {"bags backwards", {"--bags", "20-10"}, "", "--bags takes FROM-TO"},
+      {"bags not numbers", {"--bags", "a-b"}, "", "--bags takes FROM-TO"},
+      {"all without a profile", {"--all"}, "", "--all needs --profile FILE"},
+      {"two databases", {"--sqlite", "a.db", "--postgres", "dbname=x"}, "", "cannot be used together"},
+      {"load with a filter", {"--sqlite", "a.db", "--site", "OTPT"}, "", "cannot be used with --nisp"},
+      {"load with the lab's bytes", {"--sqlite", "a.db", "--encoding", "cp1252"}, "", "a database holds UTF-8 text"},
       {"too many operands", {"a", "b"}, "", "too many operands"},
       {"missing database", {}, "BASE.DAT", "PACBASE.DAT: No such file or directory"},
       {"missing named database", {"nothere.dat"}, "", "cannot open nothere.dat: No such file or directory"},
@@ -177,6 +321,34 @@ TEST(ExportToolTest, UsageErrorsAndMissingFilesEndWithStatusTwo) {
   const ToolRun bare = RunTool(RunExport, {"--colour"});
   EXPECT_EQ(bare.status, 2);
   EXPECT_NE(bare.err.find("Try 'bonarix-export --help'."), std::string::npos);
+}
+
+TEST(ExportToolTest, AReferenceFileThatCannotBeReadIsAnErrorNotBlankNames) {
+  {
+    SCOPED_TRACE("read error");
+    RegionFixture region;
+    region.Write();
+    FileFaults::Reset();
+    FileFaults::FailNth(FileOp::Read, 1, EIO);  // the first read is FISH.DAT's
+    const ToolRun run = Export(region);
+    FileFaults::Reset();
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "bonarix-export: cannot read " + region.PathOf("FISH.DAT") + ": Input/output error\n");
+  }
+  for (const std::string name : {"FISH.DAT", "EQUIV.DAT", "BAG.DAT"}) {
+    SCOPED_TRACE(name);
+    RegionFixture region;
+    region.files.erase(name);
+    region.Write();
+    ASSERT_TRUE(std::filesystem::create_directory(region.PathOf(name)));
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--nisp", "taxon"}}) {
+      const ToolRun run = Export(region, options);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "bonarix-export: cannot read " + region.PathOf(name) + ": Is a directory\n");
+    }
+  }
 }
 
 TEST(ExportToolTest, HelpGoesToStandardOutput) {
