@@ -40,7 +40,8 @@ constexpr const char* kUsage =
     "  --name-width N    width of the name column of the reference files (default 40)\n"
     "  --nisp GROUPING   print instead the number of bones per taxon, family, element or\n"
     "                    context\n"
-    "  --help            show this text\n"
+    "  -h, --help        show this text\n"
+    "  --version         show the version\n"
     "\n"
     "Lines that are not entries are reported on standard error with their line numbers.\n"
     "Exit status: 0 every line exported, 1 some lines were not entries, 2 a usage error or a\n"
@@ -222,10 +223,14 @@ std::optional<EntryLine> ReadEntry(const PhysicalLine& line, std::string& proble
 }  // namespace
 
 int RunExport(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  const ArgumentList arguments = ReadArguments(argc, argv, {"profile", "name-width", "nisp"}, {"help"});
+  const ArgumentList arguments = ReadArguments(argc, argv, {"profile", "name-width", "nisp"}, {"help", "version"});
   if (!arguments.error.empty()) return UsageError(err, arguments.error);
   if (arguments.Has("help")) {
     out << kUsage;
+    return 0;
+  }
+  if (arguments.Has("version")) {
+    out << kName << " " << BONARIX_VERSION << "\n";
     return 0;
   }
   const RegionLookup lookup = LocateRegion(arguments);
