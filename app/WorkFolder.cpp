@@ -104,9 +104,10 @@ bool EnterStartPlace(StartPlace& place) {
 
 std::string FirstStartNotice(const std::string& folder) {
   return "Your work folder is\n" + folder +
-         "\nmade now from the sample regions, and the program works there from now on.\n\n"
-         "To record for the lab's own regions, add each to the [Regions] section of\n" +
+         "\nmade now from the sample regions.\nThe program works there from now on.\n\n"
+         "To record for the lab's own regions, add each one\nto the [Regions] section of\n" +
          folder + "/" + kProfileName +
-         "\nas a line CODE=Name,directory/ (the directory of its files, ending in /),\n"
+         "\nas a line  CODE=Name,directory/\n"
+         "(the directory of the region's files, ending in /),\n"
          "then choose it with Change Region.";
 }
