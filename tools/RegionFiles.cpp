@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <utility>
@@ -140,6 +141,11 @@ RegionLookup FromProfile(const ArgumentList& arguments) {
   }
   if (!FileExists(profilePath)) {
     lookup.error = "cannot find the profile " + profilePath;
+    return lookup;
+  }
+  std::error_code ignored;
+  if (std::filesystem::is_directory(ResolvePath(profilePath), ignored)) {
+    lookup.error = profilePath + " is a directory, not a profile";
     return lookup;
   }
   const ProfileStore profile(profilePath);
