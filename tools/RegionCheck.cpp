@@ -9,20 +9,18 @@
 #include <utility>
 
 #include "platform/files/Path.h"
-#include "tools/EntryLine.h"
-#include "tools/LockNote.h"
-#include "tools/PhysicalLineReader.h"
-
 #include "refdata/NameWidth.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/TextUtils.h"
+#include "tools/EntryLine.h"
 #include "tools/FileShape.h"
+#include "tools/LockNote.h"
 #include "tools/MessageText.h"
 #include "tools/NumberedReader.h"
+#include "tools/PhysicalLineReader.h"
 
 namespace {
 
-// The order in which findings are listed.
 // The order in which findings are listed; the lock and each recovery copy follow.
 enum FileIndex { kFish, kAnat, kTax, kCatch, kEquiv, kBag, kBase, kLock, kRecovery };
 
