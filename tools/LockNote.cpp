@@ -56,6 +56,12 @@ LockHolder ReadLockHolder(std::string_view bytes) {
   LockHolder holder;
   std::string* slots[] = {&holder.user, &holder.host, &holder.pid, &holder.start};
   for (std::size_t i = 0; i < fields.size(); ++i) *slots[i] = fields[i];
+  // The fields end up on a terminal: a control byte in a damaged lock is shown as '?'.
+  for (std::string* slot : slots) {
+    for (char& c : *slot) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+  }
   holder.parsed = fields.size() == 4 && IsDecimal(holder.pid);
   return holder;
 }

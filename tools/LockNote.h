@@ -6,7 +6,7 @@
 /// What a region's lock file BONARIX.LCK says: one line "USER HOST PID START", ended by CR LF
 /// or LF, anything after the fourth field ignored.
 struct LockHolder {
-  /// The four fields; "?" for one the line lacks.
+  /// The four fields; "?" for one the line lacks, and in place of any control byte.
   std::string user = "?";
   std::string host = "?";
   std::string pid = "?";

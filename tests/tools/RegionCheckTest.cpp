@@ -451,6 +451,8 @@ TEST(RegionCheckTest, LockAndRecoveryCopiesAreNotes) {
       {"lock that is no lock line", {{"BONARIX.LCK", "busy\r\n"}},
        {{"/BONARIX.LCK", "1: the region is held by \"busy\" on \"?\" (process ?) since ?; its line is not the four "
                          "fields of a lock"}}},
+      {"lock with control bytes", {{"BONARIX.LCK", "ann lab 12\x1b[2J 2026\x07\r\n"}},
+       {{"/BONARIX.LCK", "1: the region is held by \"ann\" on \"lab\" (process 12?[2J) since 2026?; its line is not"}}},
       {"recovery copies, in their order, with the entries the database lacks",
        {{"delme.dat.2", "x"},
         {"delme.dat.10", "y"},
