@@ -311,17 +311,13 @@ const std::vector<CheckCase>& Cases() {
        [](RegionFixture& r) {
          for (int i = 0; i < 25; ++i) r.files["BASE.DAT"].push_back("note " + std::to_string(i));
        },
-       {{"BASE.DAT", 4, "the line is not an entry"}, {"BASE.DAT", 5, "the line is not an entry"},
-        {"BASE.DAT", 6, "the line is not an entry"}, {"BASE.DAT", 7, "the line is not an entry"},
-        {"BASE.DAT", 8, "the line is not an entry"}, {"BASE.DAT", 9, "the line is not an entry"},
-        {"BASE.DAT", 10, "the line is not an entry"}, {"BASE.DAT", 11, "the line is not an entry"},
-        {"BASE.DAT", 12, "the line is not an entry"}, {"BASE.DAT", 13, "the line is not an entry"},
-        {"BASE.DAT", 14, "the line is not an entry"}, {"BASE.DAT", 15, "the line is not an entry"},
-        {"BASE.DAT", 16, "the line is not an entry"}, {"BASE.DAT", 17, "the line is not an entry"},
-        {"BASE.DAT", 18, "the line is not an entry"}, {"BASE.DAT", 19, "the line is not an entry"},
-        {"BASE.DAT", 20, "the line is not an entry"}, {"BASE.DAT", 21, "the line is not an entry"},
-        {"BASE.DAT", 22, "the line is not an entry"}, {"BASE.DAT", 23, "the line is not an entry"},
-        {"BASE.DAT", 28, "and 5 more lines like the 20 above, the last of them here"}}},
+       [] {
+         // The first 20 listed, on lines 4 to 23, then one count at the last.
+         std::vector<Expected> expected;
+         for (std::int64_t line = 4; line <= 23; ++line) expected.push_back({"BASE.DAT", line, "the line is not an entry"});
+         expected.push_back({"BASE.DAT", 28, "and 5 more lines like the 20 above, the last of them here"});
+         return expected;
+       }()},
 
       // Directories where a file belongs.
       {"directory for the family file",
