@@ -1,10 +1,11 @@
 # Installation and the Debian package.
 #
-# `cmake --install` puts the program in bin/, its desktop entry in share/applications/, its icon
-# (exported from the program's own icon at build time) in share/icons/hicolor/32x32/apps/, the
-# sample region and the user guide in share/; `cpack` (from the build directory) makes a .deb
-# of the same files. The program looks for BONARIX.RUV beside its executable, so a lab runs a
-# copy of it in a work folder: bin/bonarix-make-workfolder makes one (see docs/guide.md).
+# `cmake --install` puts the program in bin/, its desktop entry in share/applications/, its icons
+# (exported from the program's own icon at build time, 16 to 256 pixels and an SVG) under
+# share/icons/hicolor/, the sample region, the manual pages, the user guide, the copyright and
+# the changelog in share/; `cpack` (from the build directory) makes a .deb of the same files.
+# The installed program runs in the user's work folder ~/Bonarix, which its first start makes
+# from the sample; bin/bonarix-make-workfolder makes other work folders (see docs/guide.md).
 include(GNUInstallDirs)
 
 option(BONARIX_TOUR "Build the tour that takes the user guide's screenshots" ON)
@@ -25,29 +26,35 @@ install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/make-workfolder
         DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME bonarix-make-workfolder)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/bonarix.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${BONARIX_ICON_PNG}
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME bonarix.png)
+foreach(size IN LISTS BONARIX_ICON_SIZES)
+  install(FILES ${BONARIX_ICON_DIR}/bonarix-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME bonarix.png)
+endforeach()
+install(FILES ${BONARIX_ICON_DIR}/bonarix.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(DIRECTORY ${BONARIX_MAN_DIR}/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 FILES_MATCHING PATTERN "*.1.gz")
 # The sample region: the start of a new work folder (make-workfolder copies it from here).
 install(FILES ${CMAKE_SOURCE_DIR}/sample/BONARIX.RUV
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bonarix/sample)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/sample/pacific ${CMAKE_SOURCE_DIR}/sample/atlantic
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bonarix/sample)
 set(BONARIX_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/bonarix)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/guide.md DESTINATION ${BONARIX_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/docs/guide.md ${CMAKE_SOURCE_DIR}/packaging/copyright ${BONARIX_CHANGELOG_GZ}
+        DESTINATION ${BONARIX_DOC_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images DESTINATION ${BONARIX_DOC_DIR}
         FILES_MATCHING PATTERN "*.png")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME bonarix)
 set(CPACK_PACKAGE_VENDOR "Bonarix")
-set(CPACK_PACKAGE_CONTACT "Bonarix maintainers <bonarix@localhost>")
+# The project has no mail address of its own yet; example.org says so rather than pretending.
+set(CPACK_PACKAGE_CONTACT "Bonarix maintainers <bonarix@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Capture fish-bone identifications, one bag at a time")
 set(CPACK_PACKAGE_DESCRIPTION
-  "The desktop form with which an archaeozoological laboratory records fish-bone
-identifications: stratigraphic context, number of bones, bone and taxon per bag,
-appended to the region's database through working copies that replace the real
-files only when the work is accepted. With the companion tools bonarix-check
-and bonarix-export.")
+  "The desktop form with which an archaeozoological laboratory records
+fish-bone identifications: stratigraphic context, number of bones, bone and
+taxon per bag, appended to the region's database through working copies that
+replace the real files only when the work is accepted. With the companion
+tools bonarix-check and bonarix-export.")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

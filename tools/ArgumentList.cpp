@@ -13,7 +13,9 @@ ArgumentList ReadArguments(int argc, const char* const* argv, const std::set<std
   ArgumentList list;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i] == nullptr ? std::string() : std::string(argv[i]);
+    std::string word = argv[i] == nullptr ? std::string() : std::string(argv[i]);
+    // The one short option every tool takes.
+    if (!optionsEnded && word == "-h" && flags.count("help") != 0) word = "--help";
     if (optionsEnded || !IsOption(word)) {
       if (!optionsEnded && word == "--") {
         optionsEnded = true;

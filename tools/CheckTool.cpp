@@ -1,9 +1,11 @@
 #include "tools/CheckTool.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tools/ArgumentList.h"
+#include "tools/MessageText.h"
 #include "tools/RegionCheck.h"
 #include "tools/RegionFiles.h"
 
@@ -13,22 +15,29 @@ constexpr const char* kUsage =
     "Usage: bonarix-check [--name-width N] DIRECTORY CODE\n"
     "       bonarix-check --profile BONARIX.RUV CODE\n"
     "\n"
-    "Reads a region's reference files (FISH.DAT, ANAT.DAT, TAX.DAT, CATCH.DAT, EQUIV.DAT,\n"
-    "BAG.DAT) the way the capture program does and reports, with file and line number, what\n"
-    "will surprise a user: files that cannot be opened, counts that do not match the lines,\n"
-    "space blocks out of step, numbers whose digits run into the next field, bag numbers the\n"
-    "rewrite after a save would not find, duplicate numbers and site codes, numbers with which\n"
-    "a save is refused, spaces that begin with no site's code, taxa and families whose family\n"
-    "or catching method is missing, lines longer than 999 characters, NUL bytes, and a Ctrl-Z\n"
-    "before the end (also in BASE.DAT). DIRECTORY and CODE are as a profile's [Regions] line\n"
-    "gives them: the directory ends in its separator, so data/ and PAC read data/PACFISH.DAT.\n"
-    "Nothing is ever written.\n"
+    "Reads a region's files (FISH.DAT, ANAT.DAT, TAX.DAT, CATCH.DAT, EQUIV.DAT, BAG.DAT and\n"
+    "BASE.DAT) the way the capture program does and reports, with file and line number, what\n"
+    "would make it read, record or number wrongly: files that cannot be opened or are\n"
+    "directories, files written as UTF-8, counts that do not match the lines, space blocks out\n"
+    "of step, numbers whose digits run into the next field, names that begin before their\n"
+    "column, bag numbers the rewrite after a save would not find, duplicate numbers and site\n"
+    "codes, numbers with which a save is refused, spaces that begin with no site's code, taxa\n"
+    "and families whose family or catching method is missing, lines longer than 999\n"
+    "characters, NUL bytes, a Ctrl-Z before the end; in BASE.DAT a last line without its line\n"
+    "end, lines that are not entries, entries naming what no file holds, bag numbers at or\n"
+    "above their site's next bag number and bags with two entries. Notes, which are not faults:\n"
+    "a count larger than the lines present, a held region lock (BONARIX.LCK) and recovery\n"
+    "copies (delme.dat.N) with the entries they hold beyond BASE.DAT.\n"
+    "DIRECTORY and CODE are as a profile's [Regions] line gives them: the directory ends in its\n"
+    "separator, so data/ and PAC read data/PACFISH.DAT. Nothing is ever written.\n"
     "\n"
     "  --profile FILE    take the region's directory and NameWidth from the profile\n"
     "  --name-width N    width of the name column of the reference files (default 40)\n"
-    "  --help            show this text\n"
+    "  -h, --help        show this text\n"
+    "  --version         show the version\n"
     "\n"
-    "Exit status: 0 nothing found, 1 problems found, 2 a usage error.\n";
+    "Exit status: 0 no fault found (notes alone give 0), 1 faults found, 2 a usage error or a\n"
+    "report that could not be written.\n";
 
 int UsageError(std::ostream& err, const std::string& text) {
   err << "bonarix-check: " << text << "\nTry 'bonarix-check --help'.\n";
@@ -41,16 +50,29 @@ void Write(std::ostream& out, const Finding& finding) {
     if (finding.line > 0) out << finding.line << ":";
     out << " ";
   }
+  if (finding.severity == Severity::Note) out << "note: ";
   out << finding.text << "\n";
+}
+
+// "2 problems found", "no problems found, 1 note".
+std::string Summary(std::int64_t faults, std::int64_t notes) {
+  std::string text = faults == 0 ? std::string("no problems") : Counted(faults, "problem");
+  text += " found";
+  if (notes > 0) text += ", " + Counted(notes, "note");
+  return text + "\n";
 }
 
 }  // namespace
 
 int RunCheck(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  const ArgumentList arguments = ReadArguments(argc, argv, {"profile", "name-width"}, {"help"});
+  const ArgumentList arguments = ReadArguments(argc, argv, {"profile", "name-width"}, {"help", "version"});
   if (!arguments.error.empty()) return UsageError(err, arguments.error);
   if (arguments.Has("help")) {
     out << kUsage;
+    return 0;
+  }
+  if (arguments.Has("version")) {
+    out << "bonarix-check " << BONARIX_VERSION << "\n";
     return 0;
   }
   const RegionLookup lookup = LocateRegion(arguments);
@@ -59,13 +81,22 @@ int RunCheck(int argc, const char* const* argv, std::ostream& out, std::ostream&
 
   std::vector<Finding> findings;
   for (const std::string& note : lookup.notes) findings.push_back(Finding{arguments.options.at("profile"), 0, note});
-  RegionCheck check(*lookup.region, err);
-  for (Finding& finding : check.Run()) findings.push_back(std::move(finding));
-  for (const Finding& finding : findings) Write(out, finding);
-  if (findings.empty()) {
-    out << "no problems found\n";
-    return 0;
+  if (lookup.nameWidthFault) {
+    findings.push_back(
+        Finding{arguments.options.at("profile"), lookup.nameWidthFault->line, lookup.nameWidthFault->text});
   }
-  out << findings.size() << (findings.size() == 1 ? " problem" : " problems") << " found\n";
-  return 1;
+  RegionCheck check(*lookup.region, err, lookup.nameWidthFault ? WidthColumns::Skip : WidthColumns::Check);
+  for (Finding& finding : check.Run()) findings.push_back(std::move(finding));
+  std::int64_t faults = 0;
+  for (const Finding& finding : findings) {
+    Write(out, finding);
+    if (finding.severity == Severity::Fault) ++faults;
+  }
+  out << Summary(faults, static_cast<std::int64_t>(findings.size()) - faults);
+  out.flush();
+  if (!out) {
+    err << "bonarix-check: the report could not be written\n";
+    return 2;
+  }
+  return faults == 0 ? 0 : 1;
 }

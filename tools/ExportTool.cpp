@@ -54,7 +54,8 @@ constexpr const char* kUsage =
     "  --sqlite FILE        load the entries and the names into a SQLite database instead\n"
     "  --postgres CONNINFO  load them into a PostgreSQL database instead (a libpq connection\n"
     "                       string, as \"dbname=lab host=/run/postgresql\")\n"
-    "  --help               show this text\n"
+    "  -h, --help           show this text\n"
+    "  --version            show the version\n"
     "\n"
     "A database load runs in one transaction and can be repeated: it adds the entries that are\n"
     "new, mends those that changed, removes those no longer in the file, and refreshes the names.\n"
@@ -91,6 +92,7 @@ struct EntryFilter {
 struct ExportOptions {
   ArgumentList arguments;
   bool help = false;
+  bool version = false;
   bool all = false;
   TextCoding coding = TextCoding::Utf8;
   CsvRows::Bom bom = CsvRows::Bom::Without;
@@ -112,11 +114,12 @@ ExportOptions ReadExportOptions(int argc, const char* const* argv, std::string& 
   options.arguments = ReadArguments(argc, argv,
                                     {"profile", "name-width", "nisp", "encoding", "site", "space", "bags", "sqlite",
                                      "postgres"},
-                                    {"help", "bom", "all"});
+                                    {"help", "version", "bom", "all"});
   const ArgumentList& arguments = options.arguments;
   error = arguments.error;
   if (!error.empty()) return options;
   options.help = arguments.Has("help");
+  options.version = arguments.Has("version");
   options.all = arguments.Has("all");
   const auto value = [&](const char* name) { return arguments.options.at(name); };
   if (arguments.Has("encoding")) {
@@ -314,6 +317,10 @@ int RunExport(int argc, const char* const* argv, std::ostream& out, std::ostream
   if (!error.empty()) return UsageError(err, error);
   if (options.help) {
     out << kUsage;
+    return 0;
+  }
+  if (options.version) {
+    out << kName << " " << BONARIX_VERSION << "\n";
     return 0;
   }
   const std::vector<ExportSource> sources = Sources(options, err, error);

@@ -1,11 +1,75 @@
 #include "tools/FileShape.h"
 
+#include <sys/stat.h>
+
 #include <string>
 
+#include "platform/files/Path.h"
 #include "tools/Progress.h"
+
+namespace {
+
+// The length of the UTF-8 character that starts at text[i] (a byte above 127), or 0 when the
+// bytes there are not one well-formed character (overlong forms and surrogates included).
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = i + 2; k < i + length; ++k) {
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// Looks through a line's kept text for bytes above 127: the first well-formed UTF-8 character
+// is kept in first; a byte that is not part of one sets foreign.
+void ScanEncoding(const PhysicalLine& line, std::optional<Utf8Mark>& first, bool& foreign) {
+  const std::string_view text = line.text;
+  for (std::size_t i = 0; i < text.size() && !foreign; ++i) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) continue;
+    const std::size_t length = Utf8Length(text, i);
+    // A character cut where the kept text of a long line ends says nothing either way.
+    if (length == 0 && line.length > text.size() && text.size() - i < 4) return;
+    if (length == 0) {
+      foreign = true;
+      return;
+    }
+    if (!first) {
+      first = Utf8Mark{line.number, static_cast<std::int64_t>(i), std::string(text.substr(i, length))};
+    }
+    i += length - 1;
+  }
+}
+
+bool IsDirectory(std::string_view labPath) {
+  struct stat status {};
+  return ::stat(ResolvePath(labPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
 
 FileShape ScanFile(std::string_view labPath, std::ostream& progressOut) {
   FileShape shape;
+  if (IsDirectory(labPath)) {
+    shape.isDirectory = true;
+    return shape;
+  }
   PhysicalLineReader reader(labPath);
   shape.opened = reader.IsOpen();
   shape.openError = reader.OpenError();
@@ -13,6 +77,8 @@ FileShape ScanFile(std::string_view labPath, std::ostream& progressOut) {
   Progress progress(progressOut, "reading " + std::string(labPath), reader.FileSize(),
                     Progress::ForStandardError(reader.FileSize()));
   std::int64_t pieces = 0;
+  std::optional<Utf8Mark> firstUtf8;
+  bool foreignBytes = false;
   PhysicalLine line;
   while (reader.Next(line)) {
     const std::uint64_t taken = line.length + (line.ended ? 1 : 0);
@@ -23,9 +89,11 @@ FileShape ScanFile(std::string_view labPath, std::ostream& progressOut) {
       if (shape.nulLines.size() < FileShape::kListedNuls) shape.nulLines.push_back(NulLine{line.number, line.firstNul});
       ++shape.nulLineCount;
     }
+    if (!foreignBytes) ScanEncoding(line, firstUtf8, foreignBytes);
     progress.Update(reader.BytesRead());
   }
   shape.readFailed = reader.ReadFailed();
   shape.ctrlZ = reader.CtrlZ();
+  if (!foreignBytes) shape.utf8 = std::move(firstUtf8);
   return shape;
 }

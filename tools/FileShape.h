@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,10 +28,21 @@ struct NulLine {
   std::int64_t column = 0;
 };
 
+/// Where a file first holds a character written as UTF-8 (two to four bytes the program takes
+/// as as many Windows-1252 characters).
+struct Utf8Mark {
+  std::int64_t line = 0;
+  std::int64_t column = 0;
+  /// The bytes of that character.
+  std::string bytes;
+};
+
 /// What a file looks like to the program's text reads, beyond its records.
 struct FileShape {
   bool opened = false;
   int openError = 0;
+  /// True when a directory stands where the file belongs (opened stays false).
+  bool isDirectory = false;
   bool readFailed = false;
   /// Every line longer than one read, in file order.
   std::vector<LongLine> longLines;
@@ -39,6 +51,9 @@ struct FileShape {
   std::int64_t nulLineCount = 0;
   /// The first Ctrl-Z, when one stands in the file.
   std::optional<CtrlZMark> ctrlZ;
+  /// Set when every byte above 127 the file holds is part of a well-formed UTF-8 character
+  /// and there is at least one such character: the file was written as UTF-8.
+  std::optional<Utf8Mark> utf8;
 
   static constexpr std::size_t kListedNuls = 100;
 };

@@ -2,20 +2,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
+#include "platform/files/Path.h"
 #include "refdata/NameWidth.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/TextUtils.h"
+#include "tools/EntryLine.h"
 #include "tools/FileShape.h"
+#include "tools/LockNote.h"
 #include "tools/MessageText.h"
 #include "tools/NumberedReader.h"
+#include "tools/PhysicalLineReader.h"
 
 namespace {
 
-// The order in which findings are listed.
-enum FileIndex { kFish, kAnat, kTax, kCatch, kEquiv, kBag, kBase };
+// The order in which findings are listed; the lock and each recovery copy follow.
+enum FileIndex { kFish, kAnat, kTax, kCatch, kEquiv, kBag, kBase, kLock, kRecovery };
 
 constexpr std::int32_t kLastBagNumber = 999999;
 constexpr std::int64_t kSiteCodeColumn = 7;
@@ -77,6 +84,38 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// A code without the blanks and tabs around it, as an entry line carries it.
+std::string CodeOf(std::string_view code) {
+  while (!code.empty() && (code.front() == ' ' || code.front() == '\t')) code.remove_prefix(1);
+  while (!code.empty() && (code.back() == ' ' || code.back() == '\t')) code.remove_suffix(1);
+  return std::string(code);
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A recovery copy's name: delme.dat.N, N decimal (a copy whose entries were added back carries
+// .done after it and is not one).
+bool IsRecoveryCopyName(std::string_view name) {
+  constexpr std::string_view kPrefix = "delme.dat.";
+  if (name.size() <= kPrefix.size() || !EqualIgnoringCase(name.substr(0, kPrefix.size()), kPrefix)) return false;
+  return std::all_of(name.begin() + kPrefix.size(), name.end(), IsDigit);
+}
+
+// The number of a recovery copy's name, for listing the copies in order.
+std::uint64_t RecoveryNumber(const std::string& name) {
+  return std::strtoull(name.c_str() + std::strlen("delme.dat."), nullptr, 10);
+}
+
+// A line of BASE.DAT (or of a copy) as a key: its text without the line end.
+std::string LineKey(const PhysicalLine& line) { return std::string(line.text); }
+
 }  // namespace
 
 struct RegionCheck::FileKind {
@@ -104,8 +143,11 @@ struct RegionCheck::OpenFile {
   std::int32_t count = 0;
 };
 
-RegionCheck::RegionCheck(const RegionFiles& region, std::ostream& progressOut)
-    : region_(region), progressOut_(progressOut) {
+RegionCheck::RegionCheck(const RegionFiles& region, std::ostream& progressOut, WidthColumns columns)
+    : region_(region),
+      progressOut_(progressOut),
+      columns_(columns),
+      widthColumns_(columns == WidthColumns::Check && region.NameWidth() > 0) {
   SetNameWidth(region.NameWidth());
 }
 
@@ -115,16 +157,28 @@ void RegionCheck::Report(std::int64_t line, std::string text) {
   findings_.push_back({fileIndex_, Finding{file_, line, std::move(text)}});
 }
 
+void RegionCheck::Note(std::int64_t line, std::string text) {
+  findings_.push_back({fileIndex_, Finding{file_, line, std::move(text), Severity::Note}});
+}
+
+bool RegionCheck::Clean(int index) const {
+  return std::none_of(findings_.begin(), findings_.end(), [&](const auto& entry) {
+    return entry.first == index && entry.second.severity == Severity::Fault;
+  });
+}
+
 void RegionCheck::Select(int index) {
   fileIndex_ = index;
   file_ = paths_[index];
 }
 
 std::vector<Finding> RegionCheck::Run() {
-  if (region_.NameWidth() <= 0) {
+  if (columns_ == WidthColumns::Check && region_.NameWidth() <= 0) {
     fileIndex_ = -1;
     file_.clear();
-    Report(0, "NameWidth is " + Text(region_.NameWidth()) + ": every name read from the reference files is empty");
+    Report(0, "NameWidth is " + Text(region_.NameWidth()) +
+                  ": every name read from the reference files is empty (the columns after the names are not "
+                  "checked)");
   }
   CheckTaxa();
   CheckBones();
@@ -132,8 +186,10 @@ std::vector<Finding> RegionCheck::Run() {
   CheckMethods();
   CheckSpaces();
   CheckSites();
-  CheckDatabase();
   CheckReferences();
+  CheckDatabase();
+  CheckLock();
+  CheckRecoveryCopies();
   std::stable_sort(findings_.begin(), findings_.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first < b.first : a.second.line < b.second.line;
   });
@@ -147,6 +203,11 @@ std::unique_ptr<RegionCheck::OpenFile> RegionCheck::Open(const FileKind& kind) {
   paths_[kind.index] = region_.Path(kind.name);
   Select(kind.index);
   auto file = std::make_unique<OpenFile>(file_, progressOut_);
+  if (file->shape.isDirectory) {
+    Report(0, std::string("is a directory, where the file belongs: the program reads no line from it, so ") +
+                  kind.emptyEffect);
+    return nullptr;
+  }
   if (!file->shape.opened || !file->reader.IsOpen()) {
     Report(0, std::string("cannot be opened (") + std::strerror(file->shape.openError) +
                   "): the program stops with \"" + kind.missingMessage + "\"" + region_.SeparatorHint());
@@ -191,6 +252,19 @@ void RegionCheck::ReportShape(const OpenFile& file) {
                                   " after it never read");
   }
   if (shape.readFailed) Report(0, "reading the file failed before its end");
+  if (shape.utf8) {
+    std::string bytes;
+    for (const char c : shape.utf8->bytes) {
+      static const char kHex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      bytes += std::string(bytes.empty() ? "" : " ") + kHex[byte >> 4] + kHex[byte & 15];
+    }
+    Report(shape.utf8->line, "the file is written as UTF-8 (column " + Text(shape.utf8->column) +
+                                 " holds the bytes " + bytes +
+                                 " of one character): the program reads each byte as a Windows-1252 character, so "
+                                 "such names show garbled and every column after them shifts; save the file as "
+                                 "Windows-1252");
+  }
 }
 
 // Compares the count on line 2 with the lines the walk found (and those left after it).
@@ -221,7 +295,7 @@ void RegionCheck::ReportCount(OpenFile& file, const FileKind& kind, bool dataEnd
     return;
   }
   if (dataEnded && file.count > 0) {
-    Report(2, "the count on line 2 is " + Text(file.count) + ", but the file holds only " +
+    Note(2, "the count on line 2 is " + Text(file.count) + ", but the file holds only " +
                   Counted(recordsRead, kind.records) + headerHint);
     return;
   }
@@ -266,6 +340,23 @@ void RegionCheck::CheckNumberField(const Item& record, std::int64_t column, std:
   }
 }
 
+// A name written from an earlier column than the program reads it from ("1 Dentary" in
+// ANAT.DAT) loses its first letters on the form.
+void RegionCheck::CheckNameColumn(const Item& record, std::int64_t nameColumn, const char* what, std::int64_t line) {
+  const NumberSpan span = SpanAt(record, 0);
+  // A number reaching into the name's column is reported as such.
+  if (span.first >= 0 && span.end > nameColumn) return;
+  const std::int64_t from = span.first >= 0 ? span.end : 0;
+  const std::int64_t end = std::min<std::int64_t>(nameColumn, record.Length());
+  for (std::int64_t column = from; column < end; ++column) {
+    if (record.Line()[column] == ' ') continue;
+    Report(line, std::string("the ") + what + " begins in column " + Text(column) + ", before column " +
+                     Text(nameColumn) + " where the program reads it: the form shows " +
+                     Quoted(Trimmed(record.Name())));
+    return;
+  }
+}
+
 void RegionCheck::CheckUnreadColumn(const Item& record, std::int64_t column, const char* hint, std::int64_t line) {
   if (column < 0 || column >= record.Length() || record.Line()[column] == ' ') return;
   Report(line, "column " + Text(column) + ", which the program does not read, holds " +
@@ -287,7 +378,8 @@ constexpr const char* kNameTooLong = "the name may be longer than NameWidth, or 
 void RegionCheck::CheckTaxa() {
   static const FileKind kind{kFish, "FISH.DAT", ReadingRule::A, "the taxon list stays empty", kCouldNotFind};
   const std::int64_t width = region_.NameWidth();
-  WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
+  taxaRead_ = WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
+    if (!widthColumns_) return;
     Fish fish;
     fish.Parse(text);
     CheckUnreadColumn(fish, width, kNameTooLong, line);
@@ -303,10 +395,11 @@ void RegionCheck::CheckTaxa() {
 
 void RegionCheck::CheckBones() {
   static const FileKind kind{kAnat, "ANAT.DAT", ReadingRule::A, "the bone list stays empty", kCouldNotFind};
-  WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
+  bonesRead_ = WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
     Bone bone;
     bone.Parse(text);
     CheckNumberField(bone, 0, kBoneNameColumn, "bone number", "element name", line);
+    CheckNameColumn(bone, kBoneNameColumn, "element name", line);
     if (bone.Number() <= 0) {
       Report(line, "the bone number is " + Text(bone.Number()) +
                        ": a save with this bone is refused with \"Please select a nice juicy bone\"");
@@ -319,6 +412,7 @@ void RegionCheck::CheckFamilies() {
   static const FileKind kind{kTax, "TAX.DAT", ReadingRule::A, "no family is ever shown", kCouldNotFind};
   const std::int64_t width = region_.NameWidth();
   familiesRead_ = WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
+    if (!widthColumns_) return;
     Family family;
     family.Parse(text);
     CheckUnreadColumn(family, width, kNameTooLong, line);
@@ -333,6 +427,7 @@ void RegionCheck::CheckMethods() {
                              kCouldNotFind};
   const std::int64_t width = region_.NameWidth();
   methodsRead_ = WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
+    if (!widthColumns_) return;
     CatchMethod method;
     method.Parse(text);
     CheckUnreadColumn(method, width, kNameTooLong, line);
@@ -346,10 +441,13 @@ void RegionCheck::CheckSpace(const Space& space, std::int64_t line) {
   CheckUnreadColumn(space, kSpaceCodeEnd + offset, "the space code may be longer than 7 characters", line);
   CheckDuplicate(spaceNumbers_, space.Number(), "space number", line);
   spaces_.push_back({line, space.Code()});
+  spaceKeys_.emplace(CodeOf(space.Code()), space.Number());
 }
 
 void RegionCheck::CheckLayer(const Layer& layer, const std::string& spaceCode, std::int64_t line) {
   CheckNumberField(layer, 0, kLayerNameColumn, "layer number", "context name", line);
+  CheckNameColumn(layer, kLayerNameColumn, "context name", line);
+  layersOfCode_[CodeOf(spaceCode)].insert(layer.Number());
   if (layer.Number() <= 0) {
     Report(line, "the layer number is " + Text(layer.Number()) +
                      ": a save with this context is refused with \"No layer selected\"");
@@ -451,6 +549,7 @@ void RegionCheck::CheckSpaces() {
   if (blockCut || outOfStep) return;
   // The walk has taken the lines the space count gives; what is left is compared as for any file.
   ReportCount(*file, kind, end == WalkEnd::DataEnded, blocks);
+  spacesRead_ = true;
 }
 
 void RegionCheck::CheckSite(const Bag& site, const std::string& asRead, std::int64_t line) {
@@ -459,13 +558,7 @@ void RegionCheck::CheckSite(const Bag& site, const std::string& asRead, std::int
   if (site.Number() == 0) {
     Report(line, "the site number is 0: a save at this site is refused with \"No site selected\"");
   }
-  if (site.BagNumber() == 0) {
-    Report(line, "the bag number is 0: a save at this site is refused with \"Bag number = 0!\"");
-  } else if (site.BagNumber() >= kLastBagNumber) {
-    Report(line, "the bag number is " + Text(site.BagNumber()) +
-                     ": the next save at this site ends the program with \"too many bags!\"");
-  }
-  CheckBagRewrite(site, asRead, line);
+  if (widthColumns_) CheckBagNumber(site, asRead, line);
   CheckDuplicate(siteNumbers_, site.Number(), "site number", line);
   const auto [first, inserted] = siteCodes_.emplace(site.Code(), line);
   if (!inserted) {
@@ -473,6 +566,17 @@ void RegionCheck::CheckSite(const Bag& site, const std::string& asRead, std::int
                      ": a save at this site advances the bag number on line " + Text(first->second) + " instead");
   }
   siteCodeList_.push_back(site.Code());
+}
+
+void RegionCheck::CheckBagNumber(const Bag& site, const std::string& asRead, std::int64_t line) {
+  if (site.BagNumber() == 0) {
+    Report(line, "the bag number is 0: a save at this site is refused with \"Bag number = 0!\"");
+  } else if (site.BagNumber() >= kLastBagNumber) {
+    Report(line, "the bag number is " + Text(site.BagNumber()) +
+                     ": the next save at this site ends the program with \"too many bags!\"");
+  }
+  CheckBagRewrite(site, asRead, line);
+  siteCounters_.push_back({CodeOf(site.Code()), site.BagNumber(), line});
 }
 
 // After a save the program advances the bag number and rewrites the site's line in place; the
@@ -531,11 +635,37 @@ void RegionCheck::CheckSites() {
   });
 }
 
-// The program only copies BASE.DAT, and the copy stops at the first Ctrl-Z.
+// What the entries of BASE.DAT tell, gathered in one pass. Faults that can stand on many lines
+// are listed on the first kListed lines of each kind, then counted.
+struct RegionCheck::EntryTally {
+  enum Kind { kBlank, kNotEntry, kTaxon, kBone, kSpace, kContext, kBagTwice, kKinds };
+  static constexpr std::int64_t kListed = 20;
+  struct Over {
+    std::int64_t entries = 0;
+    std::int64_t firstLine = 0;
+    std::int64_t highestLine = 0;
+    std::int32_t highest = 0;
+  };
+  std::int64_t count[kKinds] = {};
+  std::int64_t lastLine[kKinds] = {};
+  // Per site of BAG.DAT (by its index in siteCounters_): the entries at or above its counter.
+  std::map<std::size_t, Over> over;
+  // The site (index, or -1) of each space code met, and the line of each site and bag number.
+  std::unordered_map<std::string, std::int64_t> siteOfCode;
+  std::unordered_map<std::uint64_t, std::int64_t> bagLines;
+};
+
+// The program only copies BASE.DAT, and the copy stops at the first Ctrl-Z; the next save
+// appends right after the data.
 void RegionCheck::CheckDatabase() {
   paths_[kBase] = region_.Path("BASE.DAT");
   Select(kBase);
   const FileShape shape = ScanFile(file_, progressOut_);
+  if (shape.isDirectory) {
+    Report(0, "is a directory, where the file belongs: the program cannot make its working copies and shows "
+              "\"Unable to open files for region\"");
+    return;
+  }
   if (!shape.opened) {
     Report(0, std::string("cannot be opened (") + std::strerror(shape.openError) +
                   "): the program cannot make its working copies and shows \"Unable to open files for region\"" +
@@ -548,7 +678,119 @@ void RegionCheck::CheckDatabase() {
                                   Counted(shape.ctrlZ->linesWithDataAfter, "line") +
                                   " after it would be lost when the work is next put in place");
   }
-  if (shape.readFailed) Report(0, "reading the file failed before its end");
+  if (shape.readFailed) {
+    Report(0, "reading the file failed before its end");
+    return;
+  }
+  // Entries are checked against a file only when it holds no fault of its own: with one, its
+  // numbers are not what it means to hold, and its own finding is the one to mend first.
+  taxaRead_ = taxaRead_ && widthColumns_ && Clean(kFish);
+  bonesRead_ = bonesRead_ && Clean(kAnat);
+  spacesRead_ = spacesRead_ && Clean(kEquiv);
+  EntryTally tally;
+  CheckEntries(tally);
+  ReportEntryTally(tally);
+}
+
+void RegionCheck::CheckEntries(EntryTally& tally) {
+  PhysicalLineReader reader(file_);
+  const auto listed = [&](EntryTally::Kind kind, std::int64_t line) {
+    tally.lastLine[kind] = line;
+    return ++tally.count[kind] <= EntryTally::kListed;
+  };
+  PhysicalLine line;
+  std::string problem;
+  while (reader.Next(line)) {
+    if (!line.ended && line.length > 0) {
+      Report(line.number, "the last line has no line end: the next entry saved runs into it, and the two read "
+                          "as one line that is not an entry");
+    }
+    // Only a line's first characters are kept; one longer than that is no entry anyway.
+    const bool whole = line.length == line.text.size();
+    if (whole && line.text.find_first_not_of(" \t") == std::string_view::npos) {
+      if (listed(EntryTally::kBlank, line.number)) Report(line.number, "a blank line among the entries");
+      continue;
+    }
+    const std::optional<EntryLine> entry = whole ? EntryLine::Parse(line.text, &problem) : std::nullopt;
+    if (!entry) {
+      if (!whole) problem = "it is far longer than an entry";
+      if (listed(EntryTally::kNotEntry, line.number)) Report(line.number, "the line is not an entry: " + problem);
+      continue;
+    }
+    const std::string code(entry->spaceCode);
+    if (taxaRead_ && taxonNumbers_.count(entry->taxonNumber) == 0 && listed(EntryTally::kTaxon, line.number)) {
+      Report(line.number, "the entry names taxon " + Text(entry->taxonNumber) + ", which " + paths_[kFish] +
+                              " does not hold");
+    }
+    if (bonesRead_ && boneNumbers_.count(entry->boneNumber) == 0 && listed(EntryTally::kBone, line.number)) {
+      Report(line.number, "the entry names bone " + Text(entry->boneNumber) + ", which " + paths_[kAnat] +
+                              " does not hold");
+    }
+    if (spacesRead_) {
+      if (spaceKeys_.count({code, entry->spaceNumber}) == 0) {
+        if (listed(EntryTally::kSpace, line.number)) {
+          Report(line.number, "the entry names space " + Text(entry->spaceNumber) + " " + Quoted(code) +
+                                  ", which " + paths_[kEquiv] + " does not hold");
+        }
+      } else if (layersOfCode_[code].count(entry->layerNumber) == 0 && listed(EntryTally::kContext, line.number)) {
+        Report(line.number, "the entry names context " + Text(entry->layerNumber) + " of space " + Quoted(code) +
+                                ", which " + paths_[kEquiv] + " does not hold");
+      }
+    }
+    if (siteCounters_.empty()) continue;
+    // The site of the entry: the one whose code begins the space code, the longest of several.
+    auto [found, inserted] = tally.siteOfCode.emplace(code, -1);
+    if (inserted) {
+      std::size_t best = 0;
+      for (std::size_t i = 0; i < siteCounters_.size(); ++i) {
+        const std::string& site = siteCounters_[i].code;
+        if (code.compare(0, site.size(), site) != 0) continue;
+        if (found->second < 0 || site.size() > best) {
+          found->second = static_cast<std::int64_t>(i);
+          best = site.size();
+        }
+      }
+    }
+    if (found->second < 0) continue;
+    const auto siteIndex = static_cast<std::size_t>(found->second);
+    const SiteCounter& site = siteCounters_[siteIndex];
+    const std::uint64_t bagKey = (static_cast<std::uint64_t>(siteIndex) << 32) |
+                                 static_cast<std::uint32_t>(entry->bagNumber);
+    const auto [first, fresh] = tally.bagLines.emplace(bagKey, line.number);
+    if (!fresh && listed(EntryTally::kBagTwice, line.number)) {
+      Report(line.number, "bag number " + Text(entry->bagNumber) + " of site " + Quoted(site.code) +
+                              " is also on line " + Text(first->second) + ": two entries for one bag");
+    }
+    if (site.bagNumber > 0 && entry->bagNumber >= site.bagNumber) {
+      EntryTally::Over& over = tally.over[siteIndex];
+      if (over.entries++ == 0) over.firstLine = line.number;
+      if (over.entries == 1 || entry->bagNumber > over.highest) {
+        over.highest = entry->bagNumber;
+        over.highestLine = line.number;
+      }
+    }
+  }
+}
+
+void RegionCheck::ReportEntryTally(const EntryTally& tally) {
+  for (int kind = 0; kind < EntryTally::kKinds; ++kind) {
+    const std::int64_t more = tally.count[kind] - EntryTally::kListed;
+    if (more > 0) {
+      Report(tally.lastLine[kind], "and " + Counted(more, "more line") + " like the " +
+                                       Text(EntryTally::kListed) + " above, the last of them here");
+    }
+  }
+  for (const auto& [siteIndex, over] : tally.over) {
+    const SiteCounter& site = siteCounters_[siteIndex];
+    std::string text = "bag number " + Text(over.highest) + " of site " + Quoted(site.code) +
+                       " is at or above the site's next bag number, " + Text(site.bagNumber) + " on line " +
+                       Text(site.line) + " of " + paths_[kBag] + ": the program would give it again";
+    if (over.entries > 1) {
+      text += " (" + Text(over.entries) + " entries of this site are at or above it, the first on line " +
+              Text(over.firstLine) + ")";
+    }
+    Report(over.highestLine, text);
+  }
 }
 
 // What one file's records name in another.
@@ -580,6 +822,68 @@ void RegionCheck::CheckReferences() {
         Report(space.line, "the space code " + Quoted(space.code) +
                                " begins with no site's code: the space chooser never offers it");
       }
+    }
+  }
+}
+
+// The lock the program holds on a region while it works on it.
+void RegionCheck::CheckLock() {
+  fileIndex_ = kLock;
+  file_ = ResolvePath(region_.Directory() + "BONARIX.LCK");
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file_, error)) return;
+  std::ifstream in(file_, std::ios::binary);
+  std::string bytes(4096, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  Note(1, DescribeLock(ReadLockHolder(bytes)));
+}
+
+// Copies of a working copy moved aside by the program, and the entries they hold that
+// BASE.DAT lacks (lines counted as a multiset, so a copy made from an older BASE.DAT counts
+// right too).
+void RegionCheck::CheckRecoveryCopies() {
+  const std::filesystem::path lock(ResolvePath(region_.Directory() + "BONARIX.LCK"));
+  const std::filesystem::path directory = lock.has_parent_path() ? lock.parent_path() : std::filesystem::path(".");
+  std::vector<std::string> copies;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (IsRecoveryCopyName(name)) copies.push_back(name);
+  }
+  if (copies.empty()) return;
+  std::sort(copies.begin(), copies.end(),
+            [](const std::string& a, const std::string& b) { return RecoveryNumber(a) < RecoveryNumber(b); });
+
+  std::unordered_map<std::string, std::int64_t> baseLines;
+  if (!paths_[kBase].empty()) {
+    PhysicalLineReader base(paths_[kBase]);
+    PhysicalLine line;
+    while (base.Next(line)) ++baseLines[LineKey(line)];
+  }
+  const std::string prefix = lock.has_parent_path() ? directory.string() + "/" : std::string();
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    fileIndex_ = kRecovery + static_cast<int>(i);
+    file_ = prefix + copies[i];
+    std::unordered_map<std::string, std::int64_t> unmatched = baseLines;
+    PhysicalLineReader copy(file_);
+    PhysicalLine line;
+    std::int64_t beyond = 0;
+    std::int64_t firstBeyond = 0;
+    while (copy.Next(line)) {
+      auto found = unmatched.find(LineKey(line));
+      if (found != unmatched.end() && found->second > 0) {
+        --found->second;
+        continue;
+      }
+      if (!EntryLine::Parse(line.text, nullptr)) continue;
+      if (beyond++ == 0) firstBeyond = line.number;
+    }
+    if (beyond == 0) {
+      Note(0, "a recovery copy of the working database; every entry it holds is in " + paths_[kBase]);
+    } else {
+      Note(firstBeyond, "a recovery copy of the working database, holding " + Counted(beyond, "entry") +
+                            " that " + paths_[kBase] + " lacks, the first here");
     }
   }
 }

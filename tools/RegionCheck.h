@@ -12,6 +12,10 @@
 #include "refdata/Item.h"
 #include "tools/RegionFiles.h"
 
+/// A fault makes the program read, record or number wrongly; a note is worth knowing and
+/// harms nothing by itself.
+enum class Severity { Fault, Note };
+
 /// One thing in a region's files that will surprise a user.
 struct Finding {
   /// The file's path; empty for the region as a whole.
@@ -19,7 +23,12 @@ struct Finding {
   /// The file's line (from 1); 0 for the file as a whole.
   std::int64_t line = 0;
   std::string text;
+  Severity severity = Severity::Fault;
 };
+
+/// Whether the columns that follow a name (which move with NameWidth) are checked. They are
+/// not when NameWidth itself is wrong: every such column would be reported, saying nothing new.
+enum class WidthColumns { Check, Skip };
 
 /// Reads a region's reference files the way the program reads them (the same text reads,
 /// counts, reading rules and record columns) and lists what will surprise a user: files that
@@ -27,18 +36,24 @@ struct Finding {
 /// digits run into the next field, bag numbers the rewrite after a save would not find,
 /// duplicate numbers and site codes, numbers a save refuses, spaces that no site's code begins,
 /// taxa and families whose family or catching method is missing, long lines, NUL bytes and a
-/// Ctrl-Z before the end (in BASE.DAT too, whose copy stops there). Never writes a file.
+/// Ctrl-Z before the end (in BASE.DAT too, whose copy stops there), names that begin before
+/// their column, files written as UTF-8 and directories where a file belongs; in BASE.DAT,
+/// a last line without its line end, lines that are not entries, entries naming what no file
+/// holds, bag numbers the program would give again and bags used twice. Notes: a count larger
+/// than the lines present, a held region lock, recovery copies of the working copies and the
+/// entries they hold beyond BASE.DAT. Never writes a file.
 class RegionCheck {
 public:
   /// Checks region; progress for large files goes to progressOut. Sets the process-wide
   /// NameWidth to the region's.
-  RegionCheck(const RegionFiles& region, std::ostream& progressOut);
+  /// With WidthColumns::Skip, NameWidth is known to be wrong (and reported by the caller).
+  RegionCheck(const RegionFiles& region, std::ostream& progressOut, WidthColumns columns = WidthColumns::Check);
   ~RegionCheck();
   RegionCheck(const RegionCheck&) = delete;
   RegionCheck& operator=(const RegionCheck&) = delete;
 
   /// Every finding, by file (FISH.DAT, ANAT.DAT, TAX.DAT, CATCH.DAT, EQUIV.DAT, BAG.DAT,
-  /// BASE.DAT) and line.
+  /// BASE.DAT, then the lock and the recovery copies) and line.
   std::vector<Finding> Run();
 
 private:
@@ -53,9 +68,18 @@ private:
     std::int64_t line;
     std::string code;
   };
+  struct SiteCounter {
+    std::string code;  // without the blanks around it
+    std::int32_t bagNumber;
+    std::int64_t line;
+  };
+  struct EntryTally;
 
   void Report(std::int64_t line, std::string text);
+  void Note(std::int64_t line, std::string text);
   void Select(int fileIndex);
+  /// True when no fault has been reported in the file.
+  bool Clean(int fileIndex) const;
   std::unique_ptr<OpenFile> Open(const FileKind& kind);
   void ReportShape(const OpenFile& file);
   void ReportCount(OpenFile& file, const FileKind& kind, bool dataEnded, std::int64_t recordsRead);
@@ -69,20 +93,28 @@ private:
   void CheckSpaces();
   void CheckSites();
   void CheckDatabase();
+  void CheckEntries(EntryTally& tally);
+  void ReportEntryTally(const EntryTally& tally);
   void CheckReferences();
+  void CheckLock();
+  void CheckRecoveryCopies();
 
   void CheckSpace(const Space& space, std::int64_t line);
   void CheckLayer(const Layer& layer, const std::string& spaceCode, std::int64_t line);
   void CheckSite(const Bag& site, const std::string& asRead, std::int64_t line);
+  void CheckBagNumber(const Bag& site, const std::string& asRead, std::int64_t line);
   void CheckBagRewrite(const Bag& site, const std::string& asRead, std::int64_t line);
   void CheckNumberField(const Item& record, std::int64_t column, std::int64_t nextColumn, const char* what,
                         const char* next, std::int64_t line);
+  void CheckNameColumn(const Item& record, std::int64_t nameColumn, const char* what, std::int64_t line);
   void CheckUnreadColumn(const Item& record, std::int64_t column, const char* hint, std::int64_t line);
   void CheckDuplicate(std::map<std::int32_t, std::int64_t>& seen, std::int32_t number, const char* what,
                       std::int64_t line);
 
   const RegionFiles& region_;
   std::ostream& progressOut_;
+  const WidthColumns columns_;
+  bool widthColumns_ = true;
   std::vector<std::pair<int, Finding>> findings_;
   int fileIndex_ = 0;
   std::string file_;
@@ -95,6 +127,12 @@ private:
   std::map<std::string, std::map<std::int32_t, std::int64_t>> layersOfSpace_;
   std::vector<CodedLine> spaces_;
   std::vector<std::string> siteCodeList_;
+  // What the entries of BASE.DAT are checked against, each filled only when its file was read
+  // so that it can be trusted.
+  std::set<std::pair<std::string, std::int32_t>> spaceKeys_;
+  std::map<std::string, std::set<std::int32_t>> layersOfCode_;
+  std::vector<SiteCounter> siteCounters_;
   bool familiesRead_ = false, methodsRead_ = false, sitesRead_ = false;
-  std::string paths_[7];
+  bool taxaRead_ = false, bonesRead_ = false, spacesRead_ = false;
+  std::string paths_[8];
 };

@@ -1,8 +1,11 @@
 #include "tools/RegionFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <utility>
 
@@ -57,6 +60,42 @@ std::vector<std::string> SplitKeyList(const std::string& list) {
   return keys;
 }
 
+bool IsProfileSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view TrimProfileSpace(std::string_view text) {
+  while (!text.empty() && IsProfileSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsProfileSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A value that is a whole decimal number, with an optional sign and blanks around it.
+bool IsWholeNumber(std::string_view text) {
+  text = TrimProfileSpace(text);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The line (from 1) of the profile on which key stands in section, both matched without regard
+// to case; 0 when it stands nowhere.
+std::int64_t ProfileKeyLine(const std::string& profilePath, std::string_view section, std::string_view key) {
+  std::ifstream in(ResolvePath(profilePath), std::ios::binary);
+  std::string line;
+  bool inSection = false;
+  for (std::int64_t number = 1; std::getline(in, line); ++number) {
+    const std::string_view text = TrimProfileSpace(line);
+    if (!text.empty() && text.front() == '[') {
+      const std::size_t close = text.find(']');
+      inSection = close != std::string_view::npos && EqualIgnoringCase(TrimProfileSpace(text.substr(1, close - 1)), section);
+      continue;
+    }
+    const std::size_t equals = text.find('=');
+    if (inSection && equals != std::string_view::npos && EqualIgnoringCase(TrimProfileSpace(text.substr(0, equals)), key)) {
+      return number;
+    }
+  }
+  return 0;
+}
+
 // The profile's directory with its separator, "" for a profile named without one.
 std::string ProfileDirectory(const std::string& profilePath) {
   const std::size_t last = profilePath.find_last_of("/\\");
@@ -104,6 +143,11 @@ RegionLookup FromProfile(const ArgumentList& arguments) {
     lookup.error = "cannot find the profile " + profilePath;
     return lookup;
   }
+  std::error_code ignored;
+  if (std::filesystem::is_directory(ResolvePath(profilePath), ignored)) {
+    lookup.error = profilePath + " is a directory, not a profile";
+    return lookup;
+  }
   const ProfileStore profile(profilePath);
   const std::string& key = arguments.operands[0];
   std::string storedKey;
@@ -128,6 +172,14 @@ RegionLookup FromProfile(const ArgumentList& arguments) {
   std::string directory = region.Directory();
   if (directory.empty() || !IsSeparator(directory.front())) directory = ProfileDirectory(profilePath) + directory;
   const std::int32_t nameWidth = profile.ReadInteger("Fishes", "NameWidth", kDefaultNameWidth);
+  const std::string widthText = profile.ReadText("Fishes", "NameWidth", "", kJoinedSize);
+  if (!widthText.empty() && !IsWholeNumber(widthText)) {
+    lookup.nameWidthFault = RegionLookup::ProfileFault{
+        ProfileKeyLine(profilePath, "Fishes", "NameWidth"),
+        "NameWidth is \"" + widthText + "\", not a whole number: the program reads it as " + std::to_string(nameWidth) +
+            ", so every name and every column after a name is taken from the wrong place (those columns are not "
+            "checked)"};
+  }
   lookup.region.emplace(std::move(directory), region.Code(), nameWidth);
   lookup.operandsUsed = 1;
   return lookup;

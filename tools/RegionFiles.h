@@ -48,6 +48,14 @@ struct RegionLookup {
   std::string error;
   /// Things noticed on the way that the user should know (a region key cut to its code).
   std::vector<std::string> notes;
+  /// Set when the profile's NameWidth is not a whole number: the line of the profile that holds
+  /// it (0 when not found) and what the program makes of it. The region's NameWidth is then the
+  /// program's reading of it, which cannot be trusted.
+  struct ProfileFault {
+    std::int64_t line = 0;
+    std::string text;
+  };
+  std::optional<ProfileFault> nameWidthFault;
   /// How many operands the region took (the rest belong to the tool).
   std::size_t operandsUsed = 0;
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string& TestOverride() {
+std::string& Override() {
   static std::string path;
   return path;
 }
@@ -15,7 +15,7 @@ std::string& TestOverride() {
 }  // namespace
 
 std::string ExecutablePath() {
-  if (!TestOverride().empty()) return TestOverride();
+  if (!Override().empty()) return Override();
   char buffer[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
   // A result that fills the whole buffer may have been cut: treat it as not found.
@@ -23,4 +23,6 @@ std::string ExecutablePath() {
   return std::string(buffer, static_cast<size_t>(length));
 }
 
-void SetExecutablePathForTests(std::string path) { TestOverride() = std::move(path); }
+void SetExecutablePath(std::string path) { Override() = std::move(path); }
+
+void SetExecutablePathForTests(std::string path) { SetExecutablePath(std::move(path)); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 #include "tests/tools/RegionFixture.h"
@@ -58,6 +60,54 @@ TEST(CheckToolTest, RegionFromAProfileWithAKeyCutToItsCode) {
                                "\"PAC\"\n1 problem found\n");
 }
 
+TEST(CheckToolTest, NotesAloneExitWithZero) {
+  RegionFixture region;
+  region.files["FISH.DAT"][1] = "4";
+  region.Write();
+  ASSERT_TRUE(WriteBytes(region / "BONARIX.LCK", "ann lab-pc 4242 2026-12-22T09:14:03+01:00\r\n"));
+  const ToolRun run = RunTool(RunCheck, {region.Directory(), "PAC"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, region.PathOf("FISH.DAT") +
+                         ":2: note: the count on line 2 is 4, but the file holds only 3 record lines\n" +
+                         region / "BONARIX.LCK" +
+                         ":1: note: the region is held by \"ann\" on \"lab-pc\" (process 4242) since "
+                         "2026-12-22T09:14:03+01:00\n"
+                         "no problems found, 2 notes\n");
+}
+
+// A profile whose NameWidth is no number: one finding, not one for every column it moves.
+TEST(CheckToolTest, NameWidthThatIsNotANumberIsOneFinding) {
+  RegionFixture region;
+  region.Write();
+  const std::string profile = region / "BONARIX.RUV";
+  ASSERT_TRUE(WriteBytes(profile, "[Regions]\r\nPAC=Pacific," + region.Directory() +
+                                      "\r\n[Fishes]\r\nLastRegion=PAC\r\nNameWidth=forty\r\n"));
+  const ToolRun run = RunTool(RunCheck, {"--profile", profile, "PAC"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, profile + ":5: NameWidth is \"forty\", not a whole number: the program reads it as 0, so every "
+                               "name and every column after a name is taken from the wrong place (those columns are "
+                               "not checked)\n1 problem found\n");
+}
+
+// A stream buffer that takes nothing, as a full disk does.
+class FullBuffer : public std::streambuf {
+protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(CheckToolTest, ReportThatCannotBeWrittenExitsWithTwo) {
+  RegionFixture region;
+  region.Write();
+  FullBuffer full;
+  std::ostream out(&full);
+  std::ostringstream err;
+  const char* argv[] = {"bonarix-check", nullptr, "PAC"};
+  const std::string directory = region.Directory();
+  argv[1] = directory.c_str();
+  EXPECT_EQ(RunCheck(3, argv, out, err), 2);
+  EXPECT_EQ(err.str(), "bonarix-check: the report could not be written\n");
+}
+
 TEST(CheckToolTest, UsageErrorsExitWithTwo) {
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{}, {"dir/"}, {"dir/", "PAC", "more"}, {"--nisp", "taxon", "dir/", "PAC"}}) {
@@ -66,9 +116,14 @@ TEST(CheckToolTest, UsageErrorsExitWithTwo) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("Try 'bonarix-check --help'."), std::string::npos);
   }
-  const ToolRun help = RunTool(RunCheck, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: bonarix-check", 0), 0u);
+  for (const char* word : {"--help", "-h"}) {
+    const ToolRun help = RunTool(RunCheck, {word});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: bonarix-check", 0), 0u);
+  }
+  const ToolRun version = RunTool(RunCheck, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "bonarix-check " BONARIX_VERSION "\n");
 }
 
 }  // namespace

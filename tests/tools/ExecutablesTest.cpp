@@ -39,6 +39,13 @@ TEST(ExecutablesTest, ExitStatusAndOutputOfBothPrograms) {
   EXPECT_EQ(RunCommand(check + where).out, "no problems found\n");
   EXPECT_EQ(RunCommand(check + where).status, 0);
   EXPECT_EQ(RunCommand(check + " --bogus").status, 2);
+  EXPECT_EQ(RunCommand(check + where + " >/dev/full").status, 2);
+  for (const std::string& program : {check, exporter}) {
+    EXPECT_EQ(RunCommand(program + " -h").status, 0);
+    const Result version = RunCommand(program + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find(" " BONARIX_VERSION "\n"), std::string::npos) << version.out;
+  }
 
   const Result exported = RunCommand(exporter + where);
   EXPECT_EQ(exported.status, 0);

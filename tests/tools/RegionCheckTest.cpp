@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -36,14 +40,19 @@ struct Expected {
   std::string file;
   std::int64_t line;
   std::string fragment;
+  Severity severity = Severity::Fault;
 };
 
-bool Matches(const Finding& finding, const Expected& expected) {
-  const std::string suffix = "PAC" + expected.file;
-  const bool inFile = finding.file.size() >= suffix.size() &&
-                      finding.file.compare(finding.file.size() - suffix.size(), suffix.size(), suffix) == 0;
-  return inFile && finding.line == expected.line && finding.text.find(expected.fragment) != std::string::npos;
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
+
+bool Matches(const Finding& finding, const Expected& expected) {
+  return EndsWith(finding.file, "PAC" + expected.file) && finding.line == expected.line &&
+         finding.text.find(expected.fragment) != std::string::npos && finding.severity == expected.severity;
+}
+
+void MakeDirectory(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path; }
 
 struct CheckCase {
   const char* name;
@@ -57,7 +66,7 @@ const std::vector<CheckCase>& Cases() {
   static const std::vector<CheckCase> cases = {
       // Counts against the lines.
       {"count larger than the records", [](RegionFixture& r) { r.files["FISH.DAT"][1] = "5"; },
-       {{"FISH.DAT", 2, "the count on line 2 is 5, but the file holds only 3 record lines"}}},
+       {{"FISH.DAT", 2, "the count on line 2 is 5, but the file holds only 3 record lines", Severity::Note}}},
       {"count smaller than the records", [](RegionFixture& r) { r.files["FISH.DAT"][1] = "  2 taxa"; },
        {{"FISH.DAT", 2, "never reads the 1 line after the last record line it counts (from line 5)"}}},
       {"count of 0 with records", [](RegionFixture& r) { r.files["ANAT.DAT"][1] = "0"; },
@@ -190,7 +199,7 @@ const std::vector<CheckCase>& Cases() {
        {{"EQUIV.DAT", 8, "expected a layer line of the space on line 3, found only a number (its layer count 4 on "
                          "line 4 is probably too large)"}}},
       {"space count too large", [](RegionFixture& r) { r.files["EQUIV.DAT"][1] = "4"; },
-       {{"EQUIV.DAT", 2, "the count on line 2 is 4, but the file holds only 3 space blocks"}}},
+       {{"EQUIV.DAT", 2, "the count on line 2 is 4, but the file holds only 3 space blocks", Severity::Note}}},
       {"space count too small", [](RegionFixture& r) { r.files["EQUIV.DAT"][1] = "2"; },
        {{"EQUIV.DAT", 2, "never reads the 3 lines after the last space block it counts (from line 10)"}}},
       {"data ending inside a block", [](RegionFixture& r) { r.files["EQUIV.DAT"].pop_back(); },
@@ -220,13 +229,110 @@ const std::vector<CheckCase>& Cases() {
         {"FISH.DAT", 3, "family number 0 of taxon 0"},
         {"FISH.DAT", 5, "taxon number 102 is also on line 4"}}},
       {"Ctrl-Z before the end", [](RegionFixture& r) { r.files["FISH.DAT"][3] = "\x1a" + r.files["FISH.DAT"][3]; },
-       {{"FISH.DAT", 2, "the count on line 2 is 3, but the file holds only 1 record line"},
+       {{"FISH.DAT", 2, "the count on line 2 is 3, but the file holds only 1 record line", Severity::Note},
         {"FISH.DAT", 4, "a Ctrl-Z in column 0 ends the data: 2 lines after it never read"}}},
       {"Ctrl-Z as the file's last byte", [](RegionFixture& r) { r.files["FISH.DAT"].push_back("\x1a"); }, {}},
       {"Ctrl-Z in the database",
        [](RegionFixture& r) { r.files["BASE.DAT"][1] = "\x1a" + r.files["BASE.DAT"][1]; },
        {{"BASE.DAT", 2, "the program's working copy stops here, so 2 lines after it would be lost when the work is "
                         "next put in place"}}},
+
+      // Names written from an earlier column than the program reads them from.
+      {"element name before its column", [](RegionFixture& r) { r.files["ANAT.DAT"][2] = "1 Dentary"; },
+       {{"ANAT.DAT", 3, "the element name begins in column 2, before column 5 where the program reads it: the form "
+                        "shows \"tary\""}}},
+      {"element name without its number", [](RegionFixture& r) { r.files["ANAT.DAT"][3] = "Vertebra"; },
+       {{"ANAT.DAT", 4, "the element name begins in column 0, before column 5 where the program reads it: the form "
+                        "shows \"bra\""},
+        {"ANAT.DAT", 4, "the bone number is 0"}}},
+      {"context name before its column", [](RegionFixture& r) { r.files["EQUIV.DAT"][4] = "1 Upper midden"; },
+       {{"EQUIV.DAT", 5, "the context name begins in column 2, before column 4 where the program reads it: the form "
+                         "shows \"per midden\""}}},
+
+      // The encoding.
+      {"reference file written as UTF-8",
+       [](RegionFixture& r) {
+         r.files["FISH.DAT"][3] = Lines::Fish("Clupea harengus \xC3\xA0 la", 102, 20, kWidth);
+         r.files["FISH.DAT"][4] = Lines::Fish("Salmo salar \xE2\x80\x94 wild", 103, 30, kWidth);
+       },
+       {{"FISH.DAT", 4, "the file is written as UTF-8 (column 16 holds the bytes C3 A0 of one character)"}}},
+      {"Windows-1252 accents", [](RegionFixture& r) { r.files["FISH.DAT"][3] = Lines::Fish("Clupea \xE0 la", 102, 20, kWidth); },
+       {}},
+      {"UTF-8-like bytes beside Windows-1252 ones",
+       [](RegionFixture& r) {
+         r.files["TAX.DAT"][2] = Lines::Family("Gadidae \xC3\xA9", 10, 1, kWidth);
+         r.files["TAX.DAT"][3] = Lines::Family("Clupeidae \xE9", 20, 2, kWidth);
+       },
+       {}},
+
+      // The database against the reference files.
+      {"entries naming what no file holds",
+       [](RegionFixture& r) {
+         r.files["BASE.DAT"].push_back(Lines::Entry("OTPT-01", 1, 2, 1, 3, 999, 17 - 17 + 1));
+         r.files["BASE.DAT"].push_back(Lines::Entry("OTPT-01", 1, 2, 9, 3, 101, 2));
+         r.files["BASE.DAT"].push_back(Lines::Entry("OTPT-01", 7, 2, 1, 3, 101, 3));
+         r.files["BASE.DAT"].push_back(Lines::Entry("OTPT-09", 1, 2, 1, 3, 101, 4));
+         r.files["BASE.DAT"].push_back(Lines::Entry("OTPT-02", 2, 2, 1, 3, 101, 5));
+       },
+       {{"BASE.DAT", 4, "the entry names taxon 999, which "},
+        {"BASE.DAT", 5, "the entry names bone 9, which "},
+        {"BASE.DAT", 6, "the entry names space 7 \"OTPT-01\", which "},
+        {"BASE.DAT", 7, "the entry names space 1 \"OTPT-09\", which "},
+        {"BASE.DAT", 8, "the entry names context 2 of space \"OTPT-02\", which "}}},
+      {"entry whose bag number is the site's next one",
+       [](RegionFixture& r) { r.files["BAG.DAT"][2] = Lines::Site(1, "OTPT", "Otter Point", 16, kWidth); },
+       {{"BASE.DAT", 2, "bag number 16 of site \"OTPT\" is at or above the site's next bag number, 16 on line 3 of "}}},
+      {"entries above the site's next bag number",
+       [](RegionFixture& r) { r.files["BAG.DAT"][2] = Lines::Site(1, "OTPT", "Otter Point", 15, kWidth); },
+       {{"BASE.DAT", 2, "bag number 16 of site \"OTPT\" is at or above the site's next bag number, 15 on line 3 of "}}},
+      {"entries above the site's next bag number, counted",
+       [](RegionFixture& r) { r.files["BAG.DAT"][2] = Lines::Site(1, "OTPT", "Otter Point", 15, kWidth); },
+       {{"BASE.DAT", 2, "the program would give it again (2 entries of this site are at or above it, the first on "
+                        "line 1)"}}},
+      {"two entries for one bag",
+       [](RegionFixture& r) { r.files["BASE.DAT"].push_back(Lines::Entry("OTPT-02", 2, 1, 2, 1, 101, 15)); },
+       {{"BASE.DAT", 4, "bag number 15 of site \"OTPT\" is also on line 1: two entries for one bag"}}},
+      {"one bag number at two sites",
+       [](RegionFixture& r) { r.files["BASE.DAT"].push_back(Lines::Entry("KELP-01", 3, 1, 2, 1, 101, 15)); }, {}},
+      {"the longest site code that begins the space code",
+       [](RegionFixture& r) {
+         r.files["BAG.DAT"] = {"Sites", "3", Lines::Site(1, "OTPT", "Otter Point", 17, kWidth),
+                               Lines::Site(2, "KELP", "Kelp Cove", 85, kWidth), Lines::Site(3, "OT", "Otters", 2, kWidth)};
+       },
+       {}},
+      {"foreign and blank lines in the database",
+       [](RegionFixture& r) {
+         r.files["BASE.DAT"].insert(r.files["BASE.DAT"].begin() + 1, "   ");
+         r.files["BASE.DAT"].push_back("OTPT-01 1 2 x 3 101 20");
+       },
+       {{"BASE.DAT", 2, "a blank line among the entries"},
+        {"BASE.DAT", 5, "the line is not an entry: the last six fields should be whole numbers"}}},
+      {"many foreign lines are counted after the first ones",
+       [](RegionFixture& r) {
+         for (int i = 0; i < 25; ++i) r.files["BASE.DAT"].push_back("note " + std::to_string(i));
+       },
+       [] {
+         // The first 20 listed, on lines 4 to 23, then one count at the last.
+         std::vector<Expected> expected;
+         for (std::int64_t line = 4; line <= 23; ++line) expected.push_back({"BASE.DAT", line, "the line is not an entry"});
+         expected.push_back({"BASE.DAT", 28, "and 5 more lines like the 20 above, the last of them here"});
+         return expected;
+       }()},
+
+      // Directories where a file belongs.
+      {"directory for the family file",
+       [](RegionFixture& r) {
+         r.files.erase("TAX.DAT");
+         MakeDirectory(r.PathOf("TAX.DAT"));
+       },
+       {{"TAX.DAT", 0, "is a directory, where the file belongs: the program reads no line from it, so no family is "
+                       "ever shown"}}},
+      {"directory for the database",
+       [](RegionFixture& r) {
+         r.files.erase("BASE.DAT");
+         MakeDirectory(r.PathOf("BASE.DAT"));
+       },
+       {{"BASE.DAT", 0, "is a directory, where the file belongs: the program cannot make its working copies"}}},
 
       // Files that cannot be opened.
       {"missing taxon file", [](RegionFixture& r) { r.files.erase("FISH.DAT"); },
@@ -259,7 +365,8 @@ TEST(RegionCheckTest, ReportsEachFaultWhereItStands) {
     c.change(region);
     region.Write();
     const std::vector<Finding> findings = Check(region);
-    ASSERT_EQ(findings.size(), c.findings.size()) << Describe(findings);
+    EXPECT_EQ(findings.size(), c.findings.size()) << Describe(findings);
+    if (findings.size() != c.findings.size()) continue;
     for (std::size_t i = 0; i < findings.size(); ++i) {
       EXPECT_TRUE(Matches(findings[i], c.findings[i]))
           << "finding " << i << " should be " << c.findings[i].file << ":" << c.findings[i].line << ": "
@@ -281,9 +388,99 @@ TEST(RegionCheckTest, NameWidthOfZeroIsReported) {
   RegionFixture region;
   region.Write();
   const std::vector<Finding> findings = Check(region, 0);
-  ASSERT_FALSE(findings.empty());
+  // One finding: the columns after the names, all in the wrong place, are not reported one by one.
+  ASSERT_EQ(findings.size(), 1u) << Describe(findings);
   EXPECT_EQ(findings.front().file, "");
   EXPECT_NE(findings.front().text.find("NameWidth is 0: every name"), std::string::npos);
+}
+
+// The last line of the database as its bytes end, the rest of the file as the fixture writes it.
+TEST(RegionCheckTest, DatabaseLastLineWithoutItsLineEnd) {
+  const struct {
+    const char* name;
+    const char* tail;
+    std::vector<Expected> findings;
+  } cases[] = {
+      {"line end", "\r\n", {}},
+      {"line feed alone", "\n", {}},
+      {"no line end", "", {{"BASE.DAT", 3, "the last line has no line end: the next entry saved runs into it"}}},
+      {"Ctrl-Z right after the entry", "\x1a", {{"BASE.DAT", 3, "the last line has no line end"}}},
+      {"Ctrl-Z after the line end", "\r\n\x1a", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegionFixture region;
+    const std::string last = region.files["BASE.DAT"].back();
+    region.files["BASE.DAT"].pop_back();
+    region.Write();
+    std::string bytes = *ReadBytes(region.PathOf("BASE.DAT"));
+    ASSERT_TRUE(WriteBytes(region.PathOf("BASE.DAT"), bytes + last + c.tail));
+    const std::vector<Finding> findings = Check(region);
+    ASSERT_EQ(findings.size(), c.findings.size()) << Describe(findings);
+    for (std::size_t i = 0; i < findings.size(); ++i) EXPECT_TRUE(Matches(findings[i], c.findings[i])) << Describe(findings);
+  }
+}
+
+std::string ThisHost() {
+  char name[HOST_NAME_MAX + 1] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
+
+// The lock and the recovery copies beside the working copies are notes: a region may be in use,
+// and a copy moved aside keeps entries until they are added back.
+TEST(RegionCheckTest, LockAndRecoveryCopiesAreNotes) {
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> files;  // beside the region's files
+    std::vector<std::pair<std::string, std::string>> notes;  // file name ending, line and text fragment
+  } cases[] = {
+      {"held lock",
+       {{"BONARIX.LCK", "ann lab-pc 4242 2026-12-22T09:14:03+01:00\r\n"}},
+       {{"/BONARIX.LCK", "1: the region is held by \"ann\" on \"lab-pc\" (process 4242) since "
+                         "2026-12-22T09:14:03+01:00"}}},
+      {"lock of a process gone from this host",
+       {{"bonarix.lck", "ann " + ThisHost() + " 2147483646 2026-12-22T09:14:03+01:00\n"}},
+       {{"/bonarix.lck", "1: the region is held by \"ann\" on \"" + ThisHost() +
+                             "\" (process 2147483646) since 2026-12-22T09:14:03+01:00; that process no longer runs "
+                             "on this host: the lock was left behind by a program that ended"}}},
+      {"lock that is no lock line", {{"BONARIX.LCK", "busy\r\n"}},
+       {{"/BONARIX.LCK", "1: the region is held by \"busy\" on \"?\" (process ?) since ?; its line is not the four "
+                         "fields of a lock"}}},
+      {"lock with control bytes", {{"BONARIX.LCK", "ann lab 12\x1b[2J 2026\x07\r\n"}},
+       {{"/BONARIX.LCK", "1: the region is held by \"ann\" on \"lab\" (process 12?[2J) since 2026?; its line is not"}}},
+      {"recovery copies, in their order, with the entries the database lacks",
+       {{"delme.dat.2", "x"},
+        {"delme.dat.10", "y"},
+        {"delme.dat.1.done", "z"},
+        {"delme.bag.1", "w"},
+        {"delme.dat.2x", "v"}},
+       {{"/delme.dat.2", "0: a recovery copy of the working database; every entry it holds is in"},
+        {"/delme.dat.10", "5: a recovery copy of the working database, holding 2 entries that"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegionFixture region;
+    region.Write();
+    const std::string base = *ReadBytes(region.PathOf("BASE.DAT"));
+    for (const auto& [name, bytes] : c.files) {
+      // "x" stands for a copy of the database, "y" for one with two more entries and a blank line.
+      std::string content = bytes;
+      if (bytes == "x") content = base;
+      if (bytes == "y") {
+        content = base + "\r\n" + Lines::Entry("KELP-01", 3, 1, 1, 2, 101, 85) + "\r\n" +
+                  Lines::Entry("KELP-01", 3, 1, 2, 1, 102, 86) + "\r\n";
+      }
+      ASSERT_TRUE(WriteBytes(region / name, content));
+    }
+    std::vector<Finding> findings = Check(region);
+    ASSERT_EQ(findings.size(), c.notes.size()) << Describe(findings);
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+      EXPECT_EQ(findings[i].severity, Severity::Note);
+      const std::string where = findings[i].file + ":" + std::to_string(findings[i].line) + ": " + findings[i].text;
+      EXPECT_NE(where.find(c.notes[i].first + ":" + c.notes[i].second), std::string::npos) << where;
+    }
+  }
 }
 
 }  // namespace

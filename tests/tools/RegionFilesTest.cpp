@@ -117,6 +117,34 @@ TEST_F(ProfileRegionTest, MissingRegionProfileOrCombinedWidthAreErrors) {
   EXPECT_NE(::Locate({"--profile", profile_.c_str(), "--name-width", "40", "PAC"}).error.find("cannot be used with"),
             std::string::npos);
   EXPECT_NE(::Locate({"--profile", profile_.c_str()}).error.find("expected the region CODE"), std::string::npos);
+  EXPECT_NE(::Locate({"--profile", dir_.Path().c_str(), "PAC"}).error.find("is a directory, not a profile"),
+            std::string::npos);
+}
+
+// NameWidth as the profile gives it: a whole number (blanks around it allowed) is used; any
+// other text is reported with its line, and the program's reading of it kept.
+TEST(RegionFilesTest, NameWidthThatIsNotANumberIsReportedWithItsLine) {
+  const struct {
+    const char* value;
+    std::int32_t width;
+    bool fault;
+  } cases[] = {{"30", 30, false}, {" 30 ", 30, false}, {"-5", -5, false}, {"4O", 4, true}, {"forty", 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    TempDir dir;
+    ASSERT_TRUE(WriteBytes(dir / "BONARIX.RUV",
+                           std::string("[Regions]\r\nPAC=Pacific,data/\r\n\r\n[fishes]\r\nnamewidth=") + c.value + "\r\n"));
+    const std::string profile = dir / "BONARIX.RUV";
+    const RegionLookup lookup = Locate({"--profile", profile.c_str(), "PAC"});
+    ASSERT_EQ(lookup.error, "");
+    EXPECT_EQ(lookup.region->NameWidth(), c.width);
+    ASSERT_EQ(lookup.nameWidthFault.has_value(), c.fault);
+    if (c.fault) {
+      EXPECT_EQ(lookup.nameWidthFault->line, 5);
+      EXPECT_NE(lookup.nameWidthFault->text.find("not a whole number: the program reads it as " + std::to_string(c.width)),
+                std::string::npos);
+    }
+  }
 }
 
 TEST(RegionFilesTest, ProfileWithoutNameWidthGivesTheDefault) {
