@@ -7,6 +7,7 @@
 #include "choosers/ChooserOwner.h"
 #include "controls/TColourStatic.h"
 #include "controls/TTaggedCombo.h"
+#include "labels/LabelSpooler.h"
 #include "platform/files/TextReader.h"
 #include "platform/ui/TDialog.h"
 #include "platform/ui/TEdit.h"
@@ -155,6 +156,15 @@ public:
   /// copy in place; true when the search of that copy ran to its end.
   bool AdvanceBagNumber();
 
+  // --- Bag labels (TDlgClientLabels.cpp) ---
+
+  /// When the profile's "Labels" section asks for labels, hands entryLine's label, with the
+  /// names the form shows now, to the label spooler; returns at once. A label that does not go
+  /// out is reported later as "Label not printed:" and why, under "Label"; the entry stays saved.
+  void PrintBagLabel(std::string_view entryLine);
+  /// The names the form shows beside the current entry: region, site, context, taxon, bone.
+  LabelNames ShownNames() const;
+
   // --- Changes of region, site and space (TDlgClientChange.cpp) ---
 
   /// "Change &Region": the close of the working copies, the region chooser, new copies, the site
@@ -204,6 +214,12 @@ public:
   TTaggedCombo BoneCombo;    ///< 110, bones
   TEdit BonesEdit;           ///< 112, number of bones (at most 254 characters)
 
+  /// The line the last successful SaveEntry appended, line end included.
+  std::string LastEntryLine;
+  /// Prints the labels off the form's thread. Its reports arrive through the event loop only,
+  /// so none reaches a form being destroyed (they are dropped with the spooler).
+  LabelSpooler Labels{[this](const std::string& reason) { ReportLabelFailure(reason); }};
+
 private:
   /// Sets the handlers of the form's own buttons and of the taxon box.
   void WireEvents();
@@ -217,6 +233,9 @@ private:
   /// Start-up, once a region was chosen: the copies made for the remembered region are dropped
   /// and those of the chosen one made; false (set-up stops, lists emptied) when that failed.
   bool SwitchToChosenRegion();
+
+  /// "Label not printed:\n" reason "\nThe entry is saved." under "Label" (warning icon).
+  void ReportLabelFailure(const std::string& reason);
 
   /// "Unable to open files for region" and the region's name as shown, under "Unable to open
   /// region files" (TDlgClientWorkingCopies.cpp).

@@ -38,7 +38,8 @@ std::string ConfirmationText(long bagNumber) {
 
 void TDlgClient::WireSaving() {
   SetCommandHandler(IdSaveEntry, Notify::Clicked, [this] {
-    if (SaveEntry()) AdvanceBagNumber();
+    // The label only once the entry is in the copy and the number advanced.
+    if (SaveEntry() && AdvanceBagNumber()) PrintBagLabel(LastEntryLine);
   });
 }
 
@@ -74,6 +75,7 @@ bool TDlgClient::SaveEntry() {
     return false;
   }
   EntrySaved = true;
+  LastEntryLine = FormatEntryLine(entry);
   return true;
 }
 
