@@ -109,7 +109,7 @@ public:
   // --- Settings (TDlgClientSettings.cpp) ---
 
   /// Takes the remembered region, colours, numbers and number of bones from the profile into
-  /// the form's state and controls. Always succeeds.
+  /// the form's state and controls, and the "Labels" section into LabelSetup. Always succeeds.
   void ReadSettings();
   /// ReadControls, then writes the last region, site, space, context, taxon, bone and the
   /// bones box's text (first 79 bytes). A failed write goes unnoticed.
@@ -158,7 +158,7 @@ public:
 
   // --- Bag labels (TDlgClientLabels.cpp) ---
 
-  /// When the profile's "Labels" section asks for labels, hands entryLine's label, with the
+  /// When the profile's "Labels" section (read with the settings) asks for labels, hands entryLine's label, with the
   /// names the form shows now, to the label spooler; returns at once. A label that does not go
   /// out is reported later as "Label not printed:" and why, under "Label"; the entry stays saved.
   void PrintBagLabel(std::string_view entryLine);
@@ -214,6 +214,8 @@ public:
   TTaggedCombo BoneCombo;    ///< 110, bones
   TEdit BonesEdit;           ///< 112, number of bones (at most 254 characters)
 
+  /// Whether and where bag labels are printed, as ReadSettings found it.
+  LabelSettings LabelSetup;
   /// The line the last successful SaveEntry appended, line end included.
   std::string LastEntryLine;
   /// Prints the labels off the form's thread. Its reports arrive through the event loop only,

@@ -2,7 +2,6 @@
 #include "capture/TDlgClient.h"
 
 #include "platform/ui/MessageBox.h"
-#include "settings/LabelSettings.h"
 
 namespace {
 
@@ -15,10 +14,8 @@ std::string CurrentText(const TTaggedCombo& box) {
 }  // namespace
 
 void TDlgClient::PrintBagLabel(std::string_view entryLine) {
-  // Read at each save, so a printer set up while the program runs is used at the next bag.
-  const LabelSettings settings = ReadLabelSettings(ProfilePath);
-  if (!settings.Print) return;
-  Labels.Print(entryLine, ShownNames(), settings);
+  if (!LabelSetup.Print) return;
+  Labels.Print(entryLine, ShownNames(), LabelSetup);
 }
 
 LabelNames TDlgClient::ShownNames() const {
