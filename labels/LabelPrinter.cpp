@@ -9,6 +9,8 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <cups/cups.h>
+
 #include <optional>
 
 #include "labels/LabelDrawing.h"
@@ -79,9 +81,13 @@ std::string PrintToPrinter(const BagLabel& label, const QrMatrix& qr, const Labe
   printer.setPageSize(LabelPageSize(settings));
   printer.setPageMargins(QMarginsF(0, 0, 0, 0));
   printer.setDocName(DocumentName(label));
-  const std::string name = ToLab(info.printerName());
-  if (!Paint(printer, label, qr) || printer.printerState() == QPrinter::Error) {
-    return "the printer " + name + " did not take the label";
+  const std::string refused = "the printer " + ToLab(info.printerName()) + " did not take the label";
+  if (!Paint(printer, label, qr) || printer.printerState() == QPrinter::Error) return refused;
+  // Qt hands the job to CUPS as the painting ends, on this thread, and keeps nothing of the
+  // answer: a printer that refuses jobs would pass for printed. CUPS keeps its last answer
+  // for each thread.
+  if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    return refused + "\n" + ToLab(QString::fromUtf8(cupsLastErrorString()));
   }
   return {};
 }
