@@ -98,7 +98,7 @@ TEST_F(LabelsTest, ALabelThatCannotBeWrittenIsReportedAndTheEntryStaysSaved) {
   SaveAndWait();
 
   ASSERT_EQ(script.Boxes().size(), 2u);
-  const UiScript::Event& report = script.Boxes()[1];
+  const UiScript::Event report = script.Boxes()[1];
   const std::string start = "Label not printed:\ncan't write " + missing + "/PAC-WN12-17.pdf\n";
   EXPECT_EQ(report.Text.rfind(start, 0), 0u) << report.Text;
   const std::string end = "\nThe entry is saved.";
