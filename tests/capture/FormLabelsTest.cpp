@@ -2,10 +2,12 @@
 // it, and a label that does not go out is told of without touching the save.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/files/FileFaults.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
 #include "tests/capture/RegionFixture.h"
@@ -89,6 +91,27 @@ TEST_F(LabelsTest, NoLabelUnlessAskedForOrWithoutASave) {
   form->PressButton(TDlgClient::IdSaveEntry);  // refused: no bones
   form->Labels.WaitUntilDone();
   EXPECT_TRUE(LabelFiles().empty()) << "neither a cancelled nor a refused save prints";
+}
+
+// The entry line's write failing, or the bag line's: the run ends, and no bag is labelled with
+// a number whose entry or advance may be missing.
+TEST_F(LabelsTest, NoLabelWhenTheEntryOrTheBagNumberDidNotReachTheCopy) {
+  std::filesystem::create_directory(LabelDir());
+  const std::string labels = "[Labels]\r\nPrint=1\r\nPrinter=pdf:" + LabelDir() + "\r\n";
+  for (int write : {1, 2}) {
+    SCOPED_TRACE("write " + std::to_string(write));
+    RestartWithLabels(labels);
+    const size_t seen = script.Boxes().size();
+    script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
+    FileFaults::Reset();
+    FileFaults::FailNth(FileOp::Write, write, ENOSPC);
+    form->PressButton(TDlgClient::IdSaveEntry);
+    FileFaults::Reset();
+    form->Labels.WaitUntilDone();
+    ASSERT_EQ(script.Boxes().size(), seen + 2);
+    EXPECT_EQ(script.Boxes().back().Caption, "Exiting horribly");
+    EXPECT_TRUE(LabelFiles().empty());
+  }
 }
 
 TEST_F(LabelsTest, ALabelThatCannotBeWrittenIsReportedAndTheEntryStaysSaved) {
