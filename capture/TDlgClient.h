@@ -158,9 +158,10 @@ public:
 
   // --- Bag labels (TDlgClientLabels.cpp) ---
 
-  /// When the profile's "Labels" section (read with the settings) asks for labels, hands entryLine's label, with the
-  /// names the form shows now, to the label spooler; returns at once. A label that does not go
-  /// out is reported later as "Label not printed:" and why, under "Label"; the entry stays saved.
+  /// When the profile's "Labels" section (read with the settings) asks for labels, hands
+  /// entryLine's label, with the names the form shows now, to the label spooler; returns at
+  /// once. A label that does not go out is reported later as "Label not printed:" and why,
+  /// under "Label"; the entry stays saved.
   void PrintBagLabel(std::string_view entryLine);
   /// The names the form shows beside the current entry: region, site, context, taxon, bone.
   LabelNames ShownNames() const;

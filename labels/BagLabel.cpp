@@ -41,7 +41,8 @@ std::string WithoutLineEnd(std::string_view line) {
 std::string FileNamePiece(std::string_view code) {
   std::string piece;
   for (char c : code) {
-    const bool kept = std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80;
+    const auto byte = static_cast<unsigned char>(c);
+    const bool kept = byte < 0x80 && std::isalnum(byte);
     piece += kept || c == '-' || c == '_' ? c : '_';
   }
   return piece.empty() ? "_" : piece;

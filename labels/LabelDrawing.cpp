@@ -23,7 +23,9 @@ constexpr double kLargestQrMm = 30;
 constexpr double kLargestBagNumberMm = 12;
 constexpr double kLargestLineMm = 4;
 
-double Pixels(const QPainter& painter, double mm) { return mm * painter.device()->logicalDpiX() / 25.4; }
+double Pixels(const QPainter& painter, double mm) {
+  return mm * painter.device()->logicalDpiX() / 25.4;
+}
 
 QFont LabelFont(double pixelSize, bool bold) {
   QFont font(kFontFamily);
@@ -55,7 +57,8 @@ void DrawQr(QPainter& painter, const QRectF& square, const QrMatrix& qr) {
 double DrawBagNumber(QPainter& painter, const QRectF& column, const QString& number) {
   double size = std::min(column.height() * kBagNumberShare, Pixels(painter, kLargestBagNumberMm));
   QFont font = LabelFont(size, true);
-  while (size > 1 && QFontMetricsF(font, painter.device()).horizontalAdvance(number) > column.width()) {
+  const auto width = [&] { return QFontMetricsF(font, painter.device()).horizontalAdvance(number); };
+  while (size > 1 && width() > column.width()) {
     size *= 0.9;
     font = LabelFont(size, true);
   }
@@ -101,6 +104,7 @@ void DrawLabel(QPainter& painter, const QRectF& page, const BagLabel& label, con
                     inner.bottom() - square.bottom() - margin);
   }
   DrawQr(painter, square, qr);
-  const double numberHeight = DrawBagNumber(painter, column, QString::fromStdString(label.bagNumber));
+  const QString number = QString::fromStdString(label.bagNumber);
+  const double numberHeight = DrawBagNumber(painter, column, number);
   DrawLines(painter, column.adjusted(0, numberHeight, 0, 0), label.lines);
 }

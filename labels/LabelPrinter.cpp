@@ -67,7 +67,8 @@ std::string PrintToPdf(const BagLabel& label, const QrMatrix& qr, const LabelSet
   return {};
 }
 
-std::string PrintToPrinter(const BagLabel& label, const QrMatrix& qr, const LabelSettings& settings) {
+std::string PrintToPrinter(const BagLabel& label, const QrMatrix& qr,
+                           const LabelSettings& settings) {
   // Without a printer Qt would quietly make a PDF nobody asked for: refuse first.
   const QPrinterInfo info = settings.Printer.empty()
                                 ? QPrinterInfo::defaultPrinter()
@@ -81,7 +82,8 @@ std::string PrintToPrinter(const BagLabel& label, const QrMatrix& qr, const Labe
   printer.setPageSize(LabelPageSize(settings));
   printer.setPageMargins(QMarginsF(0, 0, 0, 0));
   printer.setDocName(DocumentName(label));
-  const std::string refused = "the printer " + ToLab(info.printerName()) + " did not take the label";
+  const std::string refused =
+      "the printer " + ToLab(info.printerName()) + " did not take the label";
   if (!Paint(printer, label, qr) || printer.printerState() == QPrinter::Error) return refused;
   // Qt hands the job to CUPS as the painting ends, on this thread, and keeps nothing of the
   // answer: a printer that refuses jobs would pass for printed. CUPS keeps its last answer
@@ -104,6 +106,8 @@ std::string LabelPdfPath(const std::string& directory, const BagLabel& label) {
 std::string PrintLabel(const BagLabel& label, const LabelSettings& settings) {
   const std::optional<QrMatrix> qr = QrMatrix::Encode(label.qrData);
   if (!qr) return "the QR code could not be made";
-  if (const auto directory = settings.PdfDirectory()) return PrintToPdf(label, *qr, settings, *directory);
+  if (const auto directory = settings.PdfDirectory()) {
+    return PrintToPdf(label, *qr, settings, *directory);
+  }
   return PrintToPrinter(label, *qr, settings);
 }

@@ -97,7 +97,8 @@ TEST(BagLabelTest, FileStemIsOneSafeComponent) {
 }
 
 TEST(BagLabelTest, ALineThatIsNoEntryGivesNoLabel) {
-  for (const std::string line : {"", "Header of BASE.DAT\r\n", "AB 1 2 3 4 5\r\n", "AB 1 2 3 4 5 x\r\n"}) {
+  for (const std::string line :
+       {"", "Header of BASE.DAT\r\n", "AB 1 2 3 4 5\r\n", "AB 1 2 3 4 5 x\r\n"}) {
     std::string problem;
     EXPECT_FALSE(ComposeLabel(line, SampleNames(), "", &problem)) << line;
     EXPECT_FALSE(problem.empty()) << line;

@@ -132,7 +132,8 @@ TEST_F(LabelPrinterTest, SpoolerPrintsInOrderAndReportsFailuresOnlyFromTheEventL
   std::vector<std::string> reports;
   LabelSpooler spooler([&reports](const std::string& reason) { reports.push_back(reason); });
   spooler.Print(kEntry, SampleNames(), ToPdf(dir.Path()));
-  spooler.Print("OTPT-01     1     1    10     3   302  1236\r\n", SampleNames(), ToPdf(dir.Path()));
+  const std::string next = "OTPT-01     1     1    10     3   302  1236\r\n";
+  spooler.Print(next, SampleNames(), ToPdf(dir.Path()));
   spooler.Print(kEntry, SampleNames(), ToPdf(dir.File("missing")));
   spooler.Print("not an entry", SampleNames(), ToPdf(dir.Path()));
   EXPECT_TRUE(reports.empty()) << "nothing reported while handing over";
