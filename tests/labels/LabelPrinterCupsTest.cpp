@@ -20,11 +20,9 @@ protected:
     // Before anything asks CUPS: the library reads the server's address once per thread.
     setenv("CUPS_SERVER", dir.File("cups.sock").c_str(), 1);
     ASSERT_EQ(Run("start"), 0) << "the scheduler did not start";
-    started = true;
   }
-  void TearDown() override {
-    if (started) Run("stop");
-  }
+  // Also after a failed start: stopping what never ran does nothing.
+  void TearDown() override { Run("stop"); }
   int Run(const std::string& what) const {
     return std::system((std::string(BONARIX_TEST_DATA) + "/labels/cups-server " + what + " '" +
                         dir.Path() + "'")
@@ -37,7 +35,6 @@ protected:
   }
 
   TempDir dir;
-  bool started = false;
 };
 
 BagLabel Label() {
