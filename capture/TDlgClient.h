@@ -14,6 +14,7 @@
 #include "choosers/ChooserOwner.h"
 #include "controls/TColourStatic.h"
 #include "controls/TTaggedCombo.h"
+#include "labels/LabelSpooler.h"
 #include "platform/files/TextReader.h"
 #include "platform/ui/TDialog.h"
 #include "platform/ui/TEdit.h"
@@ -120,7 +121,7 @@ public:
   // --- Settings (TDlgClientSettings.cpp) ---
 
   /// Takes the remembered region, colours, numbers and number of bones from the profile into
-  /// the form's state and controls. Always succeeds.
+  /// the form's state and controls, and the "Labels" section into LabelSetup. Always succeeds.
   void ReadSettings();
   /// ReadControls, then writes the last region, site, space, context, taxon, bone and the
   /// bones box's text (first 79 bytes). A failed write goes unnoticed.
@@ -184,6 +185,16 @@ public:
   /// are): names the site's code, the real bag file and its line, and asks for bonarix-check.
   void ReportBagLineRefused(std::string_view siteCode, std::int64_t lineNumber);
 
+  // --- Bag labels (TDlgClientLabels.cpp) ---
+
+  /// When the profile's "Labels" section (read with the settings) asks for labels, hands
+  /// entryLine's label, with the names the form shows now, to the label spooler; returns at
+  /// once. A label that does not go out is reported later as "Label not printed:" and why,
+  /// under "Label"; the entry stays saved.
+  void PrintBagLabel(std::string_view entryLine);
+  /// The names the form shows beside the current entry: region, site, context, taxon, bone.
+  LabelNames ShownNames() const;
+
   // --- Changes of region, site and space (TDlgClientChange.cpp) ---
 
   /// "Change &Region": the close of the working copies, the region chooser, new copies, the site
@@ -233,6 +244,14 @@ public:
   TTaggedCombo BoneCombo;    ///< 110, bones
   TEdit BonesEdit;           ///< 112, number of bones (at most 254 characters)
 
+  /// Whether and where bag labels are printed, as ReadSettings found it.
+  LabelSettings LabelSetup;
+  /// The line the last successful SaveEntry appended, line end included.
+  std::string LastEntryLine;
+  /// Prints the labels off the form's thread. Its reports arrive through the event loop only,
+  /// so none reaches a form being destroyed (they are dropped with the spooler).
+  LabelSpooler Labels{[this](const std::string& reason) { ReportLabelFailure(reason); }};
+
 private:
   /// Sets the handlers of the form's own buttons and of the taxon box.
   void WireEvents();
@@ -246,6 +265,9 @@ private:
   /// Start-up, once a region was chosen: the copies made for the remembered region are dropped
   /// and those of the chosen one made; false (set-up stops, lists emptied) when that failed.
   bool SwitchToChosenRegion();
+
+  /// "Label not printed:\n" reason "\nThe entry is saved." under "Label" (warning icon).
+  void ReportLabelFailure(const std::string& reason);
 
   /// "Unable to open files for region" and the region's name as shown, under "Unable to open
   /// region files" (TDlgClientWorkingCopies.cpp).

@@ -60,7 +60,8 @@ std::string ConfirmationText(long bagNumber) {
 
 void TDlgClient::WireSaving() {
   SetCommandHandler(IdSaveEntry, Notify::Clicked, [this] {
-    if (SaveEntry()) AdvanceBagNumber();
+    // The label only once the entry is in the copy and the number advanced.
+    if (SaveEntry() && AdvanceBagNumber()) PrintBagLabel(LastEntryLine);
   });
 }
 
@@ -107,6 +108,7 @@ bool TDlgClient::SaveEntry() {
   }
   EntrySaved = true;
   if (BagNumbersInUse) BagNumbersInUse->NoteLine(line);
+  LastEntryLine = line;
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "refdata/TextUtils.h"
 #include "settings/BonesText.h"
+#include "settings/LabelSettings.h"
 #include "settings/SettingsFile.h"
 
 namespace {
@@ -39,6 +40,7 @@ void TDlgClient::ReadSettings() {
   BonesCount = settings.BonesCount;
   BonesEdit.SetText(settings.BonesText);
   LastBonesText = BonesEdit.GetText();
+  LabelSetup = ReadLabelSettings(ProfilePath);
 }
 
 void TDlgClient::WriteSettings() {

@@ -23,3 +23,11 @@ inline constexpr std::int32_t kDefaultNameWidth = 40;
 inline constexpr const char* kDefaultRegion = "PAC";
 /// Text, background and selection colour, three numbers each.
 inline constexpr const char* kDefaultBagColour = "255,255,0,0,0,127,0,0,63";
+
+/// Bag labels printed after each save; absent or Print=0: no labels.
+inline constexpr const char* kLabelsSection = "Labels";
+inline constexpr const char* kLabelsPrintKey = "Print";
+inline constexpr const char* kLabelsPrinterKey = "Printer";
+inline constexpr const char* kLabelsSizeKey = "Size";
+/// Width x height in millimetres.
+inline constexpr const char* kDefaultLabelSize = "62x29";

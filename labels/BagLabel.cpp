@@ -1,0 +1,81 @@
+#include "labels/BagLabel.h"
+
+#include <cctype>
+#include <initializer_list>
+
+#include "labels/Utf8Text.h"
+#include "tools/EntryLine.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Without the blanks a record's column pads a name with.
+std::string_view Trimmed(std::string_view bytes) {
+  while (!bytes.empty() && IsBlank(bytes.front())) bytes.remove_prefix(1);
+  while (!bytes.empty() && IsBlank(bytes.back())) bytes.remove_suffix(1);
+  return bytes;
+}
+
+// A name as the label shows it.
+std::string Shown(std::string_view bytes) { return Utf8FromLab(Trimmed(bytes)); }
+
+// The parts that are not empty, two blanks between them.
+std::string Joined(std::initializer_list<std::string> parts) {
+  std::string line;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!line.empty()) line += "  ";
+    line += part;
+  }
+  return line;
+}
+
+std::string WithoutLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return std::string(line);
+}
+
+// A code as one piece of a file name: nothing in it can climb out of the directory or hide
+// the file.
+std::string FileNamePiece(std::string_view code) {
+  std::string piece;
+  for (char c : code) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool kept = byte < 0x80 && std::isalnum(byte);
+    piece += kept || c == '-' || c == '_' ? c : '_';
+  }
+  return piece.empty() ? "_" : piece;
+}
+
+std::string BonesText(std::int32_t count) {
+  return std::to_string(count) + (count == 1 ? " bone" : " bones");
+}
+
+}  // namespace
+
+std::optional<BagLabel> ComposeLabel(std::string_view entryLine, const LabelNames& names,
+                                     std::string_view date, std::string* problem) {
+  const std::string line = WithoutLineEnd(entryLine);
+  const std::optional<EntryLine> entry = EntryLine::Parse(line, problem);
+  if (!entry) return std::nullopt;
+
+  const std::string regionCode = Shown(names.regionCode);
+  const std::string siteCode = Shown(names.siteCode);
+  BagLabel label;
+  label.bagNumber = std::to_string(entry->bagNumber);
+  label.lines = {
+      Joined({regionCode, Shown(names.regionName)}),
+      Joined({siteCode, Shown(names.siteName)}),
+      Joined({Utf8FromLab(entry->spaceCode), Shown(names.layerName)}),
+      Shown(names.taxonName),
+      Joined({Shown(names.boneName), BonesText(entry->bonesCount)}),
+      std::string(date),
+  };
+  label.qrData = regionCode + ":" + siteCode + ":" + label.bagNumber +
+                 ";taxon=" + std::to_string(entry->taxonNumber) +
+                 ";bone=" + std::to_string(entry->boneNumber);
+  label.fileStem = FileNamePiece(Trimmed(names.regionCode)) + "-" +
+                   FileNamePiece(Trimmed(names.siteCode)) + "-" + label.bagNumber;
+  return label;
+}
