@@ -3,7 +3,7 @@
 #include <cctype>
 #include <initializer_list>
 
-#include "labels/Utf8Text.h"
+#include "refdata/Cp1252.h"
 #include "tools/EntryLine.h"
 
 namespace {
@@ -17,8 +17,15 @@ std::string_view Trimmed(std::string_view bytes) {
   return bytes;
 }
 
+// The lab's bytes as the screen shows them.
+std::string Utf8(std::string_view bytes) {
+  std::string text;
+  AppendUtf8FromCp1252(bytes, text);
+  return text;
+}
+
 // A name as the label shows it.
-std::string Shown(std::string_view bytes) { return Utf8FromLab(Trimmed(bytes)); }
+std::string Shown(std::string_view bytes) { return Utf8(Trimmed(bytes)); }
 
 // The parts that are not empty, two blanks between them.
 std::string Joined(std::initializer_list<std::string> parts) {
@@ -67,7 +74,7 @@ std::optional<BagLabel> ComposeLabel(std::string_view entryLine, const LabelName
   label.lines = {
       Joined({regionCode, Shown(names.regionName)}),
       Joined({siteCode, Shown(names.siteName)}),
-      Joined({Utf8FromLab(entry->spaceCode), Shown(names.layerName)}),
+      Joined({Utf8(entry->spaceCode), Shown(names.layerName)}),
       Shown(names.taxonName),
       Joined({Shown(names.boneName), BonesText(entry->bonesCount)}),
       std::string(date),

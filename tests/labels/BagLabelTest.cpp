@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "labels/QrMatrix.h"
-#include "labels/Utf8Text.h"
 
 namespace {
 
@@ -59,16 +58,6 @@ TEST(BagLabelTest, EmptyNamesDropOutAndOneBoneIsSingular) {
 }
 
 TEST(BagLabelTest, TextsLeaveTheLabsBytesAsUtf8) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"Kelp Cove", "Kelp Cove"},
-      {"Ile \xE0 la cro\xFB te", "Ile \xC3\xA0 la cro\xC3\xBB te"},
-      {"\x80 \x85 \x9F", "\xE2\x82\xAC \xE2\x80\xA6 \xC5\xB8"},
-      // The bytes the code page leaves undefined: the control characters of the same value.
-      {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
-      {std::string("a\0b", 3), std::string("a\0b", 3)},
-  };
-  for (const auto& [lab, utf8] : cases) EXPECT_EQ(Utf8FromLab(lab), utf8) << lab;
-
   LabelNames names = SampleNames();
   names.siteCode = "\xC9T";
   names.siteName = "\xC9tang";
