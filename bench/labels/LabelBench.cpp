@@ -76,7 +76,10 @@ void BM_LabelAfterSave(benchmark::State& state) {
     BagFileUpdate update;
     if (!update.Open(bag)) Fail("the bag copy did not open");
     site.NextBagNumber();
-    if (update.RewriteSiteLine(site) != BagFileUpdate::Result::Done) Fail("no bag rewrite");
+    if (update.Prepare(site.Number(), site.Code(), site.BagNumber()) != BagFileUpdate::Result::Done ||
+        update.Write() != BagFileUpdate::Result::Done) {
+      Fail("no bag rewrite");
+    }
     const auto t1 = BenchClock::now();
     const auto composed = ComposeLabel(line, names, "2026-12-22");
     if (!composed || !PrintLabel(*composed, settings).empty()) Fail("the label was not written");

@@ -31,6 +31,12 @@ protected:
   }
   // Starts again, when the form's script has been used already.
   void RestartWithLabels(const std::string& labelsLines) {
+    // The run before ends as a user ends it, dropping its entries, so that its copies are not
+    // offered back to the next.
+    if (form && form->IsWindow()) {
+      if (form->EntrySaved) script.AnswerBox(MbResult::No);
+      form->PressButton(TDlgClient::IdExit);
+    }
     form.reset();
     WriteRegion(labelsLines);
     form = StartForm();
