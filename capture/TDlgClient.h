@@ -279,6 +279,10 @@ private:
   /// Gives the region's lock back once its copies are gone; a lock that cannot be removed is
   /// reported.
   void ReleaseRegion();
+  /// Whether this program still holds the region's lock, read afresh before a save; false
+  /// after the refusal's message when another program took the region over (its copies are now
+  /// that program's) or the lock can no longer be read.
+  bool StillHoldsRegion();
   /// Offers back, one by one, the entries of the recovery copies that follow the region's data
   /// now, and names those that do not; each copy once a run. False when entries the user took
   /// back could not be added (after the copies' message).

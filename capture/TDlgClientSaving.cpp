@@ -81,6 +81,7 @@ bool TDlgClient::SaveEntry() {
     ReportCopiesFailed();
     return false;
   }
+  if (!StillHoldsRegion()) return false;
   // The site's next number must be known to fit its line before a bag is labelled with this
   // one: an entry whose counter cannot move would see its number given again.
   if (!PrepareBagNumber()) return false;

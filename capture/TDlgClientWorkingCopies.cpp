@@ -197,6 +197,26 @@ bool TDlgClient::KeepCopiesAside() {
   return true;
 }
 
+bool TDlgClient::StillHoldsRegion() {
+  switch (Lock.Check()) {
+    case RegionLock::Holding::Ours:
+      return true;
+    case RegionLock::Holding::TakenOver: {
+      // The copies under the working names are now the other program's: an entry appended to
+      // them would take a bag number that program gives too.
+      const LockOwner& owner = Lock.Owner();
+      ReportError("Region " + RegionText.GetText() + " was taken over by " + owner.user + " on " +
+                  owner.host + " since " + owner.start + ".\nData not saved");
+      return false;
+    }
+    case RegionLock::Holding::Unknown:
+      break;
+  }
+  ReportError("The lock of region " + RegionText.GetText() + " cannot be read:\n" + Lock.Path() +
+              "\nData not saved");
+  return false;
+}
+
 bool TDlgClient::CloseWorkingFiles() {
   // Copies this program does not hold are another program's, whatever their names.
   if (!Lock.Held()) return true;

@@ -133,6 +133,38 @@ TEST_F(RegionLockFormTest, ARegionTakenOverWhileInUseKeepsEveryEntryOnce) {
   EXPECT_FALSE(RegionFixture::Exists(LockPath()));
 }
 
+// A program whose region was taken over while it ran, or whose lock has gone, saves nothing
+// more: its entry would land in the other program's copy under a number that program gives too.
+TEST_F(RegionLockFormTest, ASaveAfterTheRegionWasTakenOverIsRefused) {
+  StartQuietly();
+  script.AnswerBox(MbResult::Yes);
+  auto second = StartForm();
+  const std::string copy = Work("delme.dat");
+  const std::string bag = Work("delme.bag");
+  const size_t seen = script.Boxes().size();
+
+  script.AnswerBox(MbResult::Ok);
+  form->PressButton(TDlgClient::IdSaveEntry);
+  ASSERT_EQ(script.Boxes().size(), seen + 1) << "refused before the bag is labelled";
+  const LockOwner owner = Holder();
+  EXPECT_EQ(script.Boxes()[seen].Text, "Error: Region Pacific coast was taken over by " +
+                                           owner.user + " on " + owner.host + " since " +
+                                           owner.start + ".\nData not saved");
+  EXPECT_EQ(Work("delme.dat"), copy);
+  EXPECT_EQ(Work("delme.bag"), bag);
+
+  std::filesystem::remove(LockPath());
+  script.AnswerBox(MbResult::Ok);
+  second->PressButton(TDlgClient::IdSaveEntry);
+  ASSERT_EQ(script.Boxes().size(), seen + 2);
+  EXPECT_EQ(script.Boxes()[seen + 1].Text, "Error: The lock of region Pacific coast cannot be "
+                                           "read:\n" + LockPath() + "\nData not saved");
+  EXPECT_EQ(Work("delme.dat"), copy);
+  second->PressButton(TDlgClient::IdExit);
+  form->PressButton(TDlgClient::IdExit);
+  EXPECT_EQ(Real("BASE.DAT"), kBase);
+}
+
 // Another host's lock, or one whose line does not read, is never taken without a question.
 TEST(RegionLockForm, AnotherProgramsLockIsTakenOverOnlyOnYes) {
   struct Case {

@@ -262,6 +262,16 @@ TEST(SavingFaults, EveryFailingOperationOfASaveIsReportedAndLosesNothing) {
       // the user was asked to label the bag.
       const std::vector<UiScript::Event> boxes = script.Boxes();
       ASSERT_TRUE(boxes.size() == 1u || boxes.size() == 2u) << where;
+      // The region's lock, read first, cannot be read: the save is refused and the form goes on
+      // with nothing written.
+      if (boxes[0].Text == "Error: The lock of region Pacific coast cannot be read:\n" +
+                               region.WorkPath("BONARIX.LCK") + "\nData not saved") {
+        EXPECT_TRUE(form->IsWindow()) << where;
+        EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase) << where;
+        EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag) << where;
+        EXPECT_FALSE(form->EntrySaved) << where;
+        continue;
+      }
       EXPECT_EQ(boxes.back().Caption, "Exiting horribly") << where;
       EXPECT_FALSE(form->IsWindow()) << where;
       EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), base) << where;
