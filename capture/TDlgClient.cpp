@@ -64,6 +64,7 @@ void TDlgClient::WireEvents() {
   }
   SetCommandHandler(IdBones10, Notify::Clicked, [this] { SetBonesFromButton("10"); });
   SetCommandHandler(IdExit, Notify::Clicked, [this] { CloseWindow(0); });
+  SetCommandHandler(IdReviewEntries, Notify::Clicked, [this] { ReviewEntries(); });
   SetCommandHandler(IdFishCombo, Notify::SelChange, [this] {
     FishNo = FishCombo.GetTag();
     ShowTaxonDetails();

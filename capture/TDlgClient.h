@@ -31,6 +31,7 @@
 ///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button, the bag numbers
 ///                                in use and the checked rewrite of the site's counter
 ///   TDlgClientChange.cpp         ChangeRegion, ChangeSite, ChangeSpace, the Change buttons
+///   TDlgClientReview.cpp         the review window's button and what a removal changes here
 /// Operations that can fail return false after the one message the user sees; callers only
 /// pass the false on. The state and the controls are public: the form's parts and its tests
 /// read and set them by name.
@@ -58,6 +59,7 @@ public:
     IdChangeSpace = 134,
     IdSpaceText = 135,
     IdExit = 136,
+    IdReviewEntries = 140,
   };
 
   /// Builds the form on dialog template resourceId (the application passes no parent and
@@ -195,6 +197,20 @@ public:
   /// The names the form shows beside the current entry: region, site, context, taxon, bone.
   LabelNames ShownNames() const;
 
+  // --- Review of this run's entries (TDlgClientReview.cpp; the windows in ReviewDialog) ---
+
+  /// "Re&view entries": the modal review window over the working database copy.
+  void ReviewEntries();
+  /// After removedLine, this run's newest entry, was removed from the working database copy:
+  /// the bag numbers in use are read again, and the entry's bag number goes back to its site
+  /// (in the working bag copy, and on the form when it is the current site) when the site's
+  /// counter still stands right after it. False after the one message when that failed.
+  bool GiveBackBagNumber(std::string_view removedLine);
+  /// Whether this program still holds the region's lock, read afresh before its copies are
+  /// written; false after the refusal's message when another program took the region over
+  /// (its copies are now that program's) or the lock can no longer be read.
+  bool StillHoldsRegion();
+
   // --- Changes of region, site and space (TDlgClientChange.cpp) ---
 
   /// "Change &Region": the close of the working copies, the region chooser, new copies, the site
@@ -279,10 +295,6 @@ private:
   /// Gives the region's lock back once its copies are gone; a lock that cannot be removed is
   /// reported.
   void ReleaseRegion();
-  /// Whether this program still holds the region's lock, read afresh before a save; false
-  /// after the refusal's message when another program took the region over (its copies are now
-  /// that program's) or the lock can no longer be read.
-  bool StillHoldsRegion();
   /// Offers back, one by one, the entries of the recovery copies that follow the region's data
   /// now, and names those that do not; each copy once a run. False when entries the user took
   /// back could not be added (after the copies' message).

@@ -58,6 +58,8 @@ DialogTemplate CaptureForm() {
       {111, K::OwnerDrawButton, "", 70, 172, 85, 22, Disabled | Border},
       {128, K::PushButton, "&Save entry", 165, 176, 65, 12, Default | TabStop},
       {136, K::PushButton, "Exit", 255, 176, 30, 12, Group | TabStop},
+      // In the column of the Change buttons, the row under them, where nothing stood.
+      {140, K::PushButton, "Re&view entries", 245, 76, 55, 12, Group | TabStop},
       {-1, K::Static, "Northmere University, Department of Archaeology", 37, 4, 230, 10, Centred | Group},
       {-1, K::Static, "Laboratory of Coastal Archaeozoology", 37, 14, 230, 10, Centred},
       {-1, K::Static, "Capture Archaeological Fish Bone Identifications", 37, 24, 230, 10, Centred},
@@ -83,12 +85,70 @@ DialogTemplate PickList() {
   return t;
 }
 
+DialogTemplate Review() {
+  DialogTemplate t;
+  t.Id = ReviewTemplateId;
+  t.Caption = "Review entries";
+  t.w = 305;
+  t.h = 190;
+  t.Style = DlgStyle::Popup | DlgStyle::Caption | DlgStyle::SysMenu | DlgStyle::ModalFrame;
+  t.Controls = {
+      {150, K::RowList, "", 5, 5, 295, 140, Border | VScroll | Group | TabStop},
+      {151, K::CheckBox, "&Earlier entries", 5, 152, 70, 10, Group | TabStop},
+      {-1, K::Static, "Bag number:", 120, 153, 45, 8, Group},
+      {152, K::Edit, "", 165, 151, 35, 12, Border | Group | TabStop},
+      {153, K::PushButton, "&Find bag", 205, 151, 45, 12, TabStop},
+      {154, K::PushButton, "&Correct", 5, 171, 55, 14, Default | Group | TabStop},
+      {155, K::PushButton, "&Print label", 65, 171, 55, 14, TabStop},
+      {156, K::PushButton, "&Remove last entry", 125, 171, 75, 14, TabStop},
+      {2, K::PushButton, "Close", 250, 171, 50, 14, TabStop},
+  };
+  return t;
+}
+
+// The form's own controls for what a correction may change, with the form's labels and ids.
+DialogTemplate Correct() {
+  DialogTemplate t;
+  t.Id = CorrectTemplateId;
+  t.Caption = "Correct entry";
+  t.w = 305;
+  t.h = 92;
+  t.Style = DlgStyle::Popup | DlgStyle::Caption | DlgStyle::SysMenu | DlgStyle::ModalFrame;
+  t.Controls = {
+      {-1, K::Static, "S&tratigraphic context:", 5, 8, 70, 8, Group},
+      {115, K::DropDownList, "", 75, 6, 225, 102, DropDown | Group | TabStop},
+      {-1, K::Static, "&Number of bones:", 5, 24, 60, 8, 0},
+      {112, K::Edit, "", 70, 22, 30, 12, Border | Group | TabStop},
+      {119, K::PushButton, "&1", 105, 22, 15, 14, TabStop},
+      {120, K::PushButton, "&2", 125, 22, 15, 14, TabStop},
+      {121, K::PushButton, "&3", 145, 22, 15, 14, TabStop},
+      {122, K::PushButton, "&4", 165, 22, 15, 14, TabStop},
+      {123, K::PushButton, "&5", 185, 22, 15, 14, TabStop},
+      {124, K::PushButton, "&6", 205, 22, 15, 14, TabStop},
+      {125, K::PushButton, "&7", 225, 22, 15, 14, TabStop},
+      {126, K::PushButton, "&8", 245, 22, 15, 14, TabStop},
+      {127, K::PushButton, "&9", 265, 22, 15, 14, TabStop},
+      {118, K::PushButton, "1&0", 285, 22, 15, 14, TabStop},
+      {-1, K::Static, "&Bone identified:", 5, 40, 60, 8, 0},
+      {110, K::DropDownList, "", 75, 38, 225, 140, DropDown | TabStop},
+      {-1, K::Static, "Ta&xon identified:", 5, 56, 60, 8, 0},
+      {132, K::DropDownList, "", 75, 54, 225, 118, DropDown | TabStop},
+      {2, K::PushButton, "Cancel", 196, 74, 50, 14, Group | TabStop},
+      {1, K::PushButton, "&Ok", 250, 74, 50, 14, Default | TabStop},
+  };
+  return t;
+}
+
 }  // namespace
 
 const DialogTemplate& DialogResource(int id) {
   static const DialogTemplate captureForm = CaptureForm();
   static const DialogTemplate pickList = PickList();
+  static const DialogTemplate review = Review();
+  static const DialogTemplate correct = Correct();
   static const DialogTemplate none;
+  if (id == ReviewTemplateId) return review;
+  if (id == CorrectTemplateId) return correct;
   if (id == CaptureFormTemplateId) return captureForm;
   if (id == PickListTemplateId) return pickList;
   return none;

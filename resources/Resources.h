@@ -6,6 +6,10 @@
 constexpr int CaptureFormTemplateId = 2000;
 /// Dialog template of the pick list.
 constexpr int PickListTemplateId = 2001;
+/// Dialog template of the review of entries.
+constexpr int ReviewTemplateId = 2002;
+/// Dialog template of the correction of one entry.
+constexpr int CorrectTemplateId = 2003;
 /// The application's icon.
 constexpr int AppIconId = 1001;
 

@@ -70,6 +70,21 @@ long RawFile::Read(char* buffer, size_t size) {
   return static_cast<long>(n);
 }
 
+long RawFile::ReadAt(long long pos, char* buffer, size_t size) {
+  if (FileFaults::Inject(FileOp::Read)) {
+    return -1;
+  }
+  if (fd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  ssize_t n;
+  do {
+    n = ::pread(fd_, buffer, size, static_cast<off_t>(pos));
+  } while (n < 0 && errno == EINTR);
+  return static_cast<long>(n);
+}
+
 bool RawFile::WriteAll(const char* bytes, size_t n) {
   if (FileFaults::Inject(FileOp::Write)) {
     return false;

@@ -24,6 +24,8 @@ public:
   bool IsOpen() const;
   /// Bytes read (0 at end), -1 on error.
   long Read(char* buffer, size_t size);
+  /// Bytes read from position pos on, without moving the file position (0 at end), -1 on error.
+  long ReadAt(long long pos, char* buffer, size_t size);
   /// Writes all n bytes (retrying short writes); false on failure.
   bool WriteAll(const char* bytes, size_t n);
   /// fsync; false on failure.

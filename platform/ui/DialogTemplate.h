@@ -11,6 +11,8 @@ enum class ControlKind {
   Edit,             ///< a one-line edit box
   DropDownList,     ///< a combo box from whose list the user can only choose
   ListBox,          ///< a list of lines, one selectable
+  CheckBox,         ///< a check box (Clicked when the user toggles it)
+  RowList,          ///< a list of lines asked for only when shown (TRowList), one selectable
 };
 
 /// Style flags of a control in a template (combine with |).

@@ -1,9 +1,11 @@
 #include "platform/ui/TDialog.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include "platform/ui/OwnerDrawButton.h"
 #include "platform/ui/OwnerDrawCombo.h"
 #include "platform/ui/TComboBox.h"
+#include "platform/ui/TRowList.h"
 #include "platform/ui/UiScript.h"
 
 namespace {
@@ -355,6 +358,18 @@ QWidget* TDialog::BuildControl(const ControlTemplate& control, QWidget* dialog) 
       QListWidget* list = MakeList(control, dialog);
       QObject::connect(list, &QListWidget::itemSelectionChanged, owner,
                        [owner, id] { owner->Send(id, Notify::SelChange); });
+      item = list;
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = new QCheckBox(FromLab(control.Text), dialog);
+      QObject::connect(box, &QCheckBox::clicked, owner, [owner, id] { owner->Send(id, Notify::Clicked); });
+      item = box;
+      break;
+    }
+    case ControlKind::RowList: {
+      QListView* list = MakeRowList(dialog, Has(control, CtlStyle::Border));
+      QObject::connect(list, &QListView::doubleClicked, owner, [owner, id] { owner->Send(id, Notify::DoubleClicked); });
       item = list;
       break;
     }

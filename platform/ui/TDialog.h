@@ -17,6 +17,7 @@ class DialogWidget;
 enum class Notify {
   Clicked,    ///< a push button was pressed (also Enter for the default button, Escape for 2)
   SelChange,  ///< the user chose another line of a list or combo box
+  DoubleClicked,  ///< the user double-clicked a line of a row list
 };
 
 /// A dialog built from a template. Control objects made with this dialog as parent are attached

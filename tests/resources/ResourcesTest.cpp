@@ -28,15 +28,15 @@ const ControlTemplate& Control(const DialogTemplate& t, int id) {
   return none;
 }
 
-TEST(CaptureFormTemplate, HasTheFortyTwoControlsInTemplateOrder) {
+TEST(CaptureFormTemplate, HasTheFortyThreeControlsInTemplateOrder) {
   const DialogTemplate& t = DialogResource(2000);
   EXPECT_EQ(t.Caption, "Fish data capture");
   EXPECT_EQ(t.w, 305);
   EXPECT_EQ(t.h, 198);
-  ASSERT_EQ(t.Controls.size(), 42u);
+  ASSERT_EQ(t.Controls.size(), 43u);
   EXPECT_EQ(Ids(t), (std::vector<int>{-1, 113, 116, -1, 130, 117, -1, 135, 134, -1, 129, -1, 131, -1,
                                       115, -1, 112, 119, 120, 121, 122, 123, 124, 125, 126, 127, 118, -1,
-                                      110, -1, 132, -1, 114, -1, 133, -1, 111, 128, 136, -1, -1, -1}));
+                                      110, -1, 132, -1, 114, -1, 133, -1, 111, 128, 136, 140, -1, -1, -1}));
   std::vector<std::string> labels;
   for (const ControlTemplate& c : t.Controls) {
     if (!c.Text.empty()) labels.push_back(c.Text);
@@ -45,7 +45,7 @@ TEST(CaptureFormTemplate, HasTheFortyTwoControlsInTemplateOrder) {
       "Region:", "Change &Region", "Archaeological Site:", "Change S&ite", "Space name:", "Change S&pace",
       "Site code:", "Space code:", "S&tratigraphic context:", "&Number of bones:", "&1", "&2", "&3", "&4",
       "&5", "&6", "&7", "&8", "&9", "1&0", "&Bone identified:", "Ta&xon identified:", "Family:",
-      "Catching method:", "New bag number:", "&Save entry", "Exit"};
+      "Catching method:", "New bag number:", "&Save entry", "Exit", "Re&view entries"};
   ASSERT_GE(labels.size(), expected.size() + 3);
   EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + expected.size()), expected);
   EXPECT_EQ(labels.back(), "Capture Archaeological Fish Bone Identifications");
@@ -75,6 +75,7 @@ TEST(CaptureFormTemplate, ControlsHaveTheirKindsStylesAndPlaces) {
       {118, ControlKind::PushButton, TabStop, 285, 112, 15, 14},
       {128, ControlKind::PushButton, Default | TabStop, 165, 176, 65, 12},
       {136, ControlKind::PushButton, Group | TabStop, 255, 176, 30, 12},
+      {140, ControlKind::PushButton, Group | TabStop, 245, 76, 55, 12},
       {129, ControlKind::Static, Group, 45, 78, 30, 8},
       {114, ControlKind::Static, Group, 35, 160, 110, 8},
       {133, ControlKind::Static, Group, 210, 160, 90, 8},
@@ -87,7 +88,7 @@ TEST(CaptureFormTemplate, ControlsHaveTheirKindsStylesAndPlaces) {
     EXPECT_EQ((std::vector<int>{control.x, control.y, control.w, control.h}), (std::vector<int>{c.x, c.y, c.w, c.h}))
         << c.Id;
   }
-  for (size_t i = 39; i < 42; ++i) EXPECT_TRUE(t.Controls[i].Style & Centred) << i;
+  for (size_t i = 40; i < 43; ++i) EXPECT_TRUE(t.Controls[i].Style & Centred) << i;
 }
 
 class BuiltForm : public ::testing::Test {
@@ -98,7 +99,7 @@ protected:
 
 TEST_F(BuiltForm, TabOrderRunsThroughTheTabStopsInTemplateOrder) {
   const std::vector<int> expected = {116, 117, 134, 115, 112, 119, 120, 121, 122, 123, 124, 125, 126, 127, 118,
-                                     110, 132, 128, 136};
+                                     110, 132, 128, 136, 140};
   std::vector<int> order;
   QWidget* first = Form.GetItem(116);
   QWidget* w = first;

@@ -1,0 +1,74 @@
+#include "capture/CorrectDialog.h"
+
+#include <string>
+#include <vector>
+
+#include "capture/TDlgClient.h"
+#include "refdata/TextUtils.h"
+#include "resources/Resources.h"
+
+namespace {
+
+void Fill(TTaggedCombo& box, const std::vector<NamedItem>& items, std::int32_t current) {
+  box.ClearList();
+  for (const NamedItem& item : items) {
+    box.AddTagged(item.name, item.number);
+    if (item.number == current) box.SelectText(std::string(Trimmed(item.name)));
+  }
+}
+
+}  // namespace
+
+CorrectDialog::CorrectDialog(TDlgClient& form, const ReviewNames& names, const Entry& entry)
+    : TDialog(&form, DialogResource(CorrectTemplateId)),
+      LayerCombo(this, TDlgClient::IdLayerCombo, 200),
+      BonesEdit(this, TDlgClient::IdBonesEdit, 255),
+      BoneCombo(this, TDlgClient::IdBoneCombo, 200),
+      FishCombo(this, TDlgClient::IdFishCombo, 200),
+      Form(form),
+      Names(names),
+      Original(entry) {
+  for (int id = TDlgClient::IdBones1; id <= TDlgClient::IdBones9; ++id) {
+    const std::string digit(1, static_cast<char>('1' + (id - TDlgClient::IdBones1)));
+    SetCommandHandler(id, Notify::Clicked, [this, digit] {
+      BonesEdit.SetSelection(0, 32767);
+      BonesEdit.Insert(digit);
+    });
+  }
+  SetCommandHandler(TDlgClient::IdBones10, Notify::Clicked, [this] {
+    BonesEdit.SetSelection(0, 32767);
+    BonesEdit.Insert("10");
+  });
+}
+
+void CorrectDialog::SetupWindow() {
+  Fill(LayerCombo, Names.LayersOf(Original.spaceCode), Original.layerNo);
+  Fill(BoneCombo, Names.Bones(), Original.boneNo);
+  Fill(FishCombo, Names.Taxa(), Original.fishNo);
+  BonesEdit.SetText(std::to_string(Original.bonesCount));
+}
+
+Entry CorrectDialog::Corrected() const {
+  Entry entry = Original;
+  entry.layerNo = LayerCombo.GetTag();
+  entry.boneNo = BoneCombo.GetTag();
+  entry.fishNo = FishCombo.GetTag();
+  const std::string bones = BonesEdit.GetText();
+  entry.bonesCount = ReadNumber(bones.c_str());
+  return entry;
+}
+
+void CorrectDialog::CmOk() {
+  const Entry entry = Corrected();
+  // The checks of a save, in its order and words.
+  const char* failure = entry.layerNo <= 0   ? "No layer selected\nData not saved"
+                        : entry.fishNo <= 0  ? "No fish eh?\nData not saved"
+                        : entry.boneNo <= 0  ? "Please select a nice juicy bone\nData not saved"
+                        : entry.bonesCount == 0 ? "No bones in a bag is just silly!\nData not saved"
+                                                : nullptr;
+  if (failure) {
+    Form.ReportError(failure);
+    return;
+  }
+  CloseWindow(1);
+}

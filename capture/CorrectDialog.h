@@ -1,0 +1,33 @@
+#pragma once
+
+#include "capture/EntryLine.h"
+#include "capture/ReviewNames.h"
+#include "controls/TTaggedCombo.h"
+#include "platform/ui/TDialog.h"
+#include "platform/ui/TEdit.h"
+
+class TDlgClient;
+
+/// "Correct entry": the form's own controls for an entry's context (of its space), number of
+/// bones with the ten number buttons, bone and taxon, preset to the entry. "&Ok" checks them as
+/// a save does (the form's message) and ends with 1; the entry's space and bag never change.
+class CorrectDialog : public TDialog {
+public:
+  CorrectDialog(TDlgClient& form, const ReviewNames& names, const Entry& entry);
+
+  void SetupWindow() override;
+  void CmOk() override;
+
+  /// The entry as the controls give it (after Ok: as corrected).
+  Entry Corrected() const;
+
+  TTaggedCombo LayerCombo;
+  TEdit BonesEdit;
+  TTaggedCombo BoneCombo;
+  TTaggedCombo FishCombo;
+
+private:
+  TDlgClient& Form;
+  const ReviewNames& Names;
+  Entry Original;
+};

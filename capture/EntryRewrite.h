@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+/// What a rewrite of one line of a working copy did.
+enum class RewriteResult {
+  Done,     // the copy now holds the new line in place of the old
+  Changed,  // the old line is no longer where it was: nothing written
+  Failed,   // a read, write, flush or rename failed: the copy is as it was
+};
+
+/// Replaces the line that begins at offset in the file at path, which must hold exactly
+/// oldLine there, with newLine (empty: the line is removed); every other byte stays, the rest
+/// of the file following the new line. Written whole to path + ".new", flushed, then renamed
+/// over the file, so that whatever fails the file keeps its old bytes (and a line whose length
+/// changes never leaves the rest half moved).
+RewriteResult ReplaceLine(std::string_view path, std::int64_t offset, std::string_view oldLine,
+                          std::string_view newLine);
