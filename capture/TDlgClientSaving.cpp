@@ -9,9 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "capture/AppendEntryLine.h"
 #include "capture/BagFileUpdate.h"
-#include "capture/EntryLine.h"
 #include "platform/ui/MessageBox.h"
+#include "refdata/EntryLine.h"
 #include "refdata/TextUtils.h"
 
 namespace {
@@ -91,14 +92,14 @@ bool TDlgClient::SaveEntry() {
     PendingBagLine.Close();
     return false;
   }
-  Entry entry;
+  EntryLine entry;
   entry.spaceCode = CurSpace.Code();
-  entry.spaceNo = SpaceNo;
-  entry.layerNo = LayerNo;
-  entry.boneNo = BoneNo;
+  entry.spaceNumber = SpaceNo;
+  entry.layerNumber = LayerNo;
+  entry.boneNumber = BoneNo;
   entry.bonesCount = BonesCount;
-  entry.fishNo = FishNo;
-  entry.bagNumber = bagNumber;
+  entry.taxonNumber = FishNo;
+  entry.bagNumber = static_cast<std::int32_t>(bagNumber);
   const std::string line = FormatEntryLine(entry);
   // A line that may not have reached the copy is never counted as saved, and its bag number is
   // not advanced: the user must not label a bag whose entry is missing.

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "capture/AppendEntryLine.h"
 #include "capture/CopyCheck.h"
 #include "capture/CopyToEndOfData.h"
-#include "capture/EntryLine.h"
 #include "capture/MoveAside.h"
 #include "capture/PutInPlace.h"
 #include "capture/UsedBagNumbers.h"
