@@ -37,7 +37,7 @@ const char* FailedCheck(const TDlgClient& form) {
 /// cannot be read there (the save that follows reports why).
 std::int32_t CounterInWorkingCopy(const Bag& site, const std::string& workBagPath) {
   BagFileUpdate lookup;
-  if (!lookup.Open(workBagPath)) return 0;
+  if (!lookup.Open(workBagPath, site.NameWidth())) return 0;
   lookup.Prepare(site.Number(), site.Code(), site.BagNumber());
   lookup.Close();
   return lookup.OldBagNumber();
@@ -129,7 +129,7 @@ bool TDlgClient::AdvanceBagNumber() {
 
 bool TDlgClient::PrepareBagNumber() {
   PendingBagLine.Close();
-  if (!PendingBagLine.Open(WorkBagPath)) {
+  if (!PendingBagLine.Open(WorkBagPath, NameWidth)) {
     // The user knows the real bag file, not its working copy.
     FatalError("couldn't find the file\n" + RegionFilePath("BAG.DAT"));
     return false;
@@ -172,7 +172,7 @@ void TDlgClient::ShowBagNumber() {
 bool TDlgClient::LoadBagNumbersInUse() {
   BagNumbersInUse.reset();
   if (!WorkingCopiesMade) return false;
-  std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(WorkBagPath);
+  std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(WorkBagPath, NameWidth);
   if (!used || !used->NoteDatabase(WorkBasePath)) {
     // Without them a used number could be offered again: no entry is taken.
     WorkingCopiesMade = false;
@@ -203,7 +203,7 @@ void TDlgClient::CheckBagNumbersInUse() {
   // The form never offers a used number, even when the copy cannot take the new one: the next
   // save composes its line from this number and reports the copy's fault then.
   CurSite.SetBagNumber(next);
-  const BagRaise raise = RaiseBagNumber(WorkBagPath, CurSite.Number(), CurSite.Code(), next);
+  const BagRaise raise = RaiseBagNumber(WorkBagPath, NameWidth, CurSite.Number(), CurSite.Code(), next);
   switch (raise.result) {
     case BagFileUpdate::Result::NotFound:
     case BagFileUpdate::Result::Ambiguous:
