@@ -51,7 +51,7 @@ TDlgClient::TDlgClient(TWindow* parent, int resourceId)
       BonesEdit(this, IdBonesEdit, kTextLimit) {
   ProfilePath = ProfileBeside(ExecutablePath());
   // Before any reference file is read: every record's columns depend on it.
-  SetNameWidth(SettingsFile(ProfilePath).ReadNameWidth());
+  NameWidth = SettingsFile(ProfilePath).ReadNameWidth();
   WireEvents();
   WireSaving();
   WireChoosers();
@@ -94,9 +94,9 @@ void TDlgClient::FatalError(std::string_view message) {
 
 void TDlgClient::ApplyRegion(const char* line) {
   if (line == nullptr || *line == '\0') return;
-  CurRegion.Parse(line);
+  CurRegion.Parse(line, NameWidth);
   RegionText.SetText(SkipBlanks(CurRegion.Name().c_str()));
-  CurSite.Parse("");
+  CurSite.Parse("", NameWidth);
   BagText.SetText("");
   SiteCode.SetText("");
   SiteText.SetText("");
@@ -105,7 +105,7 @@ void TDlgClient::ApplyRegion(const char* line) {
 }
 
 void TDlgClient::ApplySite(const char* line) {
-  CurSite.Parse(line);
+  CurSite.Parse(line, NameWidth);
   SiteText.SetText(SkipBlanks(CurSite.Name().c_str()));
   SiteCode.SetText(SkipBlanks(CurSite.Code()));
   SiteNo = CurSite.Number();
@@ -113,11 +113,11 @@ void TDlgClient::ApplySite(const char* line) {
   ShowBagNumber();
   SpaceText.SetText("");
   SpaceCode.SetText("");
-  CurSpace.Parse("");
+  CurSpace.Parse("", NameWidth);
 }
 
 void TDlgClient::ApplySpace(const char* line) {
-  CurSpace.Parse(line);
+  CurSpace.Parse(line, NameWidth);
   SpaceText.SetText(SkipBlanks(CurSpace.FullName()));
   SpaceCode.SetText(SkipBlanks(CurSpace.Code()));
   SpaceNo = CurSpace.Number();
@@ -140,3 +140,5 @@ std::string TDlgClient::GetWorkBagPath() const { return WorkBagPath; }
 std::string TDlgClient::GetCurSiteCode() const { return CurSite.Code(); }
 
 std::string TDlgClient::GetProfilePath() const { return ProfilePath; }
+
+std::int32_t TDlgClient::GetNameWidth() const { return NameWidth; }

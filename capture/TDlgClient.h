@@ -119,6 +119,8 @@ public:
   std::string GetCurSiteCode() const override;
   /// ProfilePath.
   std::string GetProfilePath() const override;
+  /// NameWidth.
+  std::int32_t GetNameWidth() const override;
 
   // --- Settings (TDlgClientSettings.cpp) ---
 
@@ -229,6 +231,8 @@ public:
   Space CurSpace;    ///< the current space's EQUIV.DAT line (empty: no space)
 
   std::string ProfilePath;   ///< BONARIX.RUV beside the running executable
+  /// The profile's NameWidth, read once at the start: every record's columns depend on it.
+  std::int32_t NameWidth = kDefaultNameWidth;
   std::string WorkBasePath;  ///< the working copy of the database file; empty when none
   std::string WorkBagPath;   ///< the working copy of the bag file; empty when none
 

@@ -32,7 +32,7 @@ bool TDlgClient::LoadLists() {
       return false;
     }
     FishCombo.ClearList();
-    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), [&](const Fish& fish) {
+    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), NameWidth, [&](const Fish& fish) {
       AddRecord(FishCombo, fish, FishNo);
       if (fish.Number() == FishNo) FamilyNo = fish.FamilyNumber();
       return Walk::Continue;
@@ -45,7 +45,7 @@ bool TDlgClient::LoadLists() {
       return false;
     }
     BoneCombo.ClearList();
-    WalkItems<Bone>(bones, ReadingRule::A, ReadRecordCount(bones), [&](const Bone& bone) {
+    WalkItems<Bone>(bones, ReadingRule::A, ReadRecordCount(bones), NameWidth, [&](const Bone& bone) {
       AddRecord(BoneCombo, bone, BoneNo);
       return Walk::Continue;
     });
@@ -61,7 +61,7 @@ bool TDlgClient::LoadLists() {
       FatalError("Bag data file bad format or empty");
       return false;
     }
-    WalkSites(sites, count, SiteLine::Stripped, [&](const Bag& site, char* line) {
+    WalkSites(sites, count, NameWidth, SiteLine::Stripped, [&](const Bag& site, char* line) {
       if (site.Number() != SiteNo) return Walk::Continue;
       ApplySite(line);
       return Walk::Stop;
@@ -80,7 +80,7 @@ bool TDlgClient::LoadLists() {
     }
     // By number alone, whatever site the space's code belongs to.
     WalkSpaces(
-        spaces, count,
+        spaces, count, NameWidth,
         [&](const Space& space) {
           if (space.Number() != SpaceNo) return SpaceAction::SkipLayers;
           ApplySpace(space.Line());
@@ -101,7 +101,7 @@ bool TDlgClient::ShowTaxonDetails() {
       FatalError(CouldNotFind(RegionFilePath("FISH.DAT")));
       return false;
     }
-    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), [&](const Fish& fish) {
+    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), NameWidth, [&](const Fish& fish) {
       if (fish.Number() != FishNo) return Walk::Continue;
       FamilyNo = fish.FamilyNumber();
       return Walk::Stop;
@@ -113,7 +113,7 @@ bool TDlgClient::ShowTaxonDetails() {
       FatalError(CouldNotFind(RegionFilePath("TAX.DAT")));
       return false;
     }
-    WalkItems<Family>(families, ReadingRule::A, ReadRecordCount(families),
+    WalkItems<Family>(families, ReadingRule::A, ReadRecordCount(families), NameWidth,
                       [&](const Family& family) {
                         if (family.Number() != FamilyNo) return Walk::Continue;
                         FamilyText.SetText(family.Name());
@@ -127,7 +127,7 @@ bool TDlgClient::ShowTaxonDetails() {
       FatalError(CouldNotFind(RegionFilePath("CATCH.DAT")));
       return false;
     }
-    WalkItems<CatchMethod>(methods, ReadingRule::A, ReadRecordCount(methods),
+    WalkItems<CatchMethod>(methods, ReadingRule::A, ReadRecordCount(methods), NameWidth,
                            [&](const CatchMethod& method) {
                              if (method.Number() != CatchMethodNo) return Walk::Continue;
                              CatchText.SetText(method.Name());
@@ -147,7 +147,7 @@ bool TDlgClient::LoadLayers() {
   const std::string code = CurSpace.Code();
   // Every space with an equal code adds its layers, in file order.
   WalkSpaces(
-      spaces, ReadRecordCount(spaces),
+      spaces, ReadRecordCount(spaces), NameWidth,
       [&](const Space& space) {
         return code == space.Code() ? SpaceAction::ReadLayers : SpaceAction::SkipLayers;
       },

@@ -9,9 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "capture/AppendEntryLine.h"
 #include "capture/BagFileUpdate.h"
-#include "capture/EntryLine.h"
 #include "platform/ui/MessageBox.h"
+#include "refdata/EntryLine.h"
 #include "refdata/TextUtils.h"
 
 namespace {
@@ -36,7 +37,7 @@ const char* FailedCheck(const TDlgClient& form) {
 /// cannot be read there (the save that follows reports why).
 std::int32_t CounterInWorkingCopy(const Bag& site, const std::string& workBagPath) {
   BagFileUpdate lookup;
-  if (!lookup.Open(workBagPath)) return 0;
+  if (!lookup.Open(workBagPath, site.NameWidth())) return 0;
   lookup.Prepare(site.Number(), site.Code(), site.BagNumber());
   lookup.Close();
   return lookup.OldBagNumber();
@@ -91,14 +92,14 @@ bool TDlgClient::SaveEntry() {
     PendingBagLine.Close();
     return false;
   }
-  Entry entry;
+  EntryLine entry;
   entry.spaceCode = CurSpace.Code();
-  entry.spaceNo = SpaceNo;
-  entry.layerNo = LayerNo;
-  entry.boneNo = BoneNo;
+  entry.spaceNumber = SpaceNo;
+  entry.layerNumber = LayerNo;
+  entry.boneNumber = BoneNo;
   entry.bonesCount = BonesCount;
-  entry.fishNo = FishNo;
-  entry.bagNumber = bagNumber;
+  entry.taxonNumber = FishNo;
+  entry.bagNumber = static_cast<std::int32_t>(bagNumber);
   const std::string line = FormatEntryLine(entry);
   // A line that may not have reached the copy is never counted as saved, and its bag number is
   // not advanced: the user must not label a bag whose entry is missing.
@@ -128,7 +129,7 @@ bool TDlgClient::AdvanceBagNumber() {
 
 bool TDlgClient::PrepareBagNumber() {
   PendingBagLine.Close();
-  if (!PendingBagLine.Open(WorkBagPath)) {
+  if (!PendingBagLine.Open(WorkBagPath, NameWidth)) {
     // The user knows the real bag file, not its working copy.
     FatalError("couldn't find the file\n" + RegionFilePath("BAG.DAT"));
     return false;
@@ -171,7 +172,7 @@ void TDlgClient::ShowBagNumber() {
 bool TDlgClient::LoadBagNumbersInUse() {
   BagNumbersInUse.reset();
   if (!WorkingCopiesMade) return false;
-  std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(WorkBagPath);
+  std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(WorkBagPath, NameWidth);
   if (!used || !used->NoteDatabase(WorkBasePath)) {
     // Without them a used number could be offered again: no entry is taken.
     WorkingCopiesMade = false;
@@ -202,7 +203,7 @@ void TDlgClient::CheckBagNumbersInUse() {
   // The form never offers a used number, even when the copy cannot take the new one: the next
   // save composes its line from this number and reports the copy's fault then.
   CurSite.SetBagNumber(next);
-  const BagRaise raise = RaiseBagNumber(WorkBagPath, CurSite.Number(), CurSite.Code(), next);
+  const BagRaise raise = RaiseBagNumber(WorkBagPath, NameWidth, CurSite.Number(), CurSite.Code(), next);
   switch (raise.result) {
     case BagFileUpdate::Result::NotFound:
     case BagFileUpdate::Result::Ambiguous:

@@ -25,7 +25,7 @@ void GiveBoxColours(TTaggedCombo& box, const Settings& settings) {
 void TDlgClient::ReadSettings() {
   const Settings settings = SettingsFile(ProfilePath).Read();
 
-  CurRegion.Parse(settings.RegionLine.c_str());
+  CurRegion.Parse(settings.RegionLine.c_str(), NameWidth);
   RegionText.SetText(SkipBlanks(CurRegion.Name().c_str()));
 
   for (TColourStatic* display : {&RegionText, &SiteText, &SpaceText, &BagText})

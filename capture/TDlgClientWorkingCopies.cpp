@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "capture/AppendEntryLine.h"
 #include "capture/CopyCheck.h"
 #include "capture/CopyToEndOfData.h"
-#include "capture/EntryLine.h"
 #include "capture/MoveAside.h"
 #include "capture/PutInPlace.h"
 #include "capture/UsedBagNumbers.h"
@@ -146,7 +146,7 @@ bool TDlgClient::AddBack(const RecoveryCopy& copy) {
 }
 
 void TDlgClient::RaiseCountersPast(const RecoveryCopy& copy) {
-  std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(WorkBagPath);
+  std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(WorkBagPath, NameWidth);
   if (!used) return;
   size_t at = 0;
   while (at < copy.lines.size()) {
@@ -158,7 +158,7 @@ void TDlgClient::RaiseCountersPast(const RecoveryCopy& copy) {
   // current: the numbers in use are read from the working copy that now holds these entries.
   for (const SiteKey& site : used->Sites()) {
     const std::int32_t highest = used->Highest(site.code);
-    if (highest > 0) RaiseBagNumber(WorkBagPath, site.number, site.code, highest + 1);
+    if (highest > 0) RaiseBagNumber(WorkBagPath, NameWidth, site.number, site.code, highest + 1);
   }
 }
 
@@ -262,7 +262,7 @@ bool TDlgClient::CloseWorkingFiles() {
                              : DatabaseCopyExtends(WorkBasePath, RegionFilePath("BASE.DAT"));
   const CopyMatch bag = WorkBagPath.empty()
                             ? CopyMatch::Matches
-                            : BagCopyOnlyAdvances(WorkBagPath, RegionFilePath("BAG.DAT"));
+                            : BagCopyOnlyAdvances(WorkBagPath, RegionFilePath("BAG.DAT"), NameWidth);
   if (base == CopyMatch::Unreadable || bag == CopyMatch::Unreadable) {
     FatalError("Had trouble closing database or bag files");
     return false;

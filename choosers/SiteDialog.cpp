@@ -32,7 +32,7 @@ void SiteDialog::FillList() {
     return;
   }
   // The reader ends the data at the first Ctrl-Z, so a line that starts with one ends the list.
-  WalkSites(file, count, SiteLine::Stripped, [this](const Bag& site, char* line) {
+  WalkSites(file, count, form->GetNameWidth(), SiteLine::Stripped, [this](const Bag& site, char* line) {
     AddEntry(site.Name(), line);
     return Walk::Continue;
   });

@@ -40,7 +40,7 @@ void SpaceDialog::FillList() {
   // A space belongs to the site whose code its own code begins with (case matters).
   const std::string siteCode = form->GetCurSiteCode();
   WalkSpaces(
-      file, count,
+      file, count, form->GetNameWidth(),
       [&](const Space& space) {
         if (std::strncmp(space.Code(), siteCode.c_str(), siteCode.size()) == 0) {
           AddEntry(space.FullName(), space.Line());

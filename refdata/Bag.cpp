@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "refdata/Item.h"
-#include "refdata/NameWidth.h"
 #include "refdata/TextUtils.h"
 
 namespace {
@@ -18,8 +17,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::int32_t Bag::Parse(const char* line) {
-  const std::int32_t length = Item::Parse(line);
+std::int32_t Bag::Parse(const char* line, std::int32_t nameWidth) {
+  const std::int32_t length = Item::Parse(line, nameWidth);
   SetCode(At(kCodeColumn), kSiteCodeSize);
   bagNumber_ = ReadNumber(At(std::int64_t{NameWidth()} + kBagNumberPastName));
   return length;

@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "platform/files/Path.h"
+#include "refdata/EntryLine.h"
 #include "refdata/NameWidth.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/TextUtils.h"
-#include "tools/EntryLine.h"
 #include "tools/FileShape.h"
 #include "tools/LockNote.h"
 #include "tools/MessageText.h"
@@ -148,7 +148,6 @@ RegionCheck::RegionCheck(const RegionFiles& region, std::ostream& progressOut, W
       progressOut_(progressOut),
       columns_(columns),
       widthColumns_(columns == WidthColumns::Check && region.NameWidth() > 0) {
-  SetNameWidth(region.NameWidth());
 }
 
 RegionCheck::~RegionCheck() = default;
@@ -381,7 +380,7 @@ void RegionCheck::CheckTaxa() {
   taxaRead_ = WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
     if (!widthColumns_) return;
     Fish fish;
-    fish.Parse(text);
+    fish.Parse(text, region_.NameWidth());
     CheckUnreadColumn(fish, width, kNameTooLong, line);
     CheckNumberField(fish, width + 1, width + 6, "taxon number", "family number", line);
     if (fish.Number() <= 0) {
@@ -397,7 +396,7 @@ void RegionCheck::CheckBones() {
   static const FileKind kind{kAnat, "ANAT.DAT", ReadingRule::A, "the bone list stays empty", kCouldNotFind};
   bonesRead_ = WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
     Bone bone;
-    bone.Parse(text);
+    bone.Parse(text, region_.NameWidth());
     CheckNumberField(bone, 0, kBoneNameColumn, "bone number", "element name", line);
     CheckNameColumn(bone, kBoneNameColumn, "element name", line);
     if (bone.Number() <= 0) {
@@ -414,7 +413,7 @@ void RegionCheck::CheckFamilies() {
   familiesRead_ = WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
     if (!widthColumns_) return;
     Family family;
-    family.Parse(text);
+    family.Parse(text, region_.NameWidth());
     CheckUnreadColumn(family, width, kNameTooLong, line);
     CheckNumberField(family, width + 1, width + 6, "family number", "catching-method number", line);
     CheckDuplicate(familyNumbers_, family.Number(), "family number", line);
@@ -429,7 +428,7 @@ void RegionCheck::CheckMethods() {
   methodsRead_ = WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
     if (!widthColumns_) return;
     CatchMethod method;
-    method.Parse(text);
+    method.Parse(text, region_.NameWidth());
     CheckUnreadColumn(method, width, kNameTooLong, line);
     CheckDuplicate(methodNumbers_, method.Number(), "catching-method number", line);
   });
@@ -491,11 +490,11 @@ void RegionCheck::CheckSpaces() {
   const auto commit = [&] {
     if (!pending || outOfStep) return;
     Space space;
-    space.Parse(pending->space.c_str());
+    space.Parse(pending->space.c_str(), region_.NameWidth());
     CheckSpace(space, pending->spaceLine);
     for (const auto& [text, line] : pending->layers) {
       Layer layer;
-      layer.Parse(text.c_str());
+      layer.Parse(text.c_str(), region_.NameWidth());
       CheckLayer(layer, space.Code(), line);
     }
     pending.reset();
@@ -596,7 +595,7 @@ void RegionCheck::CheckBagRewrite(const Bag& site, const std::string& asRead, st
   rewritten.resize(std::strlen(rewritten.c_str()));
   StripLineEnd(rewritten.data());
   Bag after;
-  after.Parse(rewritten.c_str());
+  after.Parse(rewritten.c_str(), region_.NameWidth());
 
   std::vector<std::string> changes;
   if (after.BagNumber() != advanced.BagNumber()) changes.push_back("bag number " + Text(after.BagNumber()));
@@ -630,7 +629,7 @@ void RegionCheck::CheckSites() {
                              "unable to find bag file"};
   sitesRead_ = WalkRecords(kind, [&](const char* text, const std::string& asRead, std::int64_t line) {
     Bag site;
-    site.Parse(text);
+    site.Parse(text, region_.NameWidth());
     CheckSite(site, asRead, line);
   });
 }
@@ -711,7 +710,7 @@ void RegionCheck::CheckEntries(EntryTally& tally) {
       if (listed(EntryTally::kBlank, line.number)) Report(line.number, "a blank line among the entries");
       continue;
     }
-    const std::optional<EntryLine> entry = whole ? EntryLine::Parse(line.text, &problem) : std::nullopt;
+    const std::optional<EntryLine> entry = whole ? ParseEntryLine(line.text, &problem) : std::nullopt;
     if (!entry) {
       if (!whole) problem = "it is far longer than an entry";
       if (listed(EntryTally::kNotEntry, line.number)) Report(line.number, "the line is not an entry: " + problem);
@@ -876,7 +875,7 @@ void RegionCheck::CheckRecoveryCopies() {
         --found->second;
         continue;
       }
-      if (!EntryLine::Parse(line.text, nullptr)) continue;
+      if (!ParseEntryLine(line.text, nullptr)) continue;
       if (beyond++ == 0) firstBeyond = line.number;
     }
     if (beyond == 0) {

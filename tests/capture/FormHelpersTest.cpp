@@ -39,13 +39,13 @@ TEST(FormConstruction, NameWidthComesFromTheProfileAndIsNeverWritten) {
   region.WriteProfile({{"NameWidth", "30"}});
   { TDlgClient form(nullptr, CaptureFormTemplateId);
     EXPECT_EQ(form.ProfilePath, region.ProfilePath());
-    EXPECT_EQ(NameWidth(), 30);
+    EXPECT_EQ(form.GetNameWidth(), 30);
   }
 
   region.WriteProfile({{"LastSite", "4"}});
   const auto before = RegionFixture::ReadBytes(region.ProfilePath());
   { TDlgClient form(nullptr, CaptureFormTemplateId);
-    EXPECT_EQ(NameWidth(), 40);
+    EXPECT_EQ(form.GetNameWidth(), 40);
   }
   EXPECT_EQ(RegionFixture::ReadBytes(region.ProfilePath()), before);
 }
@@ -78,7 +78,7 @@ TEST(FormRegionFiles, PathIsDirectoryThenCodeThenNameWithNothingBetween) {
   RegionFixture region;
   TDlgClient form(nullptr, CaptureFormTemplateId);
   for (const Case& c : cases) {
-    form.CurRegion.Parse(c.region);
+    form.CurRegion.Parse(c.region, kDefaultNameWidth);
     EXPECT_EQ(form.RegionFilePath(c.file), c.path) << c.region;
   }
 }
@@ -87,7 +87,7 @@ TEST(FormRegionFiles, OpenRegionFileFindsTheFileInAnyCase) {
   RegionFixture region;
   region.WriteSampleRegion();
   TDlgClient form(nullptr, CaptureFormTemplateId);
-  form.CurRegion.Parse(region.RegionLine().c_str());
+  form.CurRegion.Parse(region.RegionLine().c_str(), kDefaultNameWidth);
   TextReader lower = form.OpenRegionFile("fish.dat");
   ASSERT_TRUE(lower.IsOpen());
   EXPECT_STREQ(lower.ReadLine(), "Header of FISH.DAT\n");

@@ -118,7 +118,7 @@ TEST_F(SavingTest, CancelInTheConfirmationChangesNothing) {
 TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
   const std::vector<std::function<void(TDlgClient&)>> breaks = {
       [](TDlgClient& f) { f.SiteNo = 0; },
-      [](TDlgClient& f) { f.CurSite.Parse(SiteLine(1, "WN12", "Wairau Bar", 0).c_str()); },
+      [](TDlgClient& f) { f.CurSite.Parse(SiteLine(1, "WN12", "Wairau Bar", 0).c_str(), kDefaultNameWidth); },
       [](TDlgClient& f) { f.ApplySite(SiteLine(1, "WN12", "Wairau Bar", 17).c_str()); },
       [](TDlgClient& f) { f.LayerCombo.ClearList(); },
       [](TDlgClient& f) { f.FishCombo.ClearList(); },
