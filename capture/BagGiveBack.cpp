@@ -4,11 +4,11 @@ bool MayGiveBack(std::int32_t counter, std::int32_t removedBag, std::int32_t hig
   return removedBag > 0 && counter == removedBag + 1 && highestStillUsed < removedBag;
 }
 
-GiveBackResult GiveBackBagNumber(std::string_view workBagPath, std::int32_t siteNumber,
-                                 std::string_view siteCode, std::int32_t removedBag,
-                                 std::int32_t highestStillUsed) {
+GiveBackResult GiveBackBagNumber(std::string_view workBagPath, std::int32_t nameWidth,
+                                 std::int32_t siteNumber, std::string_view siteCode,
+                                 std::int32_t removedBag, std::int32_t highestStillUsed) {
   BagFileUpdate update;
-  if (!update.Open(workBagPath)) return GiveBackResult::Failed;
+  if (!update.Open(workBagPath, nameWidth)) return GiveBackResult::Failed;
   switch (update.Prepare(siteNumber, siteCode, removedBag)) {
     case BagFileUpdate::Result::Done:
       break;

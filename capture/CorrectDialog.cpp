@@ -19,7 +19,7 @@ void Fill(TTaggedCombo& box, const std::vector<NamedItem>& items, std::int32_t c
 
 }  // namespace
 
-CorrectDialog::CorrectDialog(TDlgClient& form, const ReviewNames& names, const Entry& entry)
+CorrectDialog::CorrectDialog(TDlgClient& form, const ReviewNames& names, const EntryLine& entry)
     : TDialog(&form, DialogResource(CorrectTemplateId)),
       LayerCombo(this, TDlgClient::IdLayerCombo, 200),
       BonesEdit(this, TDlgClient::IdBonesEdit, 255),
@@ -27,7 +27,9 @@ CorrectDialog::CorrectDialog(TDlgClient& form, const ReviewNames& names, const E
       FishCombo(this, TDlgClient::IdFishCombo, 200),
       Form(form),
       Names(names),
+      Code(entry.spaceCode),
       Original(entry) {
+  Original.spaceCode = Code;
   for (int id = TDlgClient::IdBones1; id <= TDlgClient::IdBones9; ++id) {
     const std::string digit(1, static_cast<char>('1' + (id - TDlgClient::IdBones1)));
     SetCommandHandler(id, Notify::Clicked, [this, digit] {
@@ -42,28 +44,28 @@ CorrectDialog::CorrectDialog(TDlgClient& form, const ReviewNames& names, const E
 }
 
 void CorrectDialog::SetupWindow() {
-  Fill(LayerCombo, Names.LayersOf(Original.spaceCode), Original.layerNo);
-  Fill(BoneCombo, Names.Bones(), Original.boneNo);
-  Fill(FishCombo, Names.Taxa(), Original.fishNo);
+  Fill(LayerCombo, Names.LayersOf(Original.spaceCode), Original.layerNumber);
+  Fill(BoneCombo, Names.Bones(), Original.boneNumber);
+  Fill(FishCombo, Names.Taxa(), Original.taxonNumber);
   BonesEdit.SetText(std::to_string(Original.bonesCount));
 }
 
-Entry CorrectDialog::Corrected() const {
-  Entry entry = Original;
-  entry.layerNo = LayerCombo.GetTag();
-  entry.boneNo = BoneCombo.GetTag();
-  entry.fishNo = FishCombo.GetTag();
+EntryLine CorrectDialog::Corrected() const {
+  EntryLine entry = Original;
+  entry.layerNumber = LayerCombo.GetTag();
+  entry.boneNumber = BoneCombo.GetTag();
+  entry.taxonNumber = FishCombo.GetTag();
   const std::string bones = BonesEdit.GetText();
   entry.bonesCount = ReadNumber(bones.c_str());
   return entry;
 }
 
 void CorrectDialog::CmOk() {
-  const Entry entry = Corrected();
+  const EntryLine entry = Corrected();
   // The checks of a save, in its order and words.
-  const char* failure = entry.layerNo <= 0   ? "No layer selected\nData not saved"
-                        : entry.fishNo <= 0  ? "No fish eh?\nData not saved"
-                        : entry.boneNo <= 0  ? "Please select a nice juicy bone\nData not saved"
+  const char* failure = entry.layerNumber <= 0   ? "No layer selected\nData not saved"
+                        : entry.taxonNumber <= 0  ? "No fish eh?\nData not saved"
+                        : entry.boneNumber <= 0  ? "Please select a nice juicy bone\nData not saved"
                         : entry.bonesCount == 0 ? "No bones in a bag is just silly!\nData not saved"
                                                 : nullptr;
   if (failure) {

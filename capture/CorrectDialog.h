@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/EntryLine.h"
+#include "refdata/EntryLine.h"
 #include "capture/ReviewNames.h"
 #include "controls/TTaggedCombo.h"
 #include "platform/ui/TDialog.h"
@@ -13,13 +13,13 @@ class TDlgClient;
 /// a save does (the form's message) and ends with 1; the entry's space and bag never change.
 class CorrectDialog : public TDialog {
 public:
-  CorrectDialog(TDlgClient& form, const ReviewNames& names, const Entry& entry);
+  CorrectDialog(TDlgClient& form, const ReviewNames& names, const EntryLine& entry);
 
   void SetupWindow() override;
   void CmOk() override;
 
-  /// The entry as the controls give it (after Ok: as corrected).
-  Entry Corrected() const;
+  /// The entry as the controls give it (after Ok: as corrected); its code views this dialog's.
+  EntryLine Corrected() const;
 
   TTaggedCombo LayerCombo;
   TEdit BonesEdit;
@@ -29,5 +29,6 @@ public:
 private:
   TDlgClient& Form;
   const ReviewNames& Names;
-  Entry Original;
+  std::string Code;  // the entry's space code, which Original views
+  EntryLine Original;
 };

@@ -42,7 +42,8 @@ ReviewDialog::ReviewDialog(TDlgClient& form, ReviewNames names, EntryIndex index
 bool ReviewDialog::Open(TDlgClient& form) {
   std::string missing;
   std::optional<ReviewNames> names = ReviewNames::Read(
-      [&form](std::string_view name) { return form.OpenRegionFile(name); }, &missing);
+      [&form](std::string_view name) { return form.OpenRegionFile(name); }, form.GetNameWidth(),
+      &missing);
   if (!names) {
     form.ReportError("couldn't find the file\n" + form.RegionFilePath(missing));
     return false;
@@ -122,7 +123,7 @@ void ReviewDialog::CorrectSelected() {
   if (!IsThisRun(row)) return;
   const std::size_t index = LineOfRow(row);
   const std::optional<std::string> line = Line(index);
-  const std::optional<Entry> entry = line ? ParseEntry(*line) : std::nullopt;
+  const std::optional<EntryLine> entry = line ? ParseEntryLine(*line) : std::nullopt;
   if (!entry) return;
   CorrectDialog correct(Form, Names, *entry);
   if (correct.Execute() != 1) return;
@@ -140,11 +141,11 @@ void ReviewDialog::RemoveLast() {
   if (Index.RunCount() == 0) return;
   const std::size_t index = Index.Count() - 1;
   const std::optional<std::string> line = Line(index);
-  const std::optional<Entry> entry = line ? ParseEntry(*line) : std::nullopt;
+  const std::optional<EntryLine> entry = line ? ParseEntryLine(*line) : std::nullopt;
   if (!entry) return;
   char text[120];
   std::snprintf(text, sizeof text, "Remove the entry of bag %ld?\nIts label can be used for the next bag.",
-                entry->bagNumber);
+                static_cast<long>(entry->bagNumber));
   if (Form.AskUser(text, "Remove entry", MbStyle::YesNo | MbStyle::IconQuestion | MbStyle::DefButton2) !=
       MbResult::Yes) {
     return;
@@ -165,7 +166,7 @@ void ReviewDialog::FindBag() {
   ShowRows(Rows.GetSelIndex() < 0 ? 0 : Rows.GetSelIndex());
   for (int row = 0; row < Rows.GetCount(); ++row) {
     const std::optional<std::string> line = Line(LineOfRow(row));
-    const std::optional<Entry> entry = line ? ParseEntry(*line) : std::nullopt;
+    const std::optional<EntryLine> entry = line ? ParseEntryLine(*line) : std::nullopt;
     if (entry && entry->bagNumber == bag) {
       Rows.SetSelIndex(row);
       EnableButtons();
@@ -181,7 +182,7 @@ void ReviewDialog::PrintLabel() {
   const int row = Rows.GetSelIndex();
   if (row < 0) return;
   const std::optional<std::string> line = Line(LineOfRow(row));
-  const std::optional<Entry> entry = line ? ParseEntry(*line) : std::nullopt;
+  const std::optional<EntryLine> entry = line ? ParseEntryLine(*line) : std::nullopt;
   if (!entry) return;
   LabelNames names;
   names.regionCode = Form.CurRegion.Code();
@@ -190,8 +191,8 @@ void ReviewDialog::PrintLabel() {
     names.siteCode = site->code;
     names.siteName = site->name;
   }
-  names.layerName = Names.LayerName(entry->spaceCode, entry->layerNo);
-  names.taxonName = Names.TaxonName(entry->fishNo);
-  names.boneName = Names.BoneName(entry->boneNo);
+  names.layerName = Names.LayerName(entry->spaceCode, entry->layerNumber);
+  names.taxonName = Names.TaxonName(entry->taxonNumber);
+  names.boneName = Names.BoneName(entry->boneNumber);
   Form.Labels.Print(*line, names, Form.LabelSetup);
 }

@@ -19,9 +19,9 @@ class TDlgClient;
 /// click) corrects one of this run's entries, "&Remove last entry" removes the newest, "&Print
 /// label" prints a shown entry's label again. Every change is made in the working copy only.
 ///
-/// Of the form it uses: CurRegion and RegionText (the region's code and name), OpenRegionFile
-/// and RegionFilePath (the names, where this run's entries begin), WorkBasePath, StillHoldsRegion,
-/// GiveBackBagNumber, AskUser and ReportError, Labels and LabelSetup.
+/// Of the form it uses: CurRegion and RegionText (the region's code and name), OpenRegionFile,
+/// RegionFilePath and GetNameWidth (the names, where this run's entries begin), WorkBasePath,
+/// StillHoldsRegion, GiveBackBagNumber, AskUser and ReportError, Labels and LabelSetup.
 class ReviewDialog : public TDialog {
 public:
   enum ControlId : int {

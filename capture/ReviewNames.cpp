@@ -1,6 +1,5 @@
 #include "capture/ReviewNames.h"
 
-#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -28,7 +27,8 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-std::optional<ReviewNames> ReviewNames::Read(const OpenFile& open, std::string* missing) {
+std::optional<ReviewNames> ReviewNames::Read(const OpenFile& open, std::int32_t nameWidth,
+                                             std::string* missing) {
   ReviewNames names;
   const auto opened = [&](const char* file) -> std::optional<TextReader> {
     TextReader reader = open(file);
@@ -38,13 +38,13 @@ std::optional<ReviewNames> ReviewNames::Read(const OpenFile& open, std::string* 
   };
   std::optional<TextReader> taxa = opened("FISH.DAT");
   if (!taxa) return std::nullopt;
-  WalkItems<Fish>(*taxa, ReadingRule::A, ReadRecordCount(*taxa), [&](const Fish& fish) {
+  WalkItems<Fish>(*taxa, ReadingRule::A, ReadRecordCount(*taxa), nameWidth, [&](const Fish& fish) {
     names.taxa_.push_back({fish.Number(), fish.Name()});
     return Walk::Continue;
   });
   std::optional<TextReader> bones = opened("ANAT.DAT");
   if (!bones) return std::nullopt;
-  WalkItems<Bone>(*bones, ReadingRule::A, ReadRecordCount(*bones), [&](const Bone& bone) {
+  WalkItems<Bone>(*bones, ReadingRule::A, ReadRecordCount(*bones), nameWidth, [&](const Bone& bone) {
     names.bones_.push_back({bone.Number(), bone.Name()});
     return Walk::Continue;
   });
@@ -52,7 +52,7 @@ std::optional<ReviewNames> ReviewNames::Read(const OpenFile& open, std::string* 
   if (!spaces) return std::nullopt;
   std::vector<NamedItem>* layers = nullptr;
   WalkSpaces(
-      *spaces, ReadRecordCount(*spaces),
+      *spaces, ReadRecordCount(*spaces), nameWidth,
       [&](const Space& space) {
         layers = &names.layers_[std::string(Trimmed(space.Code()))];
         return SpaceAction::ReadLayers;
@@ -61,7 +61,7 @@ std::optional<ReviewNames> ReviewNames::Read(const OpenFile& open, std::string* 
   std::optional<TextReader> sites = opened("BAG.DAT");
   if (!sites) return std::nullopt;
   std::vector<SiteKey> keys;
-  WalkSites(*sites, ReadRecordCount(*sites), SiteLine::Stripped, [&](const Bag& site, char*) {
+  WalkSites(*sites, ReadRecordCount(*sites), nameWidth, SiteLine::Stripped, [&](const Bag& site, char*) {
     keys.push_back({site.Number(), site.Code()});
     names.siteNames_.emplace_back(Trimmed(site.Name()));
     return Walk::Continue;
@@ -91,44 +91,20 @@ std::optional<ReviewNames::Site> ReviewNames::SiteOf(std::string_view spaceCode)
   return Site{key.number, key.code, siteNames_[static_cast<std::size_t>(index)]};
 }
 
-std::optional<Entry> ParseEntry(std::string_view line) {
-  const std::optional<EntryBag> bag = ReadEntryBag(line);
-  if (!bag) return std::nullopt;
-  // ReadEntryBag has checked the six numbers at the line's end; read them in order.
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  std::int32_t numbers[6] = {};
-  std::size_t end = line.size();
-  for (int i = 5; i >= 0; --i) {
-    std::size_t begin = end;
-    while (begin > 0 && !IsBlank(line[begin - 1])) --begin;
-    std::from_chars(line.data() + begin, line.data() + end, numbers[i]);
-    end = begin;
-    while (end > 0 && IsBlank(line[end - 1])) --end;
-  }
-  Entry entry;
-  entry.spaceCode = std::string(bag->spaceCode);
-  entry.spaceNo = numbers[0];
-  entry.layerNo = numbers[1];
-  entry.boneNo = numbers[2];
-  entry.bonesCount = numbers[3];
-  entry.fishNo = numbers[4];
-  entry.bagNumber = numbers[5];
-  return entry;
-}
-
 std::string ReviewRowText(std::string_view line, const ReviewNames& names) {
-  const std::optional<Entry> entry = ParseEntry(line);
+  const std::optional<EntryLine> entry = ParseEntryLine(line);
   if (!entry) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     return std::string(line);
   }
   char head[64];
-  std::snprintf(head, sizeof head, "%6ld  %-7s  ", entry->bagNumber, entry->spaceCode.c_str());
-  std::string layer = names.LayerName(entry->spaceCode, entry->layerNo);
-  if (layer.empty()) layer = std::to_string(entry->layerNo);
-  std::string bone = names.BoneName(entry->boneNo);
-  if (bone.empty()) bone = std::to_string(entry->boneNo);
-  std::string taxon = names.TaxonName(entry->fishNo);
-  if (taxon.empty()) taxon = std::to_string(entry->fishNo);
+  const std::string code(entry->spaceCode);
+  std::snprintf(head, sizeof head, "%6ld  %-7s  ", static_cast<long>(entry->bagNumber), code.c_str());
+  std::string layer = names.LayerName(code, entry->layerNumber);
+  if (layer.empty()) layer = std::to_string(entry->layerNumber);
+  std::string bone = names.BoneName(entry->boneNumber);
+  if (bone.empty()) bone = std::to_string(entry->boneNumber);
+  std::string taxon = names.TaxonName(entry->taxonNumber);
+  if (taxon.empty()) taxon = std::to_string(entry->taxonNumber);
   return head + layer + "  " + std::to_string(entry->bonesCount) + " x " + bone + "  " + taxon;
 }

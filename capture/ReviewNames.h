@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/EntryLine.h"
 #include "capture/UsedBagNumbers.h"
 #include "platform/files/TextReader.h"
+#include "refdata/EntryLine.h"
 
 /// A numbered name of a reference list, as its record gives it (blanks included).
 struct NamedItem {
@@ -26,8 +26,10 @@ public:
   /// Opens a region file by its name ("FISH.DAT").
   using OpenFile = std::function<TextReader(std::string_view name)>;
 
-  /// Reads the four files; nothing when one cannot be opened, and then missing names it.
-  static std::optional<ReviewNames> Read(const OpenFile& open, std::string* missing);
+  /// Reads the four files, their records nameWidth wide; nothing when one cannot be opened,
+  /// and then missing names it.
+  static std::optional<ReviewNames> Read(const OpenFile& open, std::int32_t nameWidth,
+                                         std::string* missing);
 
   /// In file order, as the form's lists hold them.
   const std::vector<NamedItem>& Taxa() const { return taxa_; }
@@ -61,9 +63,6 @@ private:
 
 /// The blanks around text left out.
 std::string_view Trimmed(std::string_view text);
-
-/// The fields of an entry line (line end optional); nothing when it is not an entry.
-std::optional<Entry> ParseEntry(std::string_view line);
 
 /// One row of the review's list: bag number, space code, context, number of bones, bone and
 /// taxon, with the names resolved; a line that is not an entry is shown as it stands.

@@ -18,12 +18,12 @@ void TDlgClient::ReviewEntries() {
 bool TDlgClient::GiveBackBagNumber(std::string_view removedLine) {
   // The numbers in use must not keep the removed one: the site would be moved past it again.
   if (!LoadBagNumbersInUse()) return false;
-  const std::optional<EntryBag> removed = ReadEntryBag(removedLine);
+  const std::optional<EntryLine> removed = ParseEntryLine(removedLine);
   if (!removed) return true;
   const int site = BagNumbersInUse->SiteOf(removed->spaceCode);
   if (site < 0) return true;
   const SiteKey key = BagNumbersInUse->Sites()[static_cast<std::size_t>(site)];
-  switch (::GiveBackBagNumber(WorkBagPath, key.number, key.code, removed->bagNumber,
+  switch (::GiveBackBagNumber(WorkBagPath, NameWidth, key.number, key.code, removed->bagNumber,
                               BagNumbersInUse->Highest(key.code))) {
     case GiveBackResult::Kept:
       return true;
