@@ -1,0 +1,204 @@
+// The review's file work: the index of line offsets, the rewrite of one line of a working copy
+// (whatever fails, the copy keeps its bytes), and the bag number given back after a removal.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "capture/BagGiveBack.h"
+#include "capture/EntryIndex.h"
+#include "capture/EntryRewrite.h"
+#include "capture/ReviewNames.h"
+#include "platform/files/FileFaults.h"
+#include "platform/files/FileOps.h"
+#include "refdata/EntryLine.h"
+#include "refdata/NameWidth.h"
+#include "tests/capture/RegionFixture.h"
+#include "tests/platform/files/TempDir.h"
+
+namespace {
+
+std::string Line(std::int32_t bag, std::int32_t bones = 2, const char* code = "WN12A") {
+  EntryLine entry;
+  entry.spaceCode = code;
+  entry.spaceNumber = 5;
+  entry.layerNumber = 1;
+  entry.boneNumber = 3;
+  entry.bonesCount = bones;
+  entry.taxonNumber = 2;
+  entry.bagNumber = bag;
+  return FormatEntryLine(entry);
+}
+
+struct IndexCase {
+  const char* name;
+  std::string bytes;
+  std::int64_t runStart;
+  std::vector<std::string> lines;  // as ReadLines gives them
+  std::size_t firstOfRun;
+};
+
+TEST(EntryIndex, FindsEveryLineAndWhereThisRunBegins) {
+  const std::string a = Line(16), b = Line(17), c = Line(18);
+  const std::vector<IndexCase> cases = {
+      {"empty", "", 0, {}, 0},
+      {"all earlier", a + b, static_cast<std::int64_t>((a + b).size()), {a, b}, 2},
+      {"all this run", a + b, 0, {a, b}, 0},
+      {"one of each", a + b, static_cast<std::int64_t>(a.size()), {a, b}, 1},
+      {"last line without its end", a + "WN12A 5", static_cast<std::int64_t>(a.size()), {a, "WN12A 5"}, 1},
+      // A database whose last line lacked its end: the first entry added runs on from it and
+      // stays with the earlier ones.
+      {"line across the run's start", "WN12A 5" + b + c, 7, {"WN12A 5" + b, c}, 1},
+      {"data end at Ctrl-Z", a + "\x1a" + b, 0, {a}, 0},
+  };
+  for (const IndexCase& c : cases) {
+    TempDir dir;
+    const std::string path = (dir / "delme.dat");
+    RegionFixture::WriteBytes(path, c.bytes);
+    const std::optional<EntryIndex> index = EntryIndex::Build(path, c.runStart);
+    ASSERT_TRUE(index) << c.name;
+    EXPECT_EQ(index->Count(), c.lines.size()) << c.name;
+    EXPECT_EQ(index->FirstOfRun(), c.firstOfRun) << c.name;
+    EXPECT_EQ(index->ReadLines(path, 0, 100), c.lines) << c.name;
+  }
+}
+
+TEST(EntryIndex, ReadsAPageAnywhereAndFailsWithoutItsFile) {
+  TempDir dir;
+  const std::string path = (dir / "delme.dat");
+  std::string bytes;
+  for (int bag = 1; bag <= 200; ++bag) bytes += Line(bag);
+  RegionFixture::WriteBytes(path, bytes);
+  const std::optional<EntryIndex> index = EntryIndex::Build(path, 0);
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->ReadLines(path, 198, 5), (std::vector<std::string>{Line(199), Line(200)}));
+  EXPECT_EQ(index->ReadLines(path, 200, 5), std::vector<std::string>{});
+  EXPECT_FALSE(EntryIndex::Build((dir / "missing.dat"), 0));
+  Unlink(path);
+  EXPECT_FALSE(index->ReadLines(path, 0, 1));
+}
+
+TEST(DataLength, CountsTheBytesBeforeCtrlZAndNoneForAMissingFile) {
+  TempDir dir;
+  RegionFixture::WriteBytes((dir / "BASE.DAT"), "abc\r\n\x1a" "def");
+  EXPECT_EQ(DataLength((dir / "BASE.DAT")), 5);
+  EXPECT_EQ(DataLength((dir / "none.dat")), 0);
+}
+
+struct RewriteCase {
+  const char* name;
+  std::string newLine;
+};
+
+TEST(ReplaceLine, PutsTheNewLineInPlaceWithTheRestAfterIt) {
+  const std::string before = Line(16) + Line(17) + Line(18);
+  const std::vector<RewriteCase> cases = {
+      {"same length", Line(17, 5)},
+      {"longer", Line(17, 123456)},
+      {"shorter", Line(17, 5, "WN1")},
+      {"removed", ""},
+  };
+  for (const RewriteCase& c : cases) {
+    TempDir dir;
+    const std::string path = (dir / "delme.dat");
+    RegionFixture::WriteBytes(path, before);
+    EXPECT_EQ(ReplaceLine(path, static_cast<std::int64_t>(Line(16).size()), Line(17), c.newLine),
+              RewriteResult::Done)
+        << c.name;
+    EXPECT_EQ(RegionFixture::ReadBytes(path), Line(16) + c.newLine + Line(18)) << c.name;
+    EXPECT_FALSE(RegionFixture::Exists(path + ".new")) << c.name;
+  }
+}
+
+TEST(ReplaceLine, WritesNothingWhenTheLineIsNoLongerThere) {
+  TempDir dir;
+  const std::string path = (dir / "delme.dat");
+  RegionFixture::WriteBytes(path, Line(16) + Line(17));
+  EXPECT_EQ(ReplaceLine(path, 0, Line(17), Line(17, 5)), RewriteResult::Changed);
+  EXPECT_EQ(ReplaceLine(path, static_cast<std::int64_t>(Line(16).size()), Line(17) + "x", ""),
+            RewriteResult::Changed);
+  EXPECT_EQ(RegionFixture::ReadBytes(path), Line(16) + Line(17));
+  EXPECT_FALSE(RegionFixture::Exists(path + ".new"));
+}
+
+TEST(ReplaceLine, AnyFailingStepLeavesTheCopyAsItWas) {
+  const std::string before = Line(16) + Line(17);
+  const std::int64_t at = static_cast<std::int64_t>(Line(16).size());
+  for (FileOp op : {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Flush, FileOp::Close,
+                    FileOp::Rename}) {
+    // Count the calls of a whole rewrite, then fail each of them in turn.
+    int calls = 0;
+    {
+      TempDir dir;
+      RegionFixture::WriteBytes((dir / "delme.dat"), before);
+      FileFaults::Reset();
+      ASSERT_EQ(ReplaceLine((dir / "delme.dat"), at, Line(17), Line(17, 123456)), RewriteResult::Done);
+      calls = FileFaults::Calls(op);
+    }
+    // The last flush is the directory's, once the rename has made the change: it stands.
+    if (op == FileOp::Flush) --calls;
+    for (int nth = 1; nth <= calls; ++nth) {
+      TempDir dir;
+      const std::string path = (dir / "delme.dat");
+      RegionFixture::WriteBytes(path, before);
+      FileFaults::Reset();
+      FileFaults::FailNth(op, nth, EIO);
+      EXPECT_EQ(ReplaceLine(path, at, Line(17), Line(17, 123456)), RewriteResult::Failed)
+          << static_cast<int>(op) << " #" << nth;
+      FileFaults::Reset();
+      EXPECT_EQ(RegionFixture::ReadBytes(path), before) << static_cast<int>(op) << " #" << nth;
+    }
+  }
+}
+
+struct GiveBackCase {
+  std::int32_t counter, removed, highestStillUsed;
+  bool given;
+};
+
+TEST(MayGiveBack, OnlyWhileTheCounterStandsRightAfterAnUnusedNumber) {
+  const std::vector<GiveBackCase> cases = {
+      {18, 17, 16, true},  {18, 17, 0, true},    {19, 17, 16, false}, {17, 17, 16, false},
+      {18, 17, 17, false}, {18, 17, 20, false},  {1, 0, 0, false},
+  };
+  for (const GiveBackCase& c : cases) {
+    EXPECT_EQ(MayGiveBack(c.counter, c.removed, c.highestStillUsed), c.given)
+        << c.counter << " " << c.removed << " " << c.highestStillUsed;
+  }
+}
+
+TEST(GiveBackBagNumber, RewritesTheSitesCounterOnlyWhenAllowed) {
+  TempDir dir;
+  const std::string path = (dir / "delme.bag");
+  const auto bagFile = [](std::int32_t counter) {
+    return "Sites\r\n2\r\n" + SiteLine(1, "WN12", "Wairau Bar", counter) + "\r\n" +
+           SiteLine(2, "WN13", "Kaikoura", 100) + "\r\n";
+  };
+  RegionFixture::WriteBytes(path, bagFile(18));
+  EXPECT_EQ(GiveBackBagNumber(path, kDefaultNameWidth, 1, "WN12", 17, 16), GiveBackResult::Given);
+  EXPECT_EQ(RegionFixture::ReadBytes(path), bagFile(17));
+  EXPECT_EQ(GiveBackBagNumber(path, kDefaultNameWidth, 1, "WN12", 15, 14), GiveBackResult::Kept);
+  EXPECT_EQ(GiveBackBagNumber(path, kDefaultNameWidth, 3, "WN14", 17, 16), GiveBackResult::Refused);
+  EXPECT_EQ(RegionFixture::ReadBytes(path), bagFile(17));
+  EXPECT_EQ(GiveBackBagNumber((dir / "none.bag"), kDefaultNameWidth, 1, "WN12", 17, 16),
+            GiveBackResult::Failed);
+}
+
+TEST(ReviewRowText, ShowsTheNamesOfTheNumbersOrTheNumbersWhereNoNameIsKnown) {
+  RegionFixture region;
+  region.WriteSampleRegion();
+  std::string missing;
+  const std::optional<ReviewNames> names = ReviewNames::Read(
+      [&](std::string_view name) { return TextReader(region.FilePath(std::string(name))); },
+      kDefaultNameWidth, &missing);
+  ASSERT_TRUE(names) << missing;
+  EXPECT_EQ(ReviewRowText(Line(17, 4), *names), "    17  WN12A    Topsoil  4 x Vertebra  Snapper");
+  EXPECT_EQ(ReviewRowText(Line(17, 4, "WN13A"), *names), "    17  WN13A    1  4 x Vertebra  Snapper");
+  EXPECT_EQ(ReviewRowText("stray text\r\n", *names), "stray text");
+  ASSERT_TRUE(names->SiteOf("WN13A"));
+  EXPECT_EQ(names->SiteOf("WN13A")->name, "Kaikoura");
+  EXPECT_FALSE(names->SiteOf("XX1"));
+}
+
+}  // namespace
