@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/EntryRewrite.h"
 #include "capture/TDlgClient.h"
 #include "refdata/TextUtils.h"
 #include "resources/Resources.h"
@@ -19,7 +20,8 @@ void Fill(TTaggedCombo& box, const std::vector<NamedItem>& items, std::int32_t c
 
 }  // namespace
 
-CorrectDialog::CorrectDialog(TDlgClient& form, const ReviewNames& names, const EntryLine& entry)
+CorrectDialog::CorrectDialog(TDlgClient& form, const ReviewNames& names, std::string_view line,
+                             const EntryLine& entry)
     : TDialog(&form, DialogResource(CorrectTemplateId)),
       LayerCombo(this, TDlgClient::IdLayerCombo, 200),
       BonesEdit(this, TDlgClient::IdBonesEdit, 255),
@@ -27,9 +29,10 @@ CorrectDialog::CorrectDialog(TDlgClient& form, const ReviewNames& names, const E
       FishCombo(this, TDlgClient::IdFishCombo, 200),
       Form(form),
       Names(names),
-      Code(entry.spaceCode),
+      Code(WrittenSpaceCode(line, entry)),
       Original(entry) {
   Original.spaceCode = Code;
+  Result = Original;
   for (int id = TDlgClient::IdBones1; id <= TDlgClient::IdBones9; ++id) {
     const std::string digit(1, static_cast<char>('1' + (id - TDlgClient::IdBones1)));
     SetCommandHandler(id, Notify::Clicked, [this, digit] {
@@ -50,7 +53,7 @@ void CorrectDialog::SetupWindow() {
   BonesEdit.SetText(std::to_string(Original.bonesCount));
 }
 
-EntryLine CorrectDialog::Corrected() const {
+EntryLine CorrectDialog::FromControls() const {
   EntryLine entry = Original;
   entry.layerNumber = LayerCombo.GetTag();
   entry.boneNumber = BoneCombo.GetTag();
@@ -61,7 +64,7 @@ EntryLine CorrectDialog::Corrected() const {
 }
 
 void CorrectDialog::CmOk() {
-  const EntryLine entry = Corrected();
+  const EntryLine entry = FromControls();
   // The checks of a save, in its order and words.
   const char* failure = entry.layerNumber <= 0   ? "No layer selected\nData not saved"
                         : entry.taxonNumber <= 0  ? "No fish eh?\nData not saved"
@@ -72,5 +75,6 @@ void CorrectDialog::CmOk() {
     Form.ReportError(failure);
     return;
   }
+  Result = entry;
   CloseWindow(1);
 }

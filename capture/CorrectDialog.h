@@ -13,13 +13,16 @@ class TDlgClient;
 /// a save does (the form's message) and ends with 1; the entry's space and bag never change.
 class CorrectDialog : public TDialog {
 public:
-  CorrectDialog(TDlgClient& form, const ReviewNames& names, const EntryLine& entry);
+  /// entry as read from line.
+  CorrectDialog(TDlgClient& form, const ReviewNames& names, std::string_view line,
+                const EntryLine& entry);
 
   void SetupWindow() override;
   void CmOk() override;
 
-  /// The entry as the controls give it (after Ok: as corrected); its code views this dialog's.
-  EntryLine Corrected() const;
+  /// The entry as Ok found the controls (the window is gone by then); before Ok, as it was.
+  /// Its code views this dialog's.
+  const EntryLine& Corrected() const { return Result; }
 
   TTaggedCombo LayerCombo;
   TEdit BonesEdit;
@@ -31,4 +34,8 @@ private:
   const ReviewNames& Names;
   std::string Code;  // the entry's space code, which Original views
   EntryLine Original;
+  EntryLine Result;
+
+  /// The entry as the controls give it now.
+  EntryLine FromControls() const;
 };

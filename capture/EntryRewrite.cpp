@@ -72,3 +72,14 @@ RewriteResult ReplaceLine(std::string_view path, std::int64_t offset, std::strin
   Unlink(scratch);
   return result;
 }
+
+std::string WrittenSpaceCode(std::string_view line, const EntryLine& entry) {
+  EntryLine numbers = entry;
+  numbers.spaceCode = {};
+  const std::string tail = FormatEntryLine(numbers);
+  if (line.size() >= tail.size() && line.substr(line.size() - tail.size()) == tail &&
+      line.size() - tail.size() <= EntryLine::kCodeSize) {
+    return std::string(line.substr(0, line.size() - tail.size()));
+  }
+  return std::string(entry.spaceCode);
+}

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "refdata/EntryLine.h"
 
 /// What a rewrite of one line of a working copy did.
 enum class RewriteResult {
@@ -17,3 +20,8 @@ enum class RewriteResult {
 /// changes never leaves the rest half moved).
 RewriteResult ReplaceLine(std::string_view path, std::int64_t offset, std::string_view oldLine,
                           std::string_view newLine);
+
+/// The space code exactly as line (read as entry) holds it, trailing blanks included, so that a
+/// line written anew for a corrected entry keeps its code's bytes: everything before the
+/// numbers as the program writes them; for a line written otherwise, the code as read.
+std::string WrittenSpaceCode(std::string_view line, const EntryLine& entry);

@@ -125,7 +125,7 @@ void ReviewDialog::CorrectSelected() {
   const std::optional<std::string> line = Line(index);
   const std::optional<EntryLine> entry = line ? ParseEntryLine(*line) : std::nullopt;
   if (!entry) return;
-  CorrectDialog correct(Form, Names, *entry);
+  CorrectDialog correct(Form, Names, *line, *entry);
   if (correct.Execute() != 1) return;
   const std::string corrected = FormatEntryLine(correct.Corrected());
   if (corrected == *line || !Form.StillHoldsRegion()) return;

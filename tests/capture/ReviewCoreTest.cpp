@@ -152,6 +152,22 @@ TEST(ReplaceLine, AnyFailingStepLeavesTheCopyAsItWas) {
   }
 }
 
+TEST(WrittenSpaceCode, KeepsTheCodesBytesSoACorrectedLineKeepsItsFormat) {
+  const struct {
+    std::string line, code;
+  } cases[] = {
+      {Line(17, 2, "WN12A  "), "WN12A  "},  // as EQUIV.DAT's columns give it
+      {Line(17, 2, "WN1"), "WN1"},
+      {Line(17, 2, "A B"), "A B"},
+      {"WN12A\t5 1 3 2 2 17\r\n", "WN12A"},  // not the program's own spacing: the code as read
+  };
+  for (const auto& c : cases) {
+    const std::optional<EntryLine> entry = ParseEntryLine(c.line);
+    ASSERT_TRUE(entry) << c.line;
+    EXPECT_EQ(WrittenSpaceCode(c.line, *entry), c.code) << c.line;
+  }
+}
+
 struct GiveBackCase {
   std::int32_t counter, removed, highestStillUsed;
   bool given;

@@ -1,0 +1,334 @@
+// "Re&view entries": this run's entries corrected or the last removed in the working copy only,
+// through the windows as the user works them; a failed write changes nothing, and the end of
+// the run decides as for saved entries.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListView>
+#include <QWidget>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "capture/CorrectDialog.h"
+#include "capture/ReviewDialog.h"
+#include "platform/files/FileFaults.h"
+#include "platform/ui/MessageBox.h"
+#include "refdata/EntryLine.h"
+#include "tests/capture/FormTestSupport.h"
+#include "tests/capture/RegionFixture.h"
+#include "tests/labels/PdfReadBack.h"
+
+namespace {
+
+/// An entry of space 5 (WN12A) as the form writes it (the code as EQUIV.DAT's columns give it).
+std::string Entry(std::int32_t bag, std::int32_t layer, std::int32_t bone, std::int32_t bones,
+                  std::int32_t taxon) {
+  EntryLine entry;
+  entry.spaceCode = "WN12A  ";
+  entry.spaceNumber = 5;
+  entry.layerNumber = layer;
+  entry.boneNumber = bone;
+  entry.bonesCount = bones;
+  entry.taxonNumber = taxon;
+  entry.bagNumber = bag;
+  return FormatEntryLine(entry);
+}
+
+const std::string kEntry18 = Entry(18, 2, 3, 4, 2);
+
+bool Enabled(TDialog& dialog, int id) { return dialog.GetItem(id) && dialog.GetItem(id)->isEnabled(); }
+
+void Press(QWidget* widget, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+}
+
+/// The sample region with two bags saved this run (17 and 18: context 2 Midden, bone 3
+/// Vertebra, four bones, taxon 2 Snapper), the site's counter at 19.
+class ReviewTest : public FormTest {
+protected:
+  void SetUp() override { WriteRegion(""); }
+  void TearDown() override { FileFaults::Reset(); }
+
+  void WriteRegion(const std::string& profileTail) {
+    region.WriteSampleRegion();
+    region.RememberInProfile(1, 5, 2, 2, 3, "4");
+    RegionFixture::WriteBytes(region.ProfilePath(), Bytes(region.ProfilePath()) + profileTail);
+  }
+  void StartAndSaveTwo() {
+    StartQuietly();
+    for (int i = 0; i < 2; ++i) {
+      script.AnswerBox(MbResult::Ok);
+      form->PressButton(TDlgClient::IdSaveEntry);
+    }
+    ASSERT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17 + kEntry18);
+    seen = script.Boxes().size();
+  }
+  /// Opens the review and works it; work ends it. then queues the steps that come after the
+  /// review's own (its windows and boxes, in the order they appear).
+  void Review(std::function<void(ReviewDialog&)> work, std::function<void()> then = {}) {
+    script.HandleDialog([work](TDialog& dialog) {
+      ASSERT_EQ(dialog.GetCaption(), "Review entries");
+      work(dynamic_cast<ReviewDialog&>(dialog));
+    });
+    if (then) then();
+    form->PressButton(TDlgClient::IdReviewEntries);
+  }
+  /// Queues the work of the "Correct entry" window that the review opens next.
+  void ThenCorrect(std::function<void(CorrectDialog&)> work) {
+    script.HandleDialog([work](TDialog& dialog) {
+      ASSERT_EQ(dialog.GetCaption(), "Correct entry");
+      work(dynamic_cast<CorrectDialog&>(dialog));
+    });
+  }
+  /// Corrects the entry of bag 17 (the second row) as work sets it, and closes the review.
+  void CorrectBag17(std::function<void(CorrectDialog&)> work, std::function<void()> then = {}) {
+    Review(
+        [](ReviewDialog& review) {
+          review.Rows.SetSelIndex(1);
+          review.PressButton(ReviewDialog::IdCorrect);
+          review.PressButton(MbResult::Cancel);  // "Close"
+        },
+        [&] {
+          ThenCorrect(work);
+          if (then) then();
+        });
+  }
+  std::vector<UiScript::Event> NewBoxes() const {
+    const std::vector<UiScript::Event> boxes = script.Boxes();
+    return std::vector<UiScript::Event>(boxes.begin() + static_cast<long>(seen), boxes.end());
+  }
+
+  size_t seen = 0;
+};
+
+TEST_F(ReviewTest, ListsThisRunsEntriesNewestFirstWithTheirNames) {
+  StartAndSaveTwo();
+  Review([](ReviewDialog& review) {
+    ASSERT_EQ(review.Rows.GetCount(), 2);
+    EXPECT_EQ(review.Rows.GetString(0), "    18  WN12A    Midden  4 x Vertebra  Snapper");
+    EXPECT_EQ(review.Rows.GetString(1), "    17  WN12A    Midden  4 x Vertebra  Snapper");
+    EXPECT_EQ(review.Rows.GetSelIndex(), 0);
+    review.PressButton(MbResult::Cancel);
+  });
+}
+
+TEST_F(ReviewTest, CorrectsTheBonesBoneAndTaxonOfAnEntryAndNothingElse) {
+  StartAndSaveTwo();
+  CorrectBag17([](CorrectDialog& correct) {
+    EXPECT_EQ(correct.LayerCombo.GetTag(), 2);
+    EXPECT_EQ(correct.LayerCombo.GetCount(), 2) << "the contexts of the entry's space";
+    EXPECT_EQ(correct.BoneCombo.GetTag(), 3);
+    EXPECT_EQ(correct.FishCombo.GetTag(), 2);
+    EXPECT_EQ(correct.BonesEdit.GetText(), "4");
+    correct.PressButton(TDlgClient::IdBones1 + 4);  // "&5"
+    correct.SelectLine(TDlgClient::IdLayerCombo, 0);
+    correct.SelectLine(TDlgClient::IdBoneCombo, 0);
+    correct.SelectLine(TDlgClient::IdFishCombo, 0);
+    correct.PressButton(MbResult::Ok);
+  });
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + Entry(17, 1, 1, 5, 1) + kEntry18);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(19));
+  EXPECT_TRUE(NewBoxes().empty());
+  // The form's own selections stay.
+  EXPECT_EQ(form->LayerCombo.GetTag(), 2);
+  EXPECT_EQ(form->BoneCombo.GetTag(), 3);
+  EXPECT_EQ(form->FishCombo.GetTag(), 2);
+  EXPECT_EQ(form->BonesEdit.GetText(), "4");
+  EXPECT_EQ(form->BagText.GetText(), "19");
+}
+
+TEST_F(ReviewTest, ALineWhoseLengthChangesIsRewrittenWithTheRestAfterIt) {
+  StartAndSaveTwo();
+  CorrectBag17([](CorrectDialog& correct) {
+    correct.BonesEdit.SetText("123456");
+    correct.PressButton(MbResult::Ok);
+  });
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + Entry(17, 2, 3, 123456, 2) + kEntry18);
+}
+
+TEST_F(ReviewTest, CancelOrAnOkWithoutAChangeOrARefusedCheckChangesNothing) {
+  StartAndSaveTwo();
+  CorrectBag17([](CorrectDialog& correct) {
+    correct.BonesEdit.SetText("9");
+    correct.PressButton(MbResult::Cancel);
+  });
+  CorrectBag17([](CorrectDialog& correct) { correct.PressButton(MbResult::Ok); });
+  CorrectBag17(
+      [](CorrectDialog& correct) {
+        correct.BonesEdit.SetText("none");
+        correct.PressButton(MbResult::Ok);  // refused: the window stays
+        ASSERT_TRUE(correct.IsWindow());
+        correct.PressButton(MbResult::Cancel);
+      },
+      [&] { script.AnswerBox(MbResult::Ok); });
+  ASSERT_EQ(NewBoxes().size(), 1u);
+  EXPECT_EQ(NewBoxes()[0].Text, "Error: No bones in a bag is just silly!\nData not saved");
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17 + kEntry18);
+}
+
+TEST_F(ReviewTest, RemovesTheLastEntriesAndGivesTheirNumbersBackButNeverAnEarlierRunsOne) {
+  StartAndSaveTwo();
+  Review([](ReviewDialog& review) {
+    review.Rows.SetSelIndex(1);  // the selection does not matter: the newest goes
+    review.PressButton(ReviewDialog::IdRemoveLast);  // No
+    EXPECT_EQ(review.Rows.GetCount(), 2);
+    review.PressButton(ReviewDialog::IdRemoveLast);
+    EXPECT_EQ(review.Rows.GetCount(), 1);
+    review.PressButton(ReviewDialog::IdRemoveLast);
+    EXPECT_EQ(review.Rows.GetCount(), 0);
+    EXPECT_FALSE(Enabled(review, ReviewDialog::IdRemoveLast)) << "the earlier run's entry stays";
+    review.PressButton(MbResult::Cancel);
+  }, [&] { script.AnswerBox(MbResult::No).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Yes); });
+  const std::vector<UiScript::Event> boxes = NewBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].Text, "Remove the entry of bag 18?\nIts label can be used for the next bag.");
+  EXPECT_EQ(boxes[0].Caption, "Remove entry");
+  EXPECT_EQ(boxes[0].Style, MbStyle::YesNo | MbStyle::IconQuestion | MbStyle::DefButton2);
+  EXPECT_EQ(boxes[2].Text, "Remove the entry of bag 17?\nIts label can be used for the next bag.");
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(17));
+  EXPECT_EQ(form->BagText.GetText(), "17");
+
+  // The number given back is given again, with no notice of numbers in use.
+  script.AnswerBox(MbResult::Ok);
+  form->PressButton(TDlgClient::IdSaveEntry);
+  EXPECT_EQ(script.Boxes().size(), seen + 4);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(18));
+}
+
+TEST_F(ReviewTest, AFailedWriteIsReportedAndLeavesBothCopiesAsTheyWere) {
+  StartAndSaveTwo();
+  Review([](ReviewDialog& review) {
+    review.Rows.SetSelIndex(1);
+    review.PressButton(ReviewDialog::IdCorrect);
+    FileFaults::Reset();
+    FileFaults::FailNth(FileOp::Rename, 1, EIO);
+    review.PressButton(ReviewDialog::IdRemoveLast);
+    FileFaults::Reset();
+    EXPECT_EQ(review.Rows.GetCount(), 2);
+    review.PressButton(MbResult::Cancel);
+  }, [&] {
+    ThenCorrect([](CorrectDialog& correct) {
+      correct.BonesEdit.SetText("123456");
+      FileFaults::Reset();
+      FileFaults::FailNth(FileOp::Write, 2, ENOSPC);
+      correct.PressButton(MbResult::Ok);
+    });
+    script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);
+  });
+  const std::vector<UiScript::Event> boxes = NewBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  const std::string report = "Error: can't update tempory database file\n" +
+                             form->WorkBasePath + "\nThe entry is as it was";
+  EXPECT_EQ(boxes[0].Text, report);
+  EXPECT_EQ(boxes[0].Caption, "Ouch, that hurt");
+  EXPECT_EQ(boxes[2].Text, report);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17 + kEntry18);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(19));
+  EXPECT_EQ(form->BagText.GetText(), "19");
+}
+
+class ReviewEndTest : public ReviewTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ReviewEndTest, TheEndOfTheRunKeepsOrDropsTheCorrections) {
+  const int answer = GetParam();
+  {
+    StartAndSaveTwo();
+    CorrectBag17([](CorrectDialog& correct) {
+      correct.PressButton(TDlgClient::IdBones1 + 4);  // "&5"
+      correct.PressButton(MbResult::Ok);
+    });
+    script.AnswerBox(answer);
+    form->PressButton(TDlgClient::IdExit);
+    EXPECT_EQ(script.Boxes().back().Text, "Save changes to the data base?");
+    EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")),
+              answer == MbResult::Yes ? kBase + Entry(17, 2, 3, 5, 2) + kEntry18 : kBase);
+    EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), BagFile(answer == MbResult::Yes ? 19 : 17));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(YesOrNo, ReviewEndTest, testing::Values(MbResult::Yes, MbResult::No));
+
+TEST_F(ReviewTest, EarlierEntriesAreShownReadOnlyAndFindBagGoesToOne) {
+  StartAndSaveTwo();
+  Review([](ReviewDialog& review) {
+    review.PressButton(ReviewDialog::IdEarlier);
+    ASSERT_EQ(review.Rows.GetCount(), 3);
+    EXPECT_EQ(review.Rows.GetString(2), "    16  WN12A    Topsoil  2 x Dentary  Cod");
+    review.BagToFind.SetText("16");
+    review.PressButton(ReviewDialog::IdFindBag);
+    EXPECT_EQ(review.Rows.GetSelIndex(), 2);
+    EXPECT_FALSE(Enabled(review, ReviewDialog::IdCorrect));
+    // Enter on an earlier entry opens nothing (a window would be one the script did not expect).
+    Press(review.GetItem(ReviewDialog::IdRows), Qt::Key_Return);
+    review.BagToFind.SetText("99");
+    review.PressButton(ReviewDialog::IdFindBag);
+    review.PressButton(ReviewDialog::IdEarlier);
+    EXPECT_EQ(review.Rows.GetCount(), 2);
+    review.PressButton(MbResult::Cancel);
+  }, [&] { script.AnswerBox(MbResult::Ok); });
+  ASSERT_EQ(NewBoxes().size(), 1u);
+  EXPECT_EQ(NewBoxes()[0].Text, "No entry of bag 99 in the data base.");
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17 + kEntry18);
+}
+
+TEST_F(ReviewTest, EnterOrADoubleClickCorrectsAndEscapeCloses) {
+  StartAndSaveTwo();
+  Review([](ReviewDialog& review) {
+    QWidget* rows = review.GetItem(ReviewDialog::IdRows);
+    Press(rows, Qt::Key_End);
+    EXPECT_EQ(review.Rows.GetSelIndex(), 1);
+    Press(rows, Qt::Key_Return);
+    Press(rows, Qt::Key_Home);
+    EXPECT_EQ(review.Rows.GetSelIndex(), 0);
+    auto* view = qobject_cast<QListView*>(rows);
+    emit view->doubleClicked(view->currentIndex());
+    Press(rows, Qt::Key_Escape);
+  }, [&] {
+    ThenCorrect([](CorrectDialog& correct) {
+      correct.BonesEdit.SetText("6");
+      correct.PressButton(MbResult::Ok);
+    });
+    ThenCorrect([](CorrectDialog& correct) {
+      correct.BonesEdit.SetText("7");
+      Press(correct.GetItem(TDlgClient::IdBonesEdit), Qt::Key_Return);
+    });
+  });
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")),
+            kBase + Entry(17, 2, 3, 6, 2) + Entry(18, 2, 3, 7, 2));
+}
+
+TEST_F(ReviewTest, PrintLabelPrintsAShownEntrysLabelAgainWhenLabelsAreSetUp) {
+  const std::string dir = region.Root() + "/labels";
+  std::filesystem::create_directory(dir);
+  WriteRegion("[Labels]\r\nPrint=1\r\nPrinter=pdf:" + dir + "\r\n");
+  StartAndSaveTwo();
+  form->Labels.WaitUntilDone();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directory(dir);
+  Review([](ReviewDialog& review) {
+    review.Rows.SetSelIndex(1);
+    review.PressButton(ReviewDialog::IdPrintLabel);
+    review.PressButton(MbResult::Cancel);
+  });
+  form->Labels.WaitUntilDone();
+  EXPECT_EQ(PdfQrData(dir + "/PAC-WN12-17.pdf"), "PAC:WN12:17;taxon=2;bone=3");
+  EXPECT_NE(PdfText(dir + "/PAC-WN12-17.pdf").find("Midden"), std::string::npos);
+  EXPECT_FALSE(RegionFixture::Exists(dir + "/PAC-WN12-18.pdf"));
+}
+
+TEST_F(ReviewTest, PrintLabelWaitsForTheLabelsSetUp) {
+  StartAndSaveTwo();
+  Review([](ReviewDialog& review) {
+    EXPECT_FALSE(Enabled(review, ReviewDialog::IdPrintLabel));
+    review.PressButton(MbResult::Cancel);
+  });
+}
+
+}  // namespace
