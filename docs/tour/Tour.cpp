@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include "app/TBonarixApp.h"
+#include "capture/ReviewDialog.h"
 #include "capture/TDlgClient.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TDecoratedFrame.h"
@@ -163,6 +164,21 @@ void RecordABag(Tour& tour) {
   form.PressButton(TDlgClient::IdBones1);
 }
 
+void ReviewTheEntries(Tour& tour) {
+  {
+    UiScript script;
+    script.HandleDialog([&tour](TDialog& dialog) {
+      auto* review = dynamic_cast<ReviewDialog*>(&dialog);
+      if (review == nullptr) Fail("the review window did not come up");
+      review->PressButton(ReviewDialog::IdEarlier);
+      review->Rows.SetSelIndex(0);
+      tour.Picture(*review->GetWidget(), "review.png");
+      review->PressButton(MbResult::Cancel);
+    });
+    tour.GetForm().PressButton(TDlgClient::IdReviewEntries);
+  }
+}
+
 void ChangeSiteAndSpace(Tour& tour) {
   {
     UiScript script;
@@ -225,6 +241,7 @@ int main(int argc, char** argv) {
 
   Tour tour(QString::fromLocal8Bit(argv[1]), *frame, *form);
   RecordABag(tour);
+  ReviewTheEntries(tour);
   ChangeSiteAndSpace(tour);
   ChangeRegion(tour);
   SaveAndExit(tour);
