@@ -6,13 +6,6 @@
 
 namespace {
 
-constexpr std::int64_t kCodeColumn = 7;
-constexpr std::int64_t kNameColumn = 12;
-// The bag number follows the name column; the rewrite looks for its last digit only within the
-// first NameWidth + 20 characters.
-constexpr std::int64_t kBagNumberPastName = 12;
-constexpr std::int64_t kRewriteSpanPastName = 20;
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace

@@ -65,6 +65,12 @@ private:
   char code_[kCodeSize + 1] = {};
 };
 
+/// FISH.DAT, TAX.DAT and CATCH.DAT: a name in the first NameWidth columns, then the record's
+/// number from NameWidth + kFirstNumberPastName and (FISH.DAT, TAX.DAT) a second number from
+/// NameWidth + kSecondNumberPastName.
+inline constexpr std::int64_t kFirstNumberPastName = 1;
+inline constexpr std::int64_t kSecondNumberPastName = 6;
+
 /// A taxon of FISH.DAT: name in the first NameWidth columns, then taxon and family numbers.
 class Fish : public Item {
 public:
@@ -83,6 +89,9 @@ public:
   std::string Name() const override;
   /// The bone number, read from column 0.
   virtual std::int32_t Number() const;
+
+  /// Where the name starts.
+  static constexpr std::int64_t kNameColumn = 5;
 };
 
 /// A family of TAX.DAT: name, family number and catching-method number.
@@ -112,6 +121,9 @@ public:
   std::string Name() const override;
   /// The layer number, read from column 0.
   virtual std::int32_t Number() const;
+
+  /// Where the name starts.
+  static constexpr std::int64_t kNameColumn = 4;
 };
 
 /// A working region, from a profile text code=name,directory.
@@ -146,8 +158,14 @@ public:
   /// The number of blanks from column 4 before the code.
   std::int32_t CodeOffset() const { return codeOffset_; }
 
+  /// Where the run of blanks before the code starts, and where the name starts (both before
+  /// the code offset k is added).
+  static constexpr std::int64_t kCodeColumn = 4;
+  static constexpr std::int64_t kNameColumn = 12;
+
 private:
   std::int32_t codeOffset_ = 0;
+
 };
 
 /// An archaeological site with its bag counter: a line of BAG.DAT.
@@ -174,8 +192,14 @@ public:
   /// there is left alone. Stops at line's NUL; a null line is left alone.
   void WriteBagNumber(char* line) const;
 
-  /// The width of the site code (columns 7 to 10).
+  /// The site code's first column and its width (columns 7 to 10), and the name's column.
+  static constexpr std::int64_t kCodeColumn = 7;
   static constexpr std::int32_t kSiteCodeSize = 4;
+  static constexpr std::int64_t kNameColumn = 12;
+  /// The bag number is read from NameWidth + kBagNumberPastName; its rewrite looks for the old
+  /// number's last digit within the first NameWidth + kRewriteSpanPastName characters.
+  static constexpr std::int64_t kBagNumberPastName = 12;
+  static constexpr std::int64_t kRewriteSpanPastName = 20;
   /// The highest bag number a site can give.
   static constexpr std::int32_t kLastBagNumber = 999999;
 
