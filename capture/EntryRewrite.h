@@ -15,9 +15,9 @@ enum class RewriteResult {
 
 /// Replaces the line that begins at offset in the file at path, which must hold exactly
 /// oldLine there, with newLine (empty: the line is removed); every other byte stays, the rest
-/// of the file following the new line. Written whole to path + ".new", flushed, then renamed
-/// over the file, so that whatever fails the file keeps its old bytes (and a line whose length
-/// changes never leaves the rest half moved).
+/// of the file following the new line. The file is replaced whole (ReplaceWhole), so that
+/// whatever fails it keeps its old bytes, and a line whose length changes never leaves the
+/// rest half moved.
 RewriteResult ReplaceLine(std::string_view path, std::int64_t offset, std::string_view oldLine,
                           std::string_view newLine);
 

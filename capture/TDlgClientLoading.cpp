@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "refdata/FileMessages.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/SiteWalk.h"
 #include "refdata/SpaceWalk.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-std::string CouldNotFind(const std::string& path) { return "couldn't find the file\n" + path; }
+std::string CouldNotFind(const std::string& path) { return std::string(kCouldNotFindFile) + "\n" + path; }
 
 /// Adds one record's item to box and, when it is the remembered one, selects it right away, so
 /// the search sees only this item and those before it.
@@ -53,12 +54,12 @@ bool TDlgClient::LoadLists() {
   {
     TextReader sites = OpenRegionFile("BAG.DAT");
     if (!sites.IsOpen()) {
-      FatalError("unable to find bag file\n" + RegionFilePath("BAG.DAT"));
+      FatalError(std::string(kUnableToFindBagFile) + "\n" + RegionFilePath("BAG.DAT"));
       return false;
     }
     const std::int32_t count = ReadRecordCount(sites);
     if (count == 0) {
-      FatalError("Bag data file bad format or empty");
+      FatalError(kBagFileBadFormat);
       return false;
     }
     WalkSites(sites, count, NameWidth, SiteLine::Stripped, [&](const Bag& site, char* line) {
@@ -70,12 +71,12 @@ bool TDlgClient::LoadLists() {
   {
     TextReader spaces = OpenRegionFile("EQUIV.DAT");
     if (!spaces.IsOpen()) {
-      FatalError("unable to find space file\n" + RegionFilePath("EQUIV.DAT"));
+      FatalError(std::string(kUnableToFindSpaceFile) + "\n" + RegionFilePath("EQUIV.DAT"));
       return false;
     }
     const std::int32_t count = ReadRecordCount(spaces);
     if (count == 0) {
-      FatalError("Space data file bad format or empty");
+      FatalError(kSpaceFileBadFormat);
       return false;
     }
     // By number alone, whatever site the space's code belongs to.

@@ -13,6 +13,7 @@
 #include "capture/BagFileUpdate.h"
 #include "platform/ui/MessageBox.h"
 #include "refdata/EntryLine.h"
+#include "refdata/FileMessages.h"
 #include "refdata/TextUtils.h"
 
 namespace {
@@ -131,7 +132,7 @@ bool TDlgClient::PrepareBagNumber() {
   PendingBagLine.Close();
   if (!PendingBagLine.Open(WorkBagPath, NameWidth)) {
     // The user knows the real bag file, not its working copy.
-    FatalError("couldn't find the file\n" + RegionFilePath("BAG.DAT"));
+    FatalError(std::string(kCouldNotFindFile) + "\n" + RegionFilePath("BAG.DAT"));
     return false;
   }
   const std::int32_t next = std::min(CurSite.BagNumber() + 1, Bag::kLastBagNumber);

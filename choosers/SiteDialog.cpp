@@ -4,6 +4,7 @@
 
 #include "choosers/ChooserOwner.h"
 #include "platform/files/TextReader.h"
+#include "refdata/FileMessages.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/SiteWalk.h"
 #include "resources/Resources.h"
@@ -21,13 +22,13 @@ void SiteDialog::FillList() {
   const std::string path = form->GetWorkBagPath();
   TextReader file(path);
   if (!file.IsOpen()) {
-    form->ReportError("unable to find bag file\n" + path);
+    form->ReportError(std::string(kUnableToFindBagFile) + "\n" + path);
     CloseWindow(2);
     return;
   }
   const std::int32_t count = ReadRecordCount(file);
   if (count == 0) {
-    form->ReportError("Bag data file bad format or empty");
+    form->ReportError(kBagFileBadFormat);
     CloseWindow(2);
     return;
   }

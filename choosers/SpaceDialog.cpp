@@ -5,6 +5,7 @@
 
 #include "choosers/ChooserOwner.h"
 #include "platform/files/TextReader.h"
+#include "refdata/FileMessages.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/SpaceWalk.h"
 #include "resources/Resources.h"
@@ -27,13 +28,13 @@ void SpaceDialog::FillList() {
   if (form == nullptr) return;
   TextReader file = form->OpenRegionFile(kSpaceFile);
   if (!file.IsOpen()) {
-    form->ReportError("unable to find space file\n" + form->RegionFilePath(kSpaceFile));
+    form->ReportError(std::string(kUnableToFindSpaceFile) + "\n" + form->RegionFilePath(kSpaceFile));
     CloseWindow(2);
     return;
   }
   const std::int32_t count = ReadRecordCount(file);
   if (count == 0) {
-    form->ReportError("Space data file bad format or empty");
+    form->ReportError(kSpaceFileBadFormat);
     CloseWindow(2);
     return;
   }

@@ -4,7 +4,7 @@
 /// What counts as one call: each open of RawFile, TextReader or UpdateFile (Open); each read
 /// from the file (Read; a TextReader reads 64 KiB at a time); RawFile::WriteAll and
 /// UpdateFile::WriteAt (Write); RawFile::Sync, SyncFile and SyncDirectory (Flush); an explicit
-/// Close() (Close; a destructor's silent close is not counted); RenameNoReplace and RenameReplace (Rename);
+/// Close() (Close; a destructor's silent close is not counted); RenameNoReplace (Rename);
 /// Unlink (Unlink). Path resolution and FileExists are not counted.
 enum class FileOp { Open, Read, Write, Flush, Close, Rename, Unlink };
 

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -93,13 +92,6 @@ bool RenameNoReplace(std::string_view from, std::string_view to) {
     return false;
   }
   return LinkThenUnlink(source, target);
-}
-
-bool RenameReplace(std::string_view from, std::string_view to) {
-  if (FileFaults::Inject(FileOp::Rename)) {
-    return false;
-  }
-  return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
 }
 
 bool Unlink(std::string_view path) {

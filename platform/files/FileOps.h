@@ -4,9 +4,6 @@
 
 /// Renames from to to, failing (EEXIST) when to exists in any case: never replaces a file.
 bool RenameNoReplace(std::string_view from, std::string_view to);
-/// Renames from to to, replacing to in one step when it exists (for a working copy rewritten
-/// through a file beside it; a real file of the lab is never replaced this way).
-bool RenameReplace(std::string_view from, std::string_view to);
 /// Deletes a file; false when it could not be deleted (a missing file gives false, errno ENOENT).
 bool Unlink(std::string_view path);
 /// Deletes every file whose name equals path's last component in any case (BASE.OLD and

@@ -217,7 +217,7 @@ TEST_F(ReviewTest, AFailedWriteIsReportedAndLeavesBothCopiesAsTheyWere) {
     ThenCorrect([](CorrectDialog& correct) {
       correct.BonesEdit.SetText("123456");
       FileFaults::Reset();
-      FileFaults::FailNth(FileOp::Write, 2, ENOSPC);
+      FileFaults::FailNth(FileOp::Write, 1, ENOSPC);
       correct.PressButton(MbResult::Ok);
     });
     script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);

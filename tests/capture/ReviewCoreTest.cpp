@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,7 +109,6 @@ TEST(ReplaceLine, PutsTheNewLineInPlaceWithTheRestAfterIt) {
               RewriteResult::Done)
         << c.name;
     EXPECT_EQ(RegionFixture::ReadBytes(path), Line(16) + c.newLine + Line(18)) << c.name;
-    EXPECT_FALSE(RegionFixture::Exists(path + ".new")) << c.name;
   }
 }
 
@@ -119,7 +120,6 @@ TEST(ReplaceLine, WritesNothingWhenTheLineIsNoLongerThere) {
   EXPECT_EQ(ReplaceLine(path, static_cast<std::int64_t>(Line(16).size()), Line(17) + "x", ""),
             RewriteResult::Changed);
   EXPECT_EQ(RegionFixture::ReadBytes(path), Line(16) + Line(17));
-  EXPECT_FALSE(RegionFixture::Exists(path + ".new"));
 }
 
 TEST(ReplaceLine, AnyFailingStepLeavesTheCopyAsItWas) {
@@ -148,6 +148,9 @@ TEST(ReplaceLine, AnyFailingStepLeavesTheCopyAsItWas) {
           << static_cast<int>(op) << " #" << nth;
       FileFaults::Reset();
       EXPECT_EQ(RegionFixture::ReadBytes(path), before) << static_cast<int>(op) << " #" << nth;
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                              std::filesystem::directory_iterator()), 1)
+          << "no file left beside the copy";
     }
   }
 }
