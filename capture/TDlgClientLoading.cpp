@@ -25,6 +25,7 @@ void AddRecord(TTaggedCombo& box, const Record& record, std::int32_t remembered)
 }  // namespace
 
 bool TDlgClient::LoadLists() {
+  const Selection& chosen = Flow.Selected();
   {
     TextReader taxa = OpenRegionFile("FISH.DAT");
     if (!taxa.IsOpen()) {
@@ -33,8 +34,8 @@ bool TDlgClient::LoadLists() {
     }
     FishCombo.ClearList();
     WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), [&](const Fish& fish) {
-      AddRecord(FishCombo, fish, FishNo);
-      if (fish.Number() == FishNo) FamilyNo = fish.FamilyNumber();
+      AddRecord(FishCombo, fish, chosen.FishNo);
+      if (fish.Number() == chosen.FishNo) Flow.SetFamilyNo(fish.FamilyNumber());
       return Walk::Continue;
     });
   }
@@ -46,7 +47,7 @@ bool TDlgClient::LoadLists() {
     }
     BoneCombo.ClearList();
     WalkItems<Bone>(bones, ReadingRule::A, ReadRecordCount(bones), [&](const Bone& bone) {
-      AddRecord(BoneCombo, bone, BoneNo);
+      AddRecord(BoneCombo, bone, chosen.BoneNo);
       return Walk::Continue;
     });
   }
@@ -62,7 +63,7 @@ bool TDlgClient::LoadLists() {
       return false;
     }
     WalkSites(sites, count, SiteLine::Stripped, [&](const Bag& site, char* line) {
-      if (site.Number() != SiteNo) return Walk::Continue;
+      if (site.Number() != chosen.SiteNo) return Walk::Continue;
       ApplySite(line);
       return Walk::Stop;
     });
@@ -82,7 +83,7 @@ bool TDlgClient::LoadLists() {
     WalkSpaces(
         spaces, count,
         [&](const Space& space) {
-          if (space.Number() != SpaceNo) return SpaceAction::SkipLayers;
+          if (space.Number() != chosen.SpaceNo) return SpaceAction::SkipLayers;
           ApplySpace(space.Line());
           return SpaceAction::Stop;
         },
@@ -94,7 +95,8 @@ bool TDlgClient::LoadLists() {
 bool TDlgClient::ShowTaxonDetails() {
   FamilyText.SetText("");
   CatchText.SetText("");
-  if (FishNo == 0) return true;
+  const std::int32_t fishNo = Flow.Selected().FishNo;
+  if (fishNo == 0) return true;
   {
     TextReader taxa = OpenRegionFile("FISH.DAT");
     if (!taxa.IsOpen()) {
@@ -102,8 +104,8 @@ bool TDlgClient::ShowTaxonDetails() {
       return false;
     }
     WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), [&](const Fish& fish) {
-      if (fish.Number() != FishNo) return Walk::Continue;
-      FamilyNo = fish.FamilyNumber();
+      if (fish.Number() != fishNo) return Walk::Continue;
+      Flow.SetFamilyNo(fish.FamilyNumber());
       return Walk::Stop;
     });
   }
@@ -115,9 +117,9 @@ bool TDlgClient::ShowTaxonDetails() {
     }
     WalkItems<Family>(families, ReadingRule::A, ReadRecordCount(families),
                       [&](const Family& family) {
-                        if (family.Number() != FamilyNo) return Walk::Continue;
+                        if (family.Number() != Flow.FamilyNo()) return Walk::Continue;
                         FamilyText.SetText(family.Name());
-                        CatchMethodNo = family.CatchMethodNumber();
+                        Flow.SetCatchMethodNo(family.CatchMethodNumber());
                         return Walk::Stop;
                       });
   }
@@ -129,7 +131,7 @@ bool TDlgClient::ShowTaxonDetails() {
     }
     WalkItems<CatchMethod>(methods, ReadingRule::A, ReadRecordCount(methods),
                            [&](const CatchMethod& method) {
-                             if (method.Number() != CatchMethodNo) return Walk::Continue;
+                             if (method.Number() != Flow.CatchMethodNo()) return Walk::Continue;
                              CatchText.SetText(method.Name());
                              return Walk::Stop;
                            });
@@ -144,13 +146,13 @@ bool TDlgClient::LoadLayers() {
     return false;
   }
   LayerCombo.ClearList();
-  const std::string code = CurSpace.Code();
+  const std::string code = Flow.CurSpace().Code();
   // Every space with an equal code adds its layers, in file order.
   WalkSpaces(
       spaces, ReadRecordCount(spaces),
       [&](const Space& space) {
         return code == space.Code() ? SpaceAction::ReadLayers : SpaceAction::SkipLayers;
       },
-      [&](const Layer& layer) { AddRecord(LayerCombo, layer, LayerNo); });
+      [&](const Layer& layer) { AddRecord(LayerCombo, layer, Flow.Selected().LayerNo); });
   return true;
 }

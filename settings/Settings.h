@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/Selection.h"
+
 /// A colour as red, green and blue bytes.
 struct RgbColour {
   std::uint8_t Red = 0;
@@ -30,14 +32,9 @@ struct Settings {
   RgbColour BackColour{0, 0, 127};
   RgbColour SelColour{0, 0, 63};
 
-  /// Last site, space, context, taxon and bone (0: none); all read and written.
-  std::int32_t SiteNo = 0;
-  std::int32_t SpaceNo = 0;
-  std::int32_t LayerNo = 0;
-  std::int32_t FishNo = 0;
-  std::int32_t BoneNo = 0;
-  /// The last number of bones, as read (not written: BonesText is).
-  std::int32_t BonesCount = 0;
+  /// Last site, space, context, taxon and bone (0: none), all read and written; the last number
+  /// of bones, read only (BonesText is written).
+  Selection Last;
   /// After reading, BonesCount as decimal text, for the bones box; for writing, the bones box's
   /// text as typed (its first 79 bytes are written).
   std::string BonesText;

@@ -69,24 +69,24 @@ Settings SettingsFile::Read() const {
   settings.BackColour = ColourAt(numbers, 3);
   settings.SelColour = ColourAt(numbers, 6);
 
-  settings.SiteNo = store_.ReadInteger(kFishesSection, kLastSiteKey, 0);
-  settings.SpaceNo = store_.ReadInteger(kFishesSection, kLastSpaceKey, 0);
-  settings.LayerNo = store_.ReadInteger(kFishesSection, kLastLayerKey, 0);
-  settings.FishNo = store_.ReadInteger(kFishesSection, kLastFishKey, 0);
-  settings.BoneNo = store_.ReadInteger(kFishesSection, kLastBoneKey, 0);
-  settings.BonesCount = store_.ReadInteger(kFishesSection, kLastBonesKey, 0);
-  settings.BonesText = NumberText(settings.BonesCount);
+  settings.Last.SiteNo = store_.ReadInteger(kFishesSection, kLastSiteKey, 0);
+  settings.Last.SpaceNo = store_.ReadInteger(kFishesSection, kLastSpaceKey, 0);
+  settings.Last.LayerNo = store_.ReadInteger(kFishesSection, kLastLayerKey, 0);
+  settings.Last.FishNo = store_.ReadInteger(kFishesSection, kLastFishKey, 0);
+  settings.Last.BoneNo = store_.ReadInteger(kFishesSection, kLastBoneKey, 0);
+  settings.Last.BonesCount = store_.ReadInteger(kFishesSection, kLastBonesKey, 0);
+  settings.BonesText = NumberText(settings.Last.BonesCount);
   return settings;
 }
 
 bool SettingsFile::Write(const Settings& settings) const {
   const std::pair<const char*, std::string> values[] = {
       {kLastRegionKey, settings.RegionCode},
-      {kLastSiteKey, NumberText(settings.SiteNo)},
-      {kLastSpaceKey, NumberText(settings.SpaceNo)},
-      {kLastLayerKey, NumberText(settings.LayerNo)},
-      {kLastFishKey, NumberText(settings.FishNo)},
-      {kLastBoneKey, NumberText(settings.BoneNo)},
+      {kLastSiteKey, NumberText(settings.Last.SiteNo)},
+      {kLastSpaceKey, NumberText(settings.Last.SpaceNo)},
+      {kLastLayerKey, NumberText(settings.Last.LayerNo)},
+      {kLastFishKey, NumberText(settings.Last.FishNo)},
+      {kLastBoneKey, NumberText(settings.Last.BoneNo)},
       {kLastBonesKey, settings.BonesText.substr(0, kLastBonesLength)},
   };
   bool allWritten = true;

@@ -173,8 +173,9 @@ void BM_ShowTaxonDetails(benchmark::State& state) {
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(RawRead(Region().DetailFiles()));
     const auto t1 = Clock::now();
-    ready->FishNo = taxon;
-    if (!ready->ShowTaxonDetails()) Fail("taxon details failed");
+    // As the user chooses it: taxon i is the list's line i - 1.
+    ready->SelectLine(TDlgClient::IdFishCombo, taxon - 1);
+    if (ready->FamilyText.GetText().empty()) Fail("taxon details failed");
     const auto t2 = Clock::now();
     raw += t1 - t0;
     form += t2 - t1;

@@ -84,7 +84,7 @@ TEST_F(BagNumbersTest, ACounterThatCannotBeWrittenRefusesTheSave) {
                                        ".\nRun bonarix-check on the region.\nData not saved"});
     EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase);
     EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag);
-    EXPECT_FALSE(form->EntrySaved);
+    EXPECT_FALSE(form->Workflow().EntrySaved());
     EXPECT_EQ(form->BagText.GetText(), "17");
     ASSERT_TRUE(form->IsWindow());
   }
@@ -183,7 +183,7 @@ TEST_F(BagNumbersTest, AFullSiteRefusesEverySave) {
     EXPECT_EQ(BoxesFrom(seen),
               std::vector<std::string>{"Error: No bag numbers left for site WN12\nData not saved"});
     EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + Entry("WN12A", 5, c.lastEntry));
-    EXPECT_FALSE(form->EntrySaved);
+    EXPECT_FALSE(form->Workflow().EntrySaved());
   }
 }
 

@@ -61,8 +61,8 @@ TEST_F(SavingTest, ConfirmedEntryIsAppendedAndTheBagNumberAdvanced) {
   EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(18))
       << "only the site's number changes, the line keeps its length";
   EXPECT_EQ(form->BagText.GetText(), "18");
-  EXPECT_EQ(form->CurSite.BagNumber(), 18);
-  EXPECT_TRUE(form->EntrySaved);
+  EXPECT_EQ(form->Workflow().CurSite().BagNumber(), 18);
+  EXPECT_TRUE(form->Workflow().EntrySaved());
   EXPECT_TRUE(form->IsWindow());
   ExpectRealFilesUntouched();
 
@@ -93,9 +93,9 @@ TEST_F(SavingTest, AListClosedWithoutAChoiceSavesTheItemShown) {
   script.AnswerBox(MbResult::Ok);
   Save();
   EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17);
-  EXPECT_EQ(form->LayerNo, 2);
-  EXPECT_EQ(form->BoneNo, 3) << "the bone remembered for the next run";
-  EXPECT_EQ(form->FishNo, 2);
+  EXPECT_EQ(form->Workflow().Selected().LayerNo, 2);
+  EXPECT_EQ(form->Workflow().Selected().BoneNo, 3) << "the bone remembered for the next run";
+  EXPECT_EQ(form->Workflow().Selected().FishNo, 2);
 }
 
 TEST_F(SavingTest, CancelInTheConfirmationChangesNothing) {
@@ -108,17 +108,16 @@ TEST_F(SavingTest, CancelInTheConfirmationChangesNothing) {
   EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), workBag);
   ExpectRealFilesUntouched();
   EXPECT_EQ(form->BagText.GetText(), "17");
-  EXPECT_FALSE(form->EntrySaved);
+  EXPECT_FALSE(form->Workflow().EntrySaved());
 }
 
-// Case k breaks checks k to 7 at once: only check k's message is shown, and nothing is asked
-// or written. A site chosen again empties the space (Cancel in the space chooser that follows
+// Case k breaks checks k to 7 at once through the controls: only check k's message is shown,
+// and nothing is asked or written. (The first two, no site and bag number 0, cannot be reached
+// through the form; the workflow's tests take all seven in order.) A site chosen again empties the space (Cancel in the space chooser that follows
 // leaves it so) while the context list still holds the old space's contexts: an entry then
 // would carry no space code and another space's number and context.
 TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
   const std::vector<std::function<void(TDlgClient&)>> breaks = {
-      [](TDlgClient& f) { f.SiteNo = 0; },
-      [](TDlgClient& f) { f.CurSite.Parse(SiteLine(1, "WN12", "Wairau Bar", 0).c_str()); },
       [](TDlgClient& f) { f.ApplySite(SiteLine(1, "WN12", "Wairau Bar", 17).c_str()); },
       [](TDlgClient& f) { f.LayerCombo.ClearList(); },
       [](TDlgClient& f) { f.FishCombo.ClearList(); },
@@ -126,8 +125,6 @@ TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
       [](TDlgClient& f) { f.BonesEdit.SetText("a few"); },
   };
   const std::vector<std::string> messages = {
-      "No site selected\n(how did you manage that?)\nData not saved",
-      "Bag number = 0!\n(how did you manage that?)\nData not saved",
       "No space selected\nData not saved",
       "No layer selected\nData not saved",
       "No fish eh?\nData not saved",
@@ -142,12 +139,12 @@ TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
     for (size_t j = breaks.size(); j-- > k;) breaks[j](*form);
     const size_t seen = script.Boxes().size();
     script.AnswerBox(MbResult::Ok);
-    ASSERT_FALSE(form->SaveEntry()) << "check " << k + 1;
+    ASSERT_FALSE(form->SaveEntry()) << "check " << k + 3;
     ASSERT_EQ(script.Boxes().size(), seen + 1);
-    EXPECT_EQ(script.Boxes().back().Text, "Error: " + messages[k]) << "check " << k + 1;
+    EXPECT_EQ(script.Boxes().back().Text, "Error: " + messages[k]) << "check " << k + 3;
     EXPECT_EQ(script.Boxes().back().Caption, "Ouch, that hurt");
     EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), work);
-    EXPECT_FALSE(form->EntrySaved);
+    EXPECT_FALSE(form->Workflow().EntrySaved());
   }
 }
 
@@ -269,7 +266,7 @@ TEST(SavingFaults, EveryFailingOperationOfASaveIsReportedAndLosesNothing) {
         EXPECT_TRUE(form->IsWindow()) << where;
         EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase) << where;
         EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag) << where;
-        EXPECT_FALSE(form->EntrySaved) << where;
+        EXPECT_FALSE(form->Workflow().EntrySaved()) << where;
         continue;
       }
       EXPECT_EQ(boxes.back().Caption, "Exiting horribly") << where;
@@ -294,9 +291,9 @@ TEST(SavingFaults, EveryFailingOperationOfASaveIsReportedAndLosesNothing) {
               << where;
         }
         EXPECT_EQ(form->BagText.GetText(), "17") << where;
-        EXPECT_EQ(form->CurSite.BagNumber(), 17) << where;
+        EXPECT_EQ(form->Workflow().CurSite().BagNumber(), 17) << where;
         EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag) << where;
-        EXPECT_FALSE(form->EntrySaved) << where;
+        EXPECT_FALSE(form->Workflow().EntrySaved()) << where;
       }
     }
   }

@@ -79,9 +79,9 @@ TEST_F(WorkingCopiesTest, MissingBagFileStillGivesTheDatabaseCopyAndOneMessage) 
   EXPECT_EQ(script.Boxes()[0].Style, 0x40);
   EXPECT_EQ(Work("delme.dat"), kBase);
   EXPECT_EQ(Work("delme.bag"), "") << "created, empty";
-  EXPECT_EQ(form->WorkBagPath, region.WorkPath("delme.bag"));
-  EXPECT_FALSE(form->EntrySaved);
-  EXPECT_FALSE(form->DiscardChanges);
+  EXPECT_EQ(form->Workflow().WorkBagPath(), region.WorkPath("delme.bag"));
+  EXPECT_FALSE(form->Workflow().EntrySaved());
+  EXPECT_FALSE(form->Workflow().DiscardChanges());
 
   form->PressButton(TDlgClient::IdExit);
   EXPECT_EQ(script.Boxes().size(), 1u) << "nothing saved, nothing asked";
@@ -133,8 +133,8 @@ TEST(EndOfARun, TheAnswerToTheSaveQuestionDecidesWhereTheWorkGoes) {
     EXPECT_EQ(Remembered(run.ProfilePath(), "LastBones"), c.lastBones);
     if (c.formStays) {
       EXPECT_EQ(Bytes(run.WorkPath("delme.dat")), kBase + kEntry17);
-      EXPECT_TRUE(ready->EntrySaved);
-      EXPECT_FALSE(ready->DiscardChanges);
+      EXPECT_TRUE(ready->Workflow().EntrySaved());
+      EXPECT_FALSE(ready->Workflow().DiscardChanges());
     }
   }
 }
@@ -149,8 +149,8 @@ TEST_F(WorkingCopiesTest, NoAtARegionChangeThenSavingAgainAsksAgain) {
   form->PressButton(TDlgClient::IdChangeRegion);
   ASSERT_TRUE(form->IsWindow());
   EXPECT_EQ(Work("delme.dat"), kBase) << "the new copies hold nothing of the dropped entry";
-  EXPECT_FALSE(form->EntrySaved);
-  EXPECT_FALSE(form->DiscardChanges);
+  EXPECT_FALSE(form->Workflow().EntrySaved());
+  EXPECT_FALSE(form->Workflow().DiscardChanges());
 
   SaveConfirmed();
   script.AnswerBox(MbResult::Yes);
@@ -250,7 +250,7 @@ TEST_F(WorkingCopiesTest, CopyCutShortNeverTakesEntriesNorReplacesTheRealFile) {
   EXPECT_EQ(script.Boxes()[1].Text, "Unable to open files for region\nPacific coast\n");
   EXPECT_EQ(Work("delme.dat"), partial);
   EXPECT_EQ(form->BagText.GetText(), "17");
-  EXPECT_FALSE(form->EntrySaved);
+  EXPECT_FALSE(form->Workflow().EntrySaved());
 
   form->PressButton(TDlgClient::IdExit);
   EXPECT_EQ(script.Boxes().size(), 2u);
