@@ -6,13 +6,14 @@
 #include <cstring>
 #include <utility>
 
+#include "capture/AppendEntryLine.h"
 #include "capture/CopyCheck.h"
 #include "capture/CopyToEndOfData.h"
-#include "capture/EntryLine.h"
 #include "capture/MoveAside.h"
 #include "capture/PutInPlace.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
+#include "refdata/EntryLine.h"
 #include "refdata/TextUtils.h"
 
 namespace {
@@ -434,14 +435,14 @@ bool CaptureWorkflow::SaveEntry() {
     pendingBagLine_.Close();
     return false;
   }
-  Entry entry;
+  EntryLine entry;
   entry.spaceCode = space_.Code();
-  entry.spaceNo = selection_.SpaceNo;
-  entry.layerNo = selection_.LayerNo;
-  entry.boneNo = selection_.BoneNo;
+  entry.spaceNumber = selection_.SpaceNo;
+  entry.layerNumber = selection_.LayerNo;
+  entry.boneNumber = selection_.BoneNo;
   entry.bonesCount = selection_.BonesCount;
-  entry.fishNo = selection_.FishNo;
-  entry.bagNumber = bagNumber;
+  entry.taxonNumber = selection_.FishNo;
+  entry.bagNumber = static_cast<std::int32_t>(bagNumber);
   const std::string line = FormatEntryLine(entry);
   // A line that may not have reached the copy is never counted as saved, and its bag number is
   // not advanced: the user must not label a bag whose entry is missing.

@@ -1,6 +1,6 @@
 #include "capture/UsedBagNumbers.h"
 
-#include "capture/EntryLine.h"
+#include "refdata/EntryLine.h"
 #include "platform/files/RawFile.h"
 #include "platform/files/TextReader.h"
 #include "refdata/ReadingRules.h"
@@ -80,7 +80,7 @@ bool UsedBagNumbers::NoteDatabase(std::string_view basePath) {
 }
 
 void UsedBagNumbers::NoteLine(std::string_view line) {
-  const std::optional<EntryBag> entry = ReadEntryBag(line);
+  const std::optional<EntryLine> entry = ParseEntryLine(line);
   if (!entry) return;
   const int slot = SlotOf(entry->spaceCode);
   if (slot >= 0) highest_[slot] = std::max(highest_[slot], entry->bagNumber);
@@ -88,7 +88,7 @@ void UsedBagNumbers::NoteLine(std::string_view line) {
 
 int UsedBagNumbers::SlotOf(std::string_view spaceCode) {
   // A million lines are noted at every region load: each space code is looked up once, by a
-  // number rather than a string. ReadEntryBag gives codes of at most 7 bytes.
+  // number rather than a string. ParseEntryLine gives codes of at most 7 bytes.
   std::uint64_t key = spaceCode.size();
   std::memcpy(reinterpret_cast<char*>(&key) + 1, spaceCode.data(), std::min<std::size_t>(spaceCode.size(), 7));
   if (key == lastSpaceCode_) return lastSlot_;

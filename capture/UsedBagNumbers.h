@@ -29,7 +29,7 @@ public:
   /// Notes every entry line of the database file at basePath (up to a Ctrl-Z, as text mode
   /// reads it); false when it cannot be opened or read through, with what was read noted.
   bool NoteDatabase(std::string_view basePath);
-  /// Notes one entry line (line end optional); a line that ReadEntryBag does not take as an
+  /// Notes one entry line (line end optional); a line that ParseEntryLine does not take as an
   /// entry, or whose space code belongs to no site, is left out.
   void NoteLine(std::string_view line);
 

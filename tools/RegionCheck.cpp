@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "platform/files/Path.h"
+#include "refdata/EntryLine.h"
 #include "refdata/NameWidth.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/TextUtils.h"
-#include "tools/EntryLine.h"
 #include "tools/FileShape.h"
 #include "tools/LockNote.h"
 #include "tools/MessageText.h"
@@ -711,7 +711,7 @@ void RegionCheck::CheckEntries(EntryTally& tally) {
       if (listed(EntryTally::kBlank, line.number)) Report(line.number, "a blank line among the entries");
       continue;
     }
-    const std::optional<EntryLine> entry = whole ? EntryLine::Parse(line.text, &problem) : std::nullopt;
+    const std::optional<EntryLine> entry = whole ? ParseEntryLine(line.text, &problem) : std::nullopt;
     if (!entry) {
       if (!whole) problem = "it is far longer than an entry";
       if (listed(EntryTally::kNotEntry, line.number)) Report(line.number, "the line is not an entry: " + problem);
@@ -876,7 +876,7 @@ void RegionCheck::CheckRecoveryCopies() {
         --found->second;
         continue;
       }
-      if (!EntryLine::Parse(line.text, nullptr)) continue;
+      if (!ParseEntryLine(line.text, nullptr)) continue;
       if (beyond++ == 0) firstBeyond = line.number;
     }
     if (beyond == 0) {

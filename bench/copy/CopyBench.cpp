@@ -10,9 +10,10 @@
 #include "bench/support/BaselineCounters.h"
 #include "bench/support/BenchDirectory.h"
 #include "bench/support/BenchFiles.h"
+#include "capture/AppendEntryLine.h"
 #include "capture/BagFileUpdate.h"
 #include "capture/CopyToEndOfData.h"
-#include "capture/EntryLine.h"
+#include "refdata/EntryLine.h"
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
 
@@ -117,13 +118,13 @@ void BM_SaveOnLastOfManySites(benchmark::State& state) {
   const std::string bag = data.Path("delme.bag");
   Bag site;
   site.Parse(data.LastSiteLine().c_str());
-  Entry entry;
+  EntryLine entry;
   entry.spaceCode = "WN12A";
-  entry.spaceNo = 3;
-  entry.layerNo = 12;
-  entry.boneNo = 45;
+  entry.spaceNumber = 3;
+  entry.layerNumber = 12;
+  entry.boneNumber = 45;
   entry.bonesCount = 2;
-  entry.fishNo = 301;
+  entry.taxonNumber = 301;
   Clock::duration raw{}, save{};
   for (auto _ : state) {
     const auto t0 = Clock::now();

@@ -15,10 +15,11 @@
 #include "bench/support/BaselineCounters.h"
 #include "bench/support/BenchDirectory.h"
 #include "bench/support/BenchFiles.h"
+#include "capture/AppendEntryLine.h"
 #include "capture/BagFileUpdate.h"
-#include "capture/EntryLine.h"
 #include "labels/BagLabel.h"
 #include "labels/LabelPrinter.h"
+#include "refdata/EntryLine.h"
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
 
@@ -55,13 +56,13 @@ void BM_LabelAfterSave(benchmark::State& state) {
   }
   Bag site;
   site.Parse(kSiteLine);
-  Entry entry;
+  EntryLine entry;
   entry.spaceCode = "OTPT-01";
-  entry.spaceNo = 1;
-  entry.layerNo = 1;
-  entry.boneNo = 10;
+  entry.spaceNumber = 1;
+  entry.layerNumber = 1;
+  entry.boneNumber = 10;
   entry.bonesCount = 3;
-  entry.fishNo = 302;
+  entry.taxonNumber = 302;
   LabelSettings settings;
   settings.Print = true;
   settings.Printer = "pdf:" + dir.Path();

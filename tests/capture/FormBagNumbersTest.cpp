@@ -3,11 +3,11 @@
 // and the last number of a site leaves the site full rather than ending the run.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/ui/MessageBox.h"
+#include "refdata/EntryLine.h"
 #include "tests/capture/FormTestSupport.h"
 #include "tests/capture/RegionFixture.h"
 
@@ -23,10 +23,15 @@ UiScript::DialogHandler Choose(int line) {
 }
 
 std::string Entry(const std::string& spaceCode, int spaceNo, long bag) {
-  char line[80];
-  std::snprintf(line, sizeof line, "%.7s %5d %5d %5d %5d %5d %5ld\r\n", spaceCode.c_str(), spaceNo,
-                1, 1, 2, 1, bag);
-  return line;
+  EntryLine entry;
+  entry.spaceCode = spaceCode;
+  entry.spaceNumber = spaceNo;
+  entry.layerNumber = 1;
+  entry.boneNumber = 1;
+  entry.bonesCount = 2;
+  entry.taxonNumber = 1;
+  entry.bagNumber = static_cast<std::int32_t>(bag);
+  return FormatEntryLine(entry);
 }
 
 std::string InUse(long highest, const std::string& site) {

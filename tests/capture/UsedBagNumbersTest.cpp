@@ -1,23 +1,28 @@
 #include "capture/UsedBagNumbers.h"
 
 #include "platform/files/FileFaults.h"
+#include "refdata/EntryLine.h"
 #include "refdata/NameWidth.h"
 #include "tests/platform/files/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
 std::string Entry(const std::string& spaceCode, long bag) {
-  char line[80];
-  std::snprintf(line, sizeof line, "%.7s %5d %5d %5d %5d %5d %5ld\r\n", spaceCode.c_str(), 3, 12,
-                45, 2, 301, bag);
-  return line;
+  EntryLine entry;
+  entry.spaceCode = spaceCode;
+  entry.spaceNumber = 3;
+  entry.layerNumber = 12;
+  entry.boneNumber = 45;
+  entry.bonesCount = 2;
+  entry.taxonNumber = 301;
+  entry.bagNumber = static_cast<std::int32_t>(bag);
+  return FormatEntryLine(entry);
 }
 
 UsedBagNumbers Sites(std::vector<SiteKey> sites) { return UsedBagNumbers(std::move(sites)); }

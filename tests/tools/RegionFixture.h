@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "refdata/EntryLine.h"
 #include "tests/platform/files/TempDir.h"
 
 /// text padded with blanks on the right to width characters (never cut).
@@ -40,9 +40,8 @@ struct Lines {
   }
   /// An entry line as the program appends it, without its line end.
   static std::string Entry(const std::string& code, int space, int layer, int bone, int bones, int taxon, int bag) {
-    char line[200];
-    std::snprintf(line, sizeof line, "%.7s %5d %5d %5d %5d %5d %5d", code.c_str(), space, layer, bone, bones, taxon,
-                  bag);
+    std::string line = FormatEntryLine(EntryLine{code, space, layer, bone, bones, taxon, bag});
+    line.resize(line.size() - 2);  // the CR LF
     return line;
   }
 };
