@@ -95,6 +95,20 @@ TEST_F(BagNumbersTest, ACounterThatCannotBeWrittenRefusesTheSave) {
   }
 }
 
+// Such a site given back after a change of site keeps its code: its number is not written over
+// other digits of its line.
+TEST_F(BagNumbersTest, ASiteWhoseNumberIsOutOfPlaceIsGivenBackWithItsCode) {
+  std::string rightOfColumns = SiteLine(1, "WN12", "Wairau Bar", 17);
+  rightOfColumns.insert(40 + 12, 10, ' ');
+  region.WriteList("BAG.DAT", {SiteLine(2, "WN13", "Kaikoura", 100), rightOfColumns});
+  Start();
+  ASSERT_EQ(form->SiteCode.GetText(), "WN12");
+  script.HandleDialog([](TDialog& chooser) { chooser.PressButton(MbResult::Ok); });
+  EXPECT_FALSE(form->ChangeSite()) << "OK without a line gives the site back";
+  EXPECT_EQ(form->SiteCode.GetText(), "WN12");
+  EXPECT_EQ(form->BagText.GetText(), "17");
+}
+
 TEST_F(BagNumbersTest, TheSecondSiteOfACodeAdvancesItsOwnLine) {
   const std::string first = SiteLine(1, "WN12", "Wairau Bar", 17);
   region.WriteList("BAG.DAT", {first, SiteLine(3, "WN12", "Pa site", 60)});
