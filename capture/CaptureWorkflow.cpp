@@ -14,6 +14,7 @@
 #include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
 #include "refdata/EntryLine.h"
+#include "refdata/FileMessages.h"
 #include "refdata/TextUtils.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::string ConfirmationText(long bagNumber) {
 /// cannot be read there (the save that follows reports why).
 std::int32_t CounterInWorkingCopy(const Bag& site, const std::string& workBagPath) {
   BagFileUpdate lookup;
-  if (!lookup.Open(workBagPath)) return 0;
+  if (!lookup.Open(workBagPath, site.NameWidth())) return 0;
   lookup.Prepare(site.Number(), site.Code(), site.BagNumber());
   lookup.Close();
   return lookup.OldBagNumber();
@@ -76,27 +77,28 @@ constexpr const char* kClosingTrouble = "Had trouble closing database or bag fil
 
 }  // namespace
 
-CaptureWorkflow::CaptureWorkflow(WorkflowUser& user, std::string profilePath)
-    : user_(user), profilePath_(std::move(profilePath)) {}
+CaptureWorkflow::CaptureWorkflow(WorkflowUser& user, std::string profilePath,
+                                 std::int32_t nameWidth)
+    : user_(user), profilePath_(std::move(profilePath)), nameWidth_(nameWidth) {}
 
 std::string CaptureWorkflow::RegionName() const { return SkipBlanks(region_.Name().c_str()); }
 
 bool CaptureWorkflow::ApplyRegion(const char* line) {
   if (line == nullptr || *line == '\0') return false;
-  region_.Parse(line);
-  site_.Parse("");
+  region_.Parse(line, nameWidth_);
+  site_.Parse("", nameWidth_);
   return true;
 }
 
 void CaptureWorkflow::ApplySite(const char* line) {
-  site_.Parse(line);
+  site_.Parse(line, nameWidth_);
   selection_.SiteNo = site_.Number();
   CheckBagNumbersInUse();
-  space_.Parse("");
+  space_.Parse("", nameWidth_);
 }
 
 void CaptureWorkflow::ApplySpace(const char* line) {
-  space_.Parse(line);
+  space_.Parse(line, nameWidth_);
   selection_.SpaceNo = space_.Number();
 }
 
@@ -125,7 +127,7 @@ void CaptureWorkflow::SetSiteBagNumber(std::int32_t bagNumber) {
   // A line whose number is not where its columns are (which no save can advance) would have
   // other digits overwritten, its code or its number: it stays as read.
   Bag written;
-  written.Parse(line.c_str());
+  written.Parse(line.c_str(), nameWidth_);
   if (written.Number() != site_.Number() || std::strcmp(written.Code(), site_.Code()) != 0 ||
       written.BagNumber() != bagNumber) {
     return;
@@ -237,7 +239,7 @@ bool CaptureWorkflow::AddBack(const RecoveryCopy& copy) {
 }
 
 void CaptureWorkflow::RaiseCountersPast(const RecoveryCopy& copy) {
-  std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(workBagPath_);
+  std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(workBagPath_, nameWidth_);
   if (!used) return;
   size_t at = 0;
   while (at < copy.lines.size()) {
@@ -249,14 +251,14 @@ void CaptureWorkflow::RaiseCountersPast(const RecoveryCopy& copy) {
   // current: the numbers in use are read from the working copy that now holds these entries.
   for (const SiteKey& site : used->Sites()) {
     const std::int32_t highest = used->Highest(site.code);
-    if (highest > 0) RaiseBagNumber(workBagPath_, site.number, site.code, highest + 1);
+    if (highest > 0) RaiseBagNumber(workBagPath_, nameWidth_, site.number, site.code, highest + 1);
   }
 }
 
 bool CaptureWorkflow::LoadBagNumbersInUse() {
   bagNumbersInUse_.reset();
   if (!workingCopiesMade_) return false;
-  std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(workBagPath_);
+  std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(workBagPath_, nameWidth_);
   if (!used || !used->NoteDatabase(workBasePath_)) {
     // Without them a used number could be offered again: no entry is taken.
     workingCopiesMade_ = false;
@@ -361,7 +363,7 @@ CaptureWorkflow::Closed CaptureWorkflow::CloseWorkingFiles() {
                              : DatabaseCopyExtends(workBasePath_, RegionFilePath("BASE.DAT"));
   const CopyMatch bag = workBagPath_.empty()
                             ? CopyMatch::Matches
-                            : BagCopyOnlyAdvances(workBagPath_, RegionFilePath("BAG.DAT"));
+                            : BagCopyOnlyAdvances(workBagPath_, RegionFilePath("BAG.DAT"), nameWidth_);
   if (base == CopyMatch::Unreadable || bag == CopyMatch::Unreadable) {
     user_.FatalError(kClosingTrouble);
     return Closed::Failed;
@@ -474,9 +476,9 @@ bool CaptureWorkflow::AdvanceBagNumber() {
 
 bool CaptureWorkflow::PrepareBagNumber() {
   pendingBagLine_.Close();
-  if (!pendingBagLine_.Open(workBagPath_)) {
+  if (!pendingBagLine_.Open(workBagPath_, nameWidth_)) {
     // The user knows the real bag file, not its working copy.
-    user_.FatalError("couldn't find the file\n" + RegionFilePath("BAG.DAT"));
+    user_.FatalError(std::string(kCouldNotFindFile) + "\n" + RegionFilePath("BAG.DAT"));
     return false;
   }
   const std::int32_t next = std::min(site_.BagNumber() + 1, Bag::kLastBagNumber);
@@ -529,7 +531,7 @@ void CaptureWorkflow::CheckBagNumbersInUse() {
   // The form never offers a used number, even when the copy cannot take the new one: the next
   // save composes its line from this number and reports the copy's fault then.
   SetSiteBagNumber(next);
-  const BagRaise raise = RaiseBagNumber(workBagPath_, site_.Number(), site_.Code(), next);
+  const BagRaise raise = RaiseBagNumber(workBagPath_, nameWidth_, site_.Number(), site_.Code(), next);
   switch (raise.result) {
     case BagFileUpdate::Result::NotFound:
     case BagFileUpdate::Result::Ambiguous:

@@ -31,8 +31,9 @@ public:
     PutInPlace,  // the copies replaced the region's files: the settings are to be written
   };
 
-  /// A workflow for the profile at profilePath, telling user; nothing current, nothing read.
-  CaptureWorkflow(WorkflowUser& user, std::string profilePath);
+  /// A workflow for the profile at profilePath, whose records are nameWidth wide, telling user;
+  /// nothing current, nothing read.
+  CaptureWorkflow(WorkflowUser& user, std::string profilePath, std::int32_t nameWidth);
 
   // --- What is current ---
 
@@ -68,6 +69,8 @@ public:
   std::string RegionFilePath(std::string_view name) const;
   /// BONARIX.RUV beside the running executable, as given.
   const std::string& ProfilePath() const { return profilePath_; }
+  /// The profile's NameWidth, as given: every record's columns depend on it.
+  std::int32_t NameWidth() const { return nameWidth_; }
   /// The working copies of the database and bag files; empty when none.
   const std::string& WorkBasePath() const { return workBasePath_; }
   const std::string& WorkBagPath() const { return workBagPath_; }
@@ -148,6 +151,7 @@ private:
 
   WorkflowUser& user_;
   std::string profilePath_;
+  std::int32_t nameWidth_;
 
   Region region_;
   Bag site_;

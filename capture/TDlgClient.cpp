@@ -49,9 +49,9 @@ TDlgClient::TDlgClient(TWindow* parent, int resourceId)
       FishCombo(this, IdFishCombo, kComboTextLimit),
       BoneCombo(this, IdBoneCombo, kComboTextLimit),
       BonesEdit(this, IdBonesEdit, kTextLimit),
-      Flow(*this, ProfileBeside(ExecutablePath())) {
-  // Before any reference file is read: every record's columns depend on it.
-  SetNameWidth(SettingsFile(Flow.ProfilePath()).ReadNameWidth());
+      // Before any reference file is read: every record's columns depend on the width.
+      Flow(*this, ProfileBeside(ExecutablePath()),
+           SettingsFile(ProfileBeside(ExecutablePath())).ReadNameWidth()) {
   WireEvents();
   WireSaving();
   WireChoosers();
@@ -154,6 +154,8 @@ std::string TDlgClient::GetWorkBagPath() const { return Flow.WorkBagPath(); }
 std::string TDlgClient::GetCurSiteCode() const { return Flow.CurSite().Code(); }
 
 std::string TDlgClient::GetProfilePath() const { return Flow.ProfilePath(); }
+
+std::int32_t TDlgClient::GetNameWidth() const { return Flow.NameWidth(); }
 
 void TDlgClient::ShowBagNumber() {
   BagText.SetText(Flow.SiteFull() ? std::string("full") : NumberText(Flow.CurSite().BagNumber()));

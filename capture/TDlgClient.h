@@ -116,6 +116,8 @@ public:
   std::string GetCurSiteCode() const override;
   /// BONARIX.RUV beside the running executable.
   std::string GetProfilePath() const override;
+  /// The profile's NameWidth, read once at the start: every record's columns depend on it.
+  std::int32_t GetNameWidth() const override;
   /// The current region, site, space and selection, the working copies and the flags, for a
   /// window that works beside the form (reviewing or reprinting entries) and for tests.
   const CaptureWorkflow& Workflow() const { return Flow; }

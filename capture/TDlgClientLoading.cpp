@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "refdata/FileMessages.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/SiteWalk.h"
 #include "refdata/SpaceWalk.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-std::string CouldNotFind(const std::string& path) { return "couldn't find the file\n" + path; }
+std::string CouldNotFind(const std::string& path) { return std::string(kCouldNotFindFile) + "\n" + path; }
 
 /// Adds one record's item to box and, when it is the remembered one, selects it right away, so
 /// the search sees only this item and those before it.
@@ -33,7 +34,7 @@ bool TDlgClient::LoadLists() {
       return false;
     }
     FishCombo.ClearList();
-    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), [&](const Fish& fish) {
+    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), Flow.NameWidth(), [&](const Fish& fish) {
       AddRecord(FishCombo, fish, chosen.FishNo);
       if (fish.Number() == chosen.FishNo) Flow.SetFamilyNo(fish.FamilyNumber());
       return Walk::Continue;
@@ -46,7 +47,7 @@ bool TDlgClient::LoadLists() {
       return false;
     }
     BoneCombo.ClearList();
-    WalkItems<Bone>(bones, ReadingRule::A, ReadRecordCount(bones), [&](const Bone& bone) {
+    WalkItems<Bone>(bones, ReadingRule::A, ReadRecordCount(bones), Flow.NameWidth(), [&](const Bone& bone) {
       AddRecord(BoneCombo, bone, chosen.BoneNo);
       return Walk::Continue;
     });
@@ -54,15 +55,15 @@ bool TDlgClient::LoadLists() {
   {
     TextReader sites = OpenRegionFile("BAG.DAT");
     if (!sites.IsOpen()) {
-      FatalError("unable to find bag file\n" + RegionFilePath("BAG.DAT"));
+      FatalError(std::string(kUnableToFindBagFile) + "\n" + RegionFilePath("BAG.DAT"));
       return false;
     }
     const std::int32_t count = ReadRecordCount(sites);
     if (count == 0) {
-      FatalError("Bag data file bad format or empty");
+      FatalError(kBagFileBadFormat);
       return false;
     }
-    WalkSites(sites, count, SiteLine::Stripped, [&](const Bag& site, char* line) {
+    WalkSites(sites, count, Flow.NameWidth(), SiteLine::Stripped, [&](const Bag& site, char* line) {
       if (site.Number() != chosen.SiteNo) return Walk::Continue;
       ApplySite(line);
       return Walk::Stop;
@@ -71,17 +72,17 @@ bool TDlgClient::LoadLists() {
   {
     TextReader spaces = OpenRegionFile("EQUIV.DAT");
     if (!spaces.IsOpen()) {
-      FatalError("unable to find space file\n" + RegionFilePath("EQUIV.DAT"));
+      FatalError(std::string(kUnableToFindSpaceFile) + "\n" + RegionFilePath("EQUIV.DAT"));
       return false;
     }
     const std::int32_t count = ReadRecordCount(spaces);
     if (count == 0) {
-      FatalError("Space data file bad format or empty");
+      FatalError(kSpaceFileBadFormat);
       return false;
     }
     // By number alone, whatever site the space's code belongs to.
     WalkSpaces(
-        spaces, count,
+        spaces, count, Flow.NameWidth(),
         [&](const Space& space) {
           if (space.Number() != chosen.SpaceNo) return SpaceAction::SkipLayers;
           ApplySpace(space.Line());
@@ -103,7 +104,7 @@ bool TDlgClient::ShowTaxonDetails() {
       FatalError(CouldNotFind(RegionFilePath("FISH.DAT")));
       return false;
     }
-    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), [&](const Fish& fish) {
+    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), Flow.NameWidth(), [&](const Fish& fish) {
       if (fish.Number() != fishNo) return Walk::Continue;
       Flow.SetFamilyNo(fish.FamilyNumber());
       return Walk::Stop;
@@ -115,7 +116,7 @@ bool TDlgClient::ShowTaxonDetails() {
       FatalError(CouldNotFind(RegionFilePath("TAX.DAT")));
       return false;
     }
-    WalkItems<Family>(families, ReadingRule::A, ReadRecordCount(families),
+    WalkItems<Family>(families, ReadingRule::A, ReadRecordCount(families), Flow.NameWidth(),
                       [&](const Family& family) {
                         if (family.Number() != Flow.FamilyNo()) return Walk::Continue;
                         FamilyText.SetText(family.Name());
@@ -129,7 +130,7 @@ bool TDlgClient::ShowTaxonDetails() {
       FatalError(CouldNotFind(RegionFilePath("CATCH.DAT")));
       return false;
     }
-    WalkItems<CatchMethod>(methods, ReadingRule::A, ReadRecordCount(methods),
+    WalkItems<CatchMethod>(methods, ReadingRule::A, ReadRecordCount(methods), Flow.NameWidth(),
                            [&](const CatchMethod& method) {
                              if (method.Number() != Flow.CatchMethodNo()) return Walk::Continue;
                              CatchText.SetText(method.Name());
@@ -149,7 +150,7 @@ bool TDlgClient::LoadLayers() {
   const std::string code = Flow.CurSpace().Code();
   // Every space with an equal code adds its layers, in file order.
   WalkSpaces(
-      spaces, ReadRecordCount(spaces),
+      spaces, ReadRecordCount(spaces), Flow.NameWidth(),
       [&](const Space& space) {
         return code == space.Code() ? SpaceAction::ReadLayers : SpaceAction::SkipLayers;
       },

@@ -35,11 +35,11 @@ UsedBagNumbers::UsedBagNumbers(std::vector<SiteKey> sites) : sites_(std::move(si
   }
 }
 
-std::optional<UsedBagNumbers> UsedBagNumbers::ForBagFile(std::string_view bagPath) {
+std::optional<UsedBagNumbers> UsedBagNumbers::ForBagFile(std::string_view bagPath, std::int32_t nameWidth) {
   TextReader file(bagPath);
   if (!file.IsOpen()) return std::nullopt;
   std::vector<SiteKey> sites;
-  WalkSites(file, ReadRecordCount(file), SiteLine::Stripped, [&](const Bag& site, char*) {
+  WalkSites(file, ReadRecordCount(file), nameWidth, SiteLine::Stripped, [&](const Bag& site, char*) {
     sites.push_back(SiteKey{site.Number(), site.Code()});
     return Walk::Continue;
   });

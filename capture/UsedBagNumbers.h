@@ -23,8 +23,9 @@ public:
   explicit UsedBagNumbers(std::vector<SiteKey> sites);
 
   /// The index over the site lines of the bag file at bagPath (after its header and count,
-  /// rule B, as every reader of BAG.DAT walks it); nothing when it cannot be opened.
-  static std::optional<UsedBagNumbers> ForBagFile(std::string_view bagPath);
+  /// rule B, as every reader of BAG.DAT walks it, with the region's nameWidth); nothing when it
+  /// cannot be opened.
+  static std::optional<UsedBagNumbers> ForBagFile(std::string_view bagPath, std::int32_t nameWidth);
 
   /// Notes every entry line of the database file at basePath (up to a Ctrl-Z, as text mode
   /// reads it); false when it cannot be opened or read through, with what was read noted.

@@ -7,9 +7,10 @@
 
 #include "refdata/TextUtils.h"
 
-std::int32_t Item::Parse(const char* line) {
+std::int32_t Item::Parse(const char* line, std::int32_t nameWidth) {
   line_.clear();
   length_ = 0;
+  nameWidth_ = nameWidth;
   if (line == nullptr) return 0;
   // A length must fit the 32-bit field; a line that long is refused like one that cannot be
   // copied.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "refdata/NameWidth.h"
+
 // The record classes: each keeps a copy of one line of a reference file (tabs expanded) and
 // reads its fields by column. Columns are 64-bit so that any name width, however large or
 // negative, gives a column without overflow; a column before the line's start or past its end
@@ -21,8 +23,9 @@ public:
 
   /// Replaces the stored line by a copy of line (up to its NUL) with its tabs expanded, and
   /// returns the new length. A null line, or one that cannot be stored, leaves the empty line
-  /// and returns 0.
-  virtual std::int32_t Parse(const char* line);
+  /// and returns 0. nameWidth, the region's name width, places the name and the columns after
+  /// it until the next Parse.
+  virtual std::int32_t Parse(const char* line, std::int32_t nameWidth);
   /// The record's name as its class defines it (an owned copy).
   virtual std::string Name() const = 0;
 
@@ -30,6 +33,8 @@ public:
   const char* Line() const { return line_.c_str(); }
   /// Number of characters of the stored line.
   std::int32_t Length() const { return length_; }
+  /// The name width the line was parsed with (kDefaultNameWidth before the first Parse).
+  std::int32_t NameWidth() const { return nameWidth_; }
   /// The stored line from column on (a view into it); "" when column is negative or past the end.
   const char* At(std::int64_t column) const;
   /// At most count characters of the line from column on, stopping at the line's end; "" when
@@ -40,6 +45,7 @@ public:
 private:
   std::string line_;
   std::int32_t length_ = 0;
+  std::int32_t nameWidth_ = kDefaultNameWidth;
 };
 
 /// A record with a short code of at most 7 characters (empty until set).
@@ -59,6 +65,12 @@ private:
   char code_[kCodeSize + 1] = {};
 };
 
+/// FISH.DAT, TAX.DAT and CATCH.DAT: a name in the first NameWidth columns, then the record's
+/// number from NameWidth + kFirstNumberPastName and (FISH.DAT, TAX.DAT) a second number from
+/// NameWidth + kSecondNumberPastName.
+inline constexpr std::int64_t kFirstNumberPastName = 1;
+inline constexpr std::int64_t kSecondNumberPastName = 6;
+
 /// A taxon of FISH.DAT: name in the first NameWidth columns, then taxon and family numbers.
 class Fish : public Item {
 public:
@@ -77,6 +89,9 @@ public:
   std::string Name() const override;
   /// The bone number, read from column 0.
   virtual std::int32_t Number() const;
+
+  /// Where the name starts.
+  static constexpr std::int64_t kNameColumn = 5;
 };
 
 /// A family of TAX.DAT: name, family number and catching-method number.
@@ -106,6 +121,9 @@ public:
   std::string Name() const override;
   /// The layer number, read from column 0.
   virtual std::int32_t Number() const;
+
+  /// Where the name starts.
+  static constexpr std::int64_t kNameColumn = 4;
 };
 
 /// A working region, from a profile text code=name,directory.
@@ -113,7 +131,7 @@ class Region : public CharCodeItem {
 public:
   /// Stores text; the code is its first 3 characters as given (tabs unexpanded), cut before a
   /// '=' among them.
-  std::int32_t Parse(const char* text) override;
+  std::int32_t Parse(const char* text, std::int32_t nameWidth) override;
   /// The text between the first '=' and the first ','; without both, the first NameWidth
   /// characters of the line; "" when the ',' stands before the '='.
   std::string Name() const override;
@@ -129,7 +147,7 @@ class Space : public CharCodeItem {
 public:
   /// Stores line; the code offset k is the run of blanks from column 4, the code the 7
   /// characters from column 4 + k as they stand.
-  std::int32_t Parse(const char* line) override;
+  std::int32_t Parse(const char* line, std::int32_t nameWidth) override;
   /// The space name: NameWidth characters from column 12 + k.
   std::string Name() const override;
   /// The space number, read from column 0.
@@ -140,8 +158,14 @@ public:
   /// The number of blanks from column 4 before the code.
   std::int32_t CodeOffset() const { return codeOffset_; }
 
+  /// Where the run of blanks before the code starts, and where the name starts (both before
+  /// the code offset k is added).
+  static constexpr std::int64_t kCodeColumn = 4;
+  static constexpr std::int64_t kNameColumn = 12;
+
 private:
   std::int32_t codeOffset_ = 0;
+
 };
 
 /// An archaeological site with its bag counter: a line of BAG.DAT.
@@ -149,7 +173,7 @@ class Bag : public CharCodeItem {
 public:
   /// Stores line; the site code is columns 7 to 10 as they stand, the bag number is read from
   /// column NameWidth + 12.
-  std::int32_t Parse(const char* line) override;
+  std::int32_t Parse(const char* line, std::int32_t nameWidth) override;
   /// The site name: NameWidth characters from column 12.
   std::string Name() const override;
   /// The site number, read from column 0.
@@ -168,8 +192,14 @@ public:
   /// there is left alone. Stops at line's NUL; a null line is left alone.
   void WriteBagNumber(char* line) const;
 
-  /// The width of the site code (columns 7 to 10).
+  /// The site code's first column and its width (columns 7 to 10), and the name's column.
+  static constexpr std::int64_t kCodeColumn = 7;
   static constexpr std::int32_t kSiteCodeSize = 4;
+  static constexpr std::int64_t kNameColumn = 12;
+  /// The bag number is read from NameWidth + kBagNumberPastName; its rewrite looks for the old
+  /// number's last digit within the first NameWidth + kRewriteSpanPastName characters.
+  static constexpr std::int64_t kBagNumberPastName = 12;
+  static constexpr std::int64_t kRewriteSpanPastName = 20;
   /// The highest bag number a site can give.
   static constexpr std::int32_t kLastBagNumber = 999999;
 

@@ -45,14 +45,15 @@ WalkEnd WalkLines(Source& source, ReadingRule rule, std::int32_t count, Handle&&
   return WalkEnd::CountDone;
 }
 
-/// As WalkLines, but each line is cut at its line feed, parsed into one reused Record and
-/// handed as handle(const Record&) -> Walk.
+/// As WalkLines, but each line is cut at its line feed, parsed with nameWidth into one reused
+/// Record and handed as handle(const Record&) -> Walk.
 template <class Record, class Source, class Handle>
-WalkEnd WalkItems(Source& source, ReadingRule rule, std::int32_t count, Handle&& handle) {
+WalkEnd WalkItems(Source& source, ReadingRule rule, std::int32_t count, std::int32_t nameWidth,
+                  Handle&& handle) {
   Record record;
   return WalkLines(source, rule, count, [&](char* line) {
     StripLineEnd(line);
-    record.Parse(line);
+    record.Parse(line, nameWidth);
     return handle(std::as_const(record));
   });
 }

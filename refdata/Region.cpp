@@ -1,10 +1,9 @@
 #include <cstring>
 
 #include "refdata/Item.h"
-#include "refdata/NameWidth.h"
 
-std::int32_t Region::Parse(const char* text) {
-  const std::int32_t length = Item::Parse(text);
+std::int32_t Region::Parse(const char* text, std::int32_t nameWidth) {
+  const std::int32_t length = Item::Parse(text, nameWidth);
   // The code comes from the text as given, not from the stored line, whose tabs are expanded:
   // it must name the same [Regions] key.
   const char* key = text == nullptr ? "" : text;

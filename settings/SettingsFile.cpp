@@ -59,7 +59,7 @@ Settings SettingsFile::Read() const {
   settings.RegionLine = (code + "=" + store_.ReadText(kRegionsSection, code, "", room))
                             .substr(0, kRegionLineLength);
   Region region;
-  region.Parse(settings.RegionLine.c_str());
+  region.Parse(settings.RegionLine.c_str(), ReadNameWidth());
   settings.RegionCode = region.Code();
 
   const std::string colours = store_.ReadText(kFishesSection, kBagColourKey, "", kBagColourBuffer);

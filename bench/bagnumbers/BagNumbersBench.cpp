@@ -164,7 +164,7 @@ void BM_IndexOfAMillionEntries(benchmark::State& state) {
     const auto t0 = Clock::now();
     if (RawRead(Region().Base()) < 0) Fail("BASE.DAT is missing");
     const auto t1 = Clock::now();
-    std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(bag);
+    std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(bag, kDefaultNameWidth);
     if (!used || !used->NoteDatabase(Region().Base())) Fail("the index could not be read");
     benchmark::DoNotOptimize(used->Highest("S001"));
     const auto t2 = Clock::now();

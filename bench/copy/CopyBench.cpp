@@ -112,12 +112,11 @@ BENCHMARK(BM_CopyToEndOfDataOverCp)->Unit(benchmark::kMillisecond)->UseRealTime(
 // One save as the form makes it: append the entry line, then open the bag copy, advance the
 // site (the last in the file) and rewrite its line, checked.
 void BM_SaveOnLastOfManySites(benchmark::State& state) {
-  SetNameWidth(40);
   const Data& data = Files();
   const std::string base = data.Path("delme.dat");
   const std::string bag = data.Path("delme.bag");
   Bag site;
-  site.Parse(data.LastSiteLine().c_str());
+  site.Parse(data.LastSiteLine().c_str(), kDefaultNameWidth);
   EntryLine entry;
   entry.spaceCode = "WN12A";
   entry.spaceNumber = 3;
@@ -133,7 +132,7 @@ void BM_SaveOnLastOfManySites(benchmark::State& state) {
     entry.bagNumber = site.BagNumber();
     if (!AppendEntryLine(base, FormatEntryLine(entry))) std::abort();
     BagFileUpdate update;
-    if (!update.Open(bag)) std::abort();
+    if (!update.Open(bag, kDefaultNameWidth)) std::abort();
     if (update.Prepare(site.Number(), site.Code(), site.BagNumber() + 1) !=
         BagFileUpdate::Result::Done)
       std::abort();

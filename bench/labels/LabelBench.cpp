@@ -45,7 +45,6 @@ LabelNames Names() {
 }
 
 void BM_LabelAfterSave(benchmark::State& state) {
-  SetNameWidth(40);
   BenchDirectory dir("bonarix-labels-bench");
   if (!dir.Made()) Fail("no temporary directory");
   const std::string base = dir.File("delme.dat");
@@ -55,7 +54,7 @@ void BM_LabelAfterSave(benchmark::State& state) {
     Fail("cannot write the working copies");
   }
   Bag site;
-  site.Parse(kSiteLine);
+  site.Parse(kSiteLine, kDefaultNameWidth);
   EntryLine entry;
   entry.spaceCode = "OTPT-01";
   entry.spaceNumber = 1;
@@ -75,7 +74,7 @@ void BM_LabelAfterSave(benchmark::State& state) {
     const std::string line = FormatEntryLine(entry);
     if (!AppendEntryLine(base, line)) Fail("the entry was not appended");
     BagFileUpdate update;
-    if (!update.Open(bag)) Fail("the bag copy did not open");
+    if (!update.Open(bag, kDefaultNameWidth)) Fail("the bag copy did not open");
     site.NextBagNumber();
     if (update.Prepare(site.Number(), site.Code(), site.BagNumber()) != BagFileUpdate::Result::Done ||
         update.Write() != BagFileUpdate::Result::Done) {

@@ -89,7 +89,7 @@ protected:
 
   RegionFixture region;
   ScriptedUser user;
-  CaptureWorkflow flow{user, region.ProfilePath()};
+  CaptureWorkflow flow{user, region.ProfilePath(), kDefaultNameWidth};
 };
 
 // Case k breaks checks k to 7 at once: only check k's message is shown, nothing is asked and
@@ -134,7 +134,7 @@ TEST_F(CaptureWorkflowTest, FirstFailingCheckIsTheOneReported) {
   for (size_t k = 0; k < checks.size(); ++k) {
     SCOPED_TRACE("check " + std::to_string(k + 1));
     ScriptedUser quiet;
-    CaptureWorkflow f(quiet, region.ProfilePath());
+    CaptureWorkflow f(quiet, region.ProfilePath(), kDefaultNameWidth);
     quiet.flow = &f;
     f.ApplyRegion(region.RegionLine().c_str());
     f.ApplySite(kSite1.c_str());
@@ -162,7 +162,7 @@ TEST_F(CaptureWorkflowTest, ASaveAppendsTheEntryAndAdvancesTheSitesLineInTheCopy
   // The line held is the line the copy holds now: a change of site gives it back as it stands.
   EXPECT_NE(Bytes(region.WorkPath("delme.bag")).find(flow.CurSite().Line()), std::string::npos);
   Bag reread;
-  reread.Parse(flow.CurSite().Line());
+  reread.Parse(flow.CurSite().Line(), kDefaultNameWidth);
   EXPECT_EQ(reread.BagNumber(), 18);
 }
 
@@ -199,7 +199,7 @@ TEST_F(CaptureWorkflowTest, TheCloseFollowsTheAnswerToTheSaveQuestion) {
     RegionFixture other;
     other.WriteSampleRegion();
     ScriptedUser person;
-    CaptureWorkflow f(person, other.ProfilePath());
+    CaptureWorkflow f(person, other.ProfilePath(), kDefaultNameWidth);
     person.flow = &f;
     const std::string base = Bytes(other.FilePath("BASE.DAT"));
     f.ApplyRegion(other.RegionLine().c_str());

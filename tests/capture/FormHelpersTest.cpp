@@ -39,13 +39,13 @@ TEST(FormConstruction, NameWidthComesFromTheProfileAndIsNeverWritten) {
   region.WriteProfile({{"NameWidth", "30"}});
   { TDlgClient form(nullptr, CaptureFormTemplateId);
     EXPECT_EQ(form.GetProfilePath(), region.ProfilePath());
-    EXPECT_EQ(NameWidth(), 30);
+    EXPECT_EQ(form.GetNameWidth(), 30);
   }
 
   region.WriteProfile({{"LastSite", "4"}});
   const auto before = RegionFixture::ReadBytes(region.ProfilePath());
   { TDlgClient form(nullptr, CaptureFormTemplateId);
-    EXPECT_EQ(NameWidth(), 40);
+    EXPECT_EQ(form.GetNameWidth(), 40);
   }
   EXPECT_EQ(RegionFixture::ReadBytes(region.ProfilePath()), before);
 }

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   CheckEntryLine(input);
 
-  SetNameWidth(static_cast<std::int32_t>(input.Byte() % 64));
+  const auto width = static_cast<std::int32_t>(input.Byte() % 64);
   const std::int32_t siteNumber = input.Byte() % 4 == 0 ? input.Int32() : input.Byte() % 10;
   const std::string siteCode = CString(input.Take(input.Byte() % 5));
   const std::int32_t bagNumber = input.Byte() % 2 == 0 ? input.Int32() : input.Byte() * 1001;
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = TempFolder::Get() / "delme.bag";
   WriteFileBytes(path, before);
   BagFileUpdate update;
-  Require(update.Open(path), "the bag copy opens");
+  Require(update.Open(path, width), "the bag copy opens");
   const BagFileUpdate::Result prepared = update.Prepare(siteNumber, siteCode, bagNumber);
   Require(prepared != BagFileUpdate::Result::OpenFailed &&
               prepared != BagFileUpdate::Result::WriteFailed,
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TextReader reader = TextReader::FromBytes(after);
   int matches = 0;
-  WalkSites(reader, ReadRecordCount(reader), SiteLine::Stripped, [&](const Bag& site, char*) {
+  WalkSites(reader, ReadRecordCount(reader), width, SiteLine::Stripped, [&](const Bag& site, char*) {
     if (site.Number() != siteNumber || siteCode != site.Code()) return Walk::Continue;
     ++matches;
     Require(site.BagNumber() == bagNumber, "the site's line reads the new bag number");

@@ -137,7 +137,7 @@ TEST(WalkItems, ParsesEachLineWithoutItsLineEnd) {
   TextReader reader = TextReader::FromBytes("Bones\r\n3\r\n  12 Atlas\r\n7\tVertebra\r\n");
   std::vector<std::pair<std::int32_t, std::string>> bones;
   const WalkEnd end =
-      WalkItems<Bone>(reader, ReadingRule::A, ReadRecordCount(reader), [&](const Bone& bone) {
+      WalkItems<Bone>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth, [&](const Bone& bone) {
         bones.emplace_back(bone.Number(), bone.Line());
         return Walk::Continue;
       });

@@ -45,7 +45,7 @@ SpaceLog WalkEquiv(const std::string& bytes, Decide decide) {
   TextReader reader = TextReader::FromBytes(bytes);
   SpaceLog log;
   log.end = WalkSpaces(
-      reader, ReadRecordCount(reader),
+      reader, ReadRecordCount(reader), kDefaultNameWidth,
       [&](const Space& space) {
         log.spaces.push_back(std::to_string(space.Number()) + " " + space.Code());
         return decide(space);
@@ -70,7 +70,7 @@ TEST(WalkSpaces, StopEndsBeforeTheBlockIsRead) {
   TextReader reader = TextReader::FromBytes(kEquiv);
   Texts seen;
   const WalkEnd end = WalkSpaces(
-      reader, ReadRecordCount(reader),
+      reader, ReadRecordCount(reader), kDefaultNameWidth,
       [&](const Space& space) {
         seen.push_back(space.Line());
         return space.Number() == 2 ? SpaceAction::Stop : SpaceAction::SkipLayers;
@@ -131,7 +131,7 @@ TEST(WalkSites, StrippedLinesForTheTextReaders) {
   Texts lines;
   std::vector<std::int32_t> bags;
   const WalkEnd end =
-      WalkSites(reader, ReadRecordCount(reader), SiteLine::Stripped, [&](const Bag& site, char* line) {
+      WalkSites(reader, ReadRecordCount(reader), kDefaultNameWidth, SiteLine::Stripped, [&](const Bag& site, char* line) {
         lines.push_back(line);
         bags.push_back(site.BagNumber());
         return site.Number() == 2 ? Walk::Stop : Walk::Continue;
@@ -173,12 +173,12 @@ TEST(WalkSites, LinesAsReadLetTheBagAdvanceRewriteTheFirstSiteWithTheCode) {
   std::ofstream(path, std::ios::binary) << kBag;
 
   Bag current;
-  current.Parse("   1   WN12 North site                                 17");
+  current.Parse("   1   WN12 North site                                 17", kDefaultNameWidth);
   current.NextBagNumber();
   UpdateFile file(path);
   ASSERT_TRUE(file.IsOpen());
   int rewritten = 0;
-  WalkSites(file, ReadRecordCount(file), SiteLine::AsRead, [&](const Bag& site, char* line) {
+  WalkSites(file, ReadRecordCount(file), kDefaultNameWidth, SiteLine::AsRead, [&](const Bag& site, char* line) {
     if (std::strcmp(site.Code(), current.Code()) != 0) return Walk::Continue;
     const long start = file.LineStart();
     const long length = file.Position() - start;
