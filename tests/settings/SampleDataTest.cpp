@@ -23,7 +23,7 @@
 #include "refdata/SiteWalk.h"
 #include "refdata/SpaceWalk.h"
 #include "settings/SettingsFile.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
