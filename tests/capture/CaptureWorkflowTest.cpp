@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "refdata/EntryLine.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 

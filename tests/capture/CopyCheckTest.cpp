@@ -2,7 +2,7 @@
 
 #include "platform/files/FileFaults.h"
 #include "refdata/NameWidth.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "refdata/NameWidth.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/support/FaultSweep.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/support/OpenList.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/profile/ProfileStore.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 #include "platform/files/ExecutablePath.h"
 
