@@ -10,14 +10,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::int32_t Bag::Parse(const char* line, std::int32_t nameWidth) {
+std::int32_t Bag::Parse(std::string_view line, std::int32_t nameWidth) {
   const std::int32_t length = Item::Parse(line, nameWidth);
   SetCode(At(kCodeColumn), kSiteCodeSize);
   bagNumber_ = ReadNumber(At(std::int64_t{NameWidth()} + kBagNumberPastName));
   return length;
 }
 
-std::string Bag::Name() const { return Extract(kNameColumn, NameWidth()); }
+std::string_view Bag::NameView() const { return View(kNameColumn, NameWidth()); }
 
 std::int32_t Bag::Number() const { return ReadNumber(At(0)); }
 

@@ -10,21 +10,21 @@ std::int64_t PastName(const Item& record, std::int64_t offset) {
 
 }  // namespace
 
-std::string Fish::Name() const { return Extract(0, NameWidth()); }
+std::string_view Fish::NameView() const { return View(0, NameWidth()); }
 std::int32_t Fish::Number() const { return ReadNumber(At(PastName(*this, kFirstNumberPastName))); }
 std::int32_t Fish::FamilyNumber() const { return ReadNumber(At(PastName(*this, kSecondNumberPastName))); }
 
-std::string Bone::Name() const { return Extract(kNameColumn, NameWidth()); }
+std::string_view Bone::NameView() const { return View(kNameColumn, NameWidth()); }
 std::int32_t Bone::Number() const { return ReadNumber(At(0)); }
 
-std::string Family::Name() const { return Extract(0, NameWidth()); }
+std::string_view Family::NameView() const { return View(0, NameWidth()); }
 std::int32_t Family::Number() const { return ReadNumber(At(PastName(*this, kFirstNumberPastName))); }
 std::int32_t Family::CatchMethodNumber() const {
   return ReadNumber(At(PastName(*this, kSecondNumberPastName)));
 }
 
-std::string CatchMethod::Name() const { return Extract(0, NameWidth()); }
+std::string_view CatchMethod::NameView() const { return View(0, NameWidth()); }
 std::int32_t CatchMethod::Number() const { return ReadNumber(At(PastName(*this, kFirstNumberPastName))); }
 
-std::string Layer::Name() const { return Extract(kNameColumn, NameWidth()); }
+std::string_view Layer::NameView() const { return View(kNameColumn, NameWidth()); }
 std::int32_t Layer::Number() const { return ReadNumber(At(0)); }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "refdata/NameWidth.h"
 
@@ -25,9 +26,15 @@ public:
   /// returns the new length. A null line, or one that cannot be stored, leaves the empty line
   /// and returns 0. nameWidth, the region's name width, places the name and the columns after
   /// it until the next Parse.
-  virtual std::int32_t Parse(const char* line, std::int32_t nameWidth);
-  /// The record's name as its class defines it (an owned copy).
-  virtual std::string Name() const = 0;
+  std::int32_t Parse(const char* line, std::int32_t nameWidth);
+  /// As Parse above, for a line already measured (it holds no NUL): the walks know each
+  /// line's length, so a record is read without measuring it again.
+  virtual std::int32_t Parse(std::string_view line, std::int32_t nameWidth);
+  /// The record's name as its class defines it (an owned copy; empty when it cannot be made).
+  std::string Name() const;
+  /// The record's name as its class defines it, a view into the stored line (valid until the
+  /// next Parse): a list reads its names without an allocation per record.
+  virtual std::string_view NameView() const = 0;
 
   /// The stored line (never null).
   const char* Line() const { return line_.c_str(); }
@@ -41,8 +48,12 @@ public:
   /// count is not positive or the line has no character at column. Never allocates more than
   /// the line holds.
   std::string Extract(std::int64_t column, std::int64_t count) const;
+  /// The same characters as Extract, as a view into the stored line.
+  std::string_view View(std::int64_t column, std::int64_t count) const;
 
 private:
+  static std::string Copy(std::string_view text);
+
   std::string line_;
   std::int32_t length_ = 0;
   std::int32_t nameWidth_ = kDefaultNameWidth;
@@ -75,7 +86,7 @@ inline constexpr std::int64_t kSecondNumberPastName = 6;
 class Fish : public Item {
 public:
   /// The taxon name: NameWidth characters from column 0, blanks included.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The taxon number, read from column NameWidth + 1.
   virtual std::int32_t Number() const;
   /// The family number (key into TAX.DAT), read from column NameWidth + 6.
@@ -86,7 +97,7 @@ public:
 class Bone : public Item {
 public:
   /// The element name: NameWidth characters from column 5.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The bone number, read from column 0.
   virtual std::int32_t Number() const;
 
@@ -98,7 +109,7 @@ public:
 class Family : public Item {
 public:
   /// The family name: NameWidth characters from column 0.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The family number, read from column NameWidth + 1.
   virtual std::int32_t Number() const;
   /// The catching-method number (key into CATCH.DAT), read from column NameWidth + 6.
@@ -109,7 +120,7 @@ public:
 class CatchMethod : public Item {
 public:
   /// The method's name: NameWidth characters from column 0.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The method number, read from column NameWidth + 1.
   virtual std::int32_t Number() const;
 };
@@ -118,7 +129,7 @@ public:
 class Layer : public Item {
 public:
   /// The context's name: NameWidth characters from column 4.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The layer number, read from column 0.
   virtual std::int32_t Number() const;
 
@@ -131,10 +142,11 @@ class Region : public CharCodeItem {
 public:
   /// Stores text; the code is its first 3 characters as given (tabs unexpanded), cut before a
   /// '=' among them.
-  std::int32_t Parse(const char* text, std::int32_t nameWidth) override;
+  using Item::Parse;
+  std::int32_t Parse(std::string_view text, std::int32_t nameWidth) override;
   /// The text between the first '=' and the first ','; without both, the first NameWidth
   /// characters of the line; "" when the ',' stands before the '='.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The rest of the line after the first ',' (a view into it); "" when there is none.
   virtual const char* Directory() const;
 
@@ -147,9 +159,10 @@ class Space : public CharCodeItem {
 public:
   /// Stores line; the code offset k is the run of blanks from column 4, the code the 7
   /// characters from column 4 + k as they stand.
-  std::int32_t Parse(const char* line, std::int32_t nameWidth) override;
+  using Item::Parse;
+  std::int32_t Parse(std::string_view line, std::int32_t nameWidth) override;
   /// The space name: NameWidth characters from column 12 + k.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The space number, read from column 0.
   virtual std::int32_t Number() const;
   /// The whole rest of the line from column 12 + k (a view into it).
@@ -173,9 +186,10 @@ class Bag : public CharCodeItem {
 public:
   /// Stores line; the site code is columns 7 to 10 as they stand, the bag number is read from
   /// column NameWidth + 12.
-  std::int32_t Parse(const char* line, std::int32_t nameWidth) override;
+  using Item::Parse;
+  std::int32_t Parse(std::string_view line, std::int32_t nameWidth) override;
   /// The site name: NameWidth characters from column 12.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The site number, read from column 0.
   virtual std::int32_t Number() const;
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "refdata/TextUtils.h"
@@ -52,8 +55,15 @@ WalkEnd WalkItems(Source& source, ReadingRule rule, std::int32_t count, std::int
                   Handle&& handle) {
   Record record;
   return WalkLines(source, rule, count, [&](char* line) {
-    StripLineEnd(line);
-    record.Parse(line, nameWidth);
+    // The line up to its first line feed or NUL, measured once (usually the line feed is its
+    // last character).
+    std::size_t size = std::strlen(line);
+    if (size > 0 && line[size - 1] == '\n') {
+      --size;
+    } else if (const void* lf = std::memchr(line, '\n', size)) {
+      size = static_cast<std::size_t>(static_cast<const char*>(lf) - line);
+    }
+    record.Parse(std::string_view(line, size), nameWidth);
     return handle(std::as_const(record));
   });
 }

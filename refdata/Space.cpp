@@ -1,7 +1,7 @@
 #include "refdata/Item.h"
 #include "refdata/TextUtils.h"
 
-std::int32_t Space::Parse(const char* line, std::int32_t nameWidth) {
+std::int32_t Space::Parse(std::string_view line, std::int32_t nameWidth) {
   const std::int32_t length = Item::Parse(line, nameWidth);
   const char* blanks = At(kCodeColumn);
   std::int32_t offset = 0;
@@ -11,8 +11,8 @@ std::int32_t Space::Parse(const char* line, std::int32_t nameWidth) {
   return length;
 }
 
-std::string Space::Name() const {
-  return Extract(kNameColumn + codeOffset_, NameWidth());
+std::string_view Space::NameView() const {
+  return View(kNameColumn + codeOffset_, NameWidth());
 }
 
 std::int32_t Space::Number() const { return ReadNumber(At(0)); }

@@ -51,7 +51,7 @@ long ParsedRead(const std::string& path) {
   if (!reader.IsOpen()) std::abort();
   long sum = 0;
   WalkItems<Fish>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth, [&](const Fish& fish) {
-    sum += static_cast<long>(fish.Name().size()) + fish.Number() + fish.FamilyNumber();
+    sum += static_cast<long>(fish.NameView().size()) + fish.Number() + fish.FamilyNumber();
     return Walk::Continue;
   });
   return sum;

@@ -19,6 +19,8 @@
 #include "tests/capture/FormTestSupport.h"
 #include "tests/support/RegionFixture.h"
 #include "tests/support/OpenList.h"
+#include "tests/tools/ToolRun.h"
+#include "tools/ExportTool.h"
 
 namespace {
 
@@ -77,6 +79,40 @@ TEST_F(SavingTest, ConfirmedEntryIsAppendedAndTheBagNumberAdvanced) {
             kBase + kEntry17 + "WN12A       5     2     3    -3     1    18\r\n");
   EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(19));
   EXPECT_EQ(form->BagText.GetText(), "19");
+}
+
+// The export reads back, field for field, the entry the user saved with the fixture's choices:
+// site WN12, space 5 (WN12A), context 2, bone 3, taxon 2, four bones, bag 17.
+TEST_F(SavingTest, TheExportReadsBackTheSavedEntryFieldForField) {
+  script.AnswerBox(MbResult::Ok);
+  Save();
+  script.AnswerBox(MbResult::Yes);
+  form->PressButton(TDlgClient::IdExit);
+  ASSERT_FALSE(form->IsWindow());
+  ASSERT_EQ(Bytes(region.FilePath("BASE.DAT")), kBase + kEntry17);
+
+  const ToolRun run = RunTool(RunExport, {"--profile", region.ProfilePath(), region.Code()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The last row: region, line, site code, site, space code, space number, space, context
+  // number, context, bone number, bone, taxon number, taxon, family, method, bag, bones.
+  std::vector<std::string> fields;
+  std::string row = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+  row.resize(row.size() - 2);  // the CR LF
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = row.find(',', at);
+    fields.push_back(row.substr(at, comma - at));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  ASSERT_EQ(fields.size(), 17u) << row;
+  EXPECT_EQ(fields[2], "WN12");
+  EXPECT_EQ(fields[4], "WN12A");
+  EXPECT_EQ(fields[5], "5");
+  EXPECT_EQ(fields[7], "2");
+  EXPECT_EQ(fields[9], "3");
+  EXPECT_EQ(fields[11], "2");
+  EXPECT_EQ(fields[15], "17");
+  EXPECT_EQ(fields[16], "4");
 }
 
 // The pointer rested on the first row of each open list, which the list draws as selected, and
