@@ -26,6 +26,12 @@ std::string ProfileBeside(const std::string& executable) {
   return directory + "BONARIX.RUV";
 }
 
+/// The NameWidth of the profile beside the executable, read before any reference file: every
+/// record's columns depend on it.
+std::int32_t NameWidthBeside(const std::string& executable) {
+  return SettingsFile(ProfileBeside(executable)).ReadNameWidth();
+}
+
 std::string Composed(std::string_view prefix, std::string_view message) {
   std::string text(prefix);
   text.append(message.data(), message.size());
@@ -49,9 +55,7 @@ TDlgClient::TDlgClient(TWindow* parent, int resourceId)
       FishCombo(this, IdFishCombo, kComboTextLimit),
       BoneCombo(this, IdBoneCombo, kComboTextLimit),
       BonesEdit(this, IdBonesEdit, kTextLimit),
-      // Before any reference file is read: every record's columns depend on the width.
-      Flow(*this, ProfileBeside(ExecutablePath()),
-           SettingsFile(ProfileBeside(ExecutablePath())).ReadNameWidth()) {
+      Flow(*this, ProfileBeside(ExecutablePath()), NameWidthBeside(ExecutablePath())) {
   WireEvents();
   WireSaving();
   WireChoosers();

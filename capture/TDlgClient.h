@@ -21,13 +21,14 @@
 
 /// The capture form: the main window's whole client, on which one bag at a time is recorded.
 /// Its operations are split by theme:
-///   TDlgClient.cpp               construction, helpers, number buttons, Exit, the event table
+///   TDlgClient.cpp               construction, helpers, the workflow's questions, number
+///                                buttons, Exit, the event table
 ///   TDlgClientSettings.cpp       ReadSettings, WriteSettings, ReadControls
 ///   TDlgClientLoading.cpp        LoadLists, ShowTaxonDetails, LoadLayers
 ///   TDlgClientStartup.cpp        SetupWindow, CloseWindow, Escape, destruction
 ///   TDlgClientWorkingCopies.cpp  OpenWorkingFiles, AskSaveChanges, CloseWorkingFiles, CanClose
-///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button, the bag numbers
-///                                in use and the checked rewrite of the site's counter
+///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button
+///   TDlgClientLabels.cpp         PrintBagLabel, ShownNames
 ///   TDlgClientChange.cpp         ChangeRegion, ChangeSite, ChangeSpace, the Change buttons
 /// The state and the decisions that are not widgets live in its CaptureWorkflow; the form shows
 /// them, reads the controls into it and answers its questions. Operations that can fail return
