@@ -17,6 +17,12 @@ struct RgbColour {
   bool operator!=(const RgbColour& other) const { return !(*this == other); }
 };
 
+/// The colours of the displays and boxes when the profile gives none (its "BagColour", which
+/// the program then writes from these): yellow text on dark blue, a darker blue for selection.
+inline constexpr RgbColour kDefaultTextColour{255, 255, 0};
+inline constexpr RgbColour kDefaultBackColour{0, 0, 127};
+inline constexpr RgbColour kDefaultSelColour{0, 0, 63};
+
 /// The values the profile remembers between runs, in the form in which the capture form holds
 /// them. SettingsFile fills it from the profile and writes it back.
 struct Settings {
@@ -28,9 +34,9 @@ struct Settings {
   std::string RegionLine;
 
   /// Colours of the displays and boxes (read only; the defaults until read).
-  RgbColour TextColour{255, 255, 0};
-  RgbColour BackColour{0, 0, 127};
-  RgbColour SelColour{0, 0, 63};
+  RgbColour TextColour = kDefaultTextColour;
+  RgbColour BackColour = kDefaultBackColour;
+  RgbColour SelColour = kDefaultSelColour;
 
   /// Last site, space, context, taxon and bone (0: none), all read and written; the last number
   /// of bones, read only (BonesText is written).

@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
 #include "refdata/Item.h"
@@ -17,7 +18,20 @@ constexpr size_t kLastBonesLength = 79;
 
 using ColourNumbers = std::array<std::uint8_t, 9>;
 
-constexpr ColourNumbers kDefaultColourNumbers = {255, 255, 0, 0, 0, 127, 0, 0, 63};
+constexpr ColourNumbers kDefaultColourNumbers = {
+    kDefaultTextColour.Red, kDefaultTextColour.Green, kDefaultTextColour.Blue,
+    kDefaultBackColour.Red, kDefaultBackColour.Green, kDefaultBackColour.Blue,
+    kDefaultSelColour.Red,  kDefaultSelColour.Green,  kDefaultSelColour.Blue};
+
+// The default colours as the profile holds them: the nine numbers joined by commas.
+std::string DefaultColourText() {
+  std::string text;
+  for (const std::uint8_t number : kDefaultColourNumbers) {
+    if (!text.empty()) text += ',';
+    text += NumberText(number);
+  }
+  return text;
+}
 
 bool IsSeparator(char c) { return c == ',' || c == ' '; }
 
@@ -63,7 +77,7 @@ Settings SettingsFile::Read() const {
   settings.RegionCode = region.Code();
 
   const std::string colours = store_.ReadText(kFishesSection, kBagColourKey, "", kBagColourBuffer);
-  if (colours.empty()) store_.WriteText(kFishesSection, kBagColourKey, kDefaultBagColour);
+  if (colours.empty()) store_.WriteText(kFishesSection, kBagColourKey, DefaultColourText());
   const ColourNumbers numbers = colours.empty() ? kDefaultColourNumbers : ParseColourNumbers(colours);
   settings.TextColour = ColourAt(numbers, 0);
   settings.BackColour = ColourAt(numbers, 3);

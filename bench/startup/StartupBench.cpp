@@ -19,6 +19,7 @@
 #include "bench/support/BenchFiles.h"
 #include "capture/TDlgClient.h"
 #include "platform/files/ExecutablePath.h"
+#include "refdata/EntryLine.h"
 #include "resources/Resources.h"
 
 namespace {
@@ -90,7 +91,7 @@ public:
 
     std::string entries;
     for (int i = 1; i <= kEntries; ++i)
-      entries += Printed("X000001 %5d %5d %5d     1   301  1234\r\n", 1, i % 20 + 1, i % 2000 + 1);
+      entries += FormatEntryLine(EntryLine{"X000001", 1, i % 20 + 1, i % 2000 + 1, 1, 301, 1234});
     Write(prefix + "BASE.DAT", entries);
 
     Write(root_ + "/BONARIX.RUV",
