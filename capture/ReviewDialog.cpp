@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "capture/CorrectDialog.h"
-#include "capture/EntryRewrite.h"
 #include "capture/TDlgClient.h"
 #include "platform/ui/MessageBox.h"
 #include "refdata/TextUtils.h"
@@ -15,10 +14,6 @@
 namespace {
 
 constexpr std::size_t kPageLines = 64;
-
-std::string CopyFailure(const std::string& path) {
-  return "can't update tempory database file\n" + path + "\nThe entry is as it was";
-}
 
 }  // namespace
 
@@ -51,9 +46,9 @@ bool ReviewDialog::Open(TDlgClient& form) {
   // The copy began as the region's database; what follows its data was added in this run.
   const std::optional<std::int64_t> runStart = DataLength(form.RegionFilePath("BASE.DAT"));
   std::optional<EntryIndex> index;
-  if (runStart) index = EntryIndex::Build(form.WorkBasePath, *runStart);
+  if (runStart) index = EntryIndex::Build(form.Workflow().WorkBasePath(), *runStart);
   if (!index) {
-    form.ReportError("can't read tempory database file\n" + form.WorkBasePath);
+    form.ReportError("can't read tempory database file\n" + form.Workflow().WorkBasePath());
     return false;
   }
   ReviewDialog dialog(form, std::move(*names), std::move(*index));
@@ -87,13 +82,13 @@ void ReviewDialog::EnableButtons() {
   if (QWidget* button = GetItem(IdCorrect)) button->setEnabled(IsThisRun(row));
   if (QWidget* button = GetItem(IdRemoveLast)) button->setEnabled(Index.RunCount() > 0);
   // Labels go where the profile's "Labels" section sends them; without it none was set up.
-  if (QWidget* button = GetItem(IdPrintLabel)) button->setEnabled(row >= 0 && Form.LabelSetup.Print);
+  if (QWidget* button = GetItem(IdPrintLabel)) button->setEnabled(row >= 0 && Form.GetLabelSetup().Print);
 }
 
 std::optional<std::string> ReviewDialog::Line(std::size_t index) {
   if (index < PageFirst || index >= PageFirst + Page.size()) {
     const std::size_t first = index >= kPageLines / 2 ? index - kPageLines / 2 : 0;
-    std::optional<std::vector<std::string>> page = Index.ReadLines(Form.WorkBasePath, first, kPageLines);
+    std::optional<std::vector<std::string>> page = Index.ReadLines(Form.Workflow().WorkBasePath(), first, kPageLines);
     if (!page) return std::nullopt;
     PageFirst = first;
     Page = std::move(*page);
@@ -108,9 +103,9 @@ std::string ReviewDialog::RowText(int row) {
 
 bool ReviewDialog::Reindex() {
   Page.clear();
-  std::optional<EntryIndex> index = EntryIndex::Build(Form.WorkBasePath, Index.RunStart());
+  std::optional<EntryIndex> index = EntryIndex::Build(Form.Workflow().WorkBasePath(), Index.RunStart());
   if (!index) {
-    Form.ReportError("can't read tempory database file\n" + Form.WorkBasePath);
+    Form.ReportError("can't read tempory database file\n" + Form.Workflow().WorkBasePath());
     CloseWindow(2);
     return false;
   }
@@ -128,12 +123,7 @@ void ReviewDialog::CorrectSelected() {
   CorrectDialog correct(Form, Names, *line, *entry);
   if (correct.Execute() != 1) return;
   const std::string corrected = FormatEntryLine(correct.Corrected());
-  if (corrected == *line || !Form.StillHoldsRegion()) return;
-  const RewriteResult result = ReplaceLine(Form.WorkBasePath, Index.Start(index), *line, corrected);
-  if (result != RewriteResult::Done) {
-    Form.ReportError(CopyFailure(Form.WorkBasePath));
-    return;
-  }
+  if (corrected == *line || !Form.ReplaceEntryLine(Index.Start(index), *line, corrected)) return;
   if (Reindex()) ShowRows(row);
 }
 
@@ -150,12 +140,7 @@ void ReviewDialog::RemoveLast() {
       MbResult::Yes) {
     return;
   }
-  if (!Form.StillHoldsRegion()) return;
-  if (ReplaceLine(Form.WorkBasePath, Index.Start(index), *line, "") != RewriteResult::Done) {
-    Form.ReportError(CopyFailure(Form.WorkBasePath));
-    return;
-  }
-  Form.GiveBackBagNumber(*line);
+  if (!Form.RemoveEntryLine(Index.Start(index), *line)) return;
   if (Reindex()) ShowRows(0);
 }
 
@@ -185,7 +170,7 @@ void ReviewDialog::PrintLabel() {
   const std::optional<EntryLine> entry = line ? ParseEntryLine(*line) : std::nullopt;
   if (!entry) return;
   LabelNames names;
-  names.regionCode = Form.CurRegion.Code();
+  names.regionCode = Form.Workflow().CurRegion().Code();
   names.regionName = Form.RegionText.GetText();
   if (const std::optional<ReviewNames::Site> site = Names.SiteOf(entry->spaceCode)) {
     names.siteCode = site->code;
@@ -194,5 +179,5 @@ void ReviewDialog::PrintLabel() {
   names.layerName = Names.LayerName(entry->spaceCode, entry->layerNumber);
   names.taxonName = Names.TaxonName(entry->taxonNumber);
   names.boneName = Names.BoneName(entry->boneNumber);
-  Form.Labels.Print(*line, names, Form.LabelSetup);
+  Form.Labels.Print(*line, names, Form.GetLabelSetup());
 }

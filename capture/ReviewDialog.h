@@ -19,9 +19,10 @@ class TDlgClient;
 /// click) corrects one of this run's entries, "&Remove last entry" removes the newest, "&Print
 /// label" prints a shown entry's label again. Every change is made in the working copy only.
 ///
-/// Of the form it uses: CurRegion and RegionText (the region's code and name), OpenRegionFile,
-/// RegionFilePath and GetNameWidth (the names, where this run's entries begin), WorkBasePath,
-/// StillHoldsRegion, GiveBackBagNumber, AskUser and ReportError, Labels and LabelSetup.
+/// Of the form it uses: its Workflow (the region's code, the working database copy) and
+/// RegionText (the region's name), OpenRegionFile, RegionFilePath and GetNameWidth (the names,
+/// where this run's entries begin), ReplaceEntryLine and RemoveEntryLine (the changes, which the
+/// workflow makes), AskUser and ReportError, Labels and GetLabelSetup.
 class ReviewDialog : public TDialog {
 public:
   enum ControlId : int {

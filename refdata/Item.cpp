@@ -15,6 +15,7 @@ std::int32_t Item::Parse(std::string_view line, std::int32_t nameWidth) {
   line_.clear();
   length_ = 0;
   nameWidth_ = nameWidth;
+  if (line.empty()) return 0;  // a null line's view has no data to look in
   // A length must fit the 32-bit field; a line that long is refused like one that cannot be
   // copied.
   constexpr std::size_t kLongest = std::numeric_limits<std::int32_t>::max();

@@ -88,7 +88,7 @@ public:
   /// The taxon name: NameWidth characters from column 0, blanks included.
   std::string_view NameView() const override;
   /// The taxon number, read from column NameWidth + 1.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
   /// The family number (key into TAX.DAT), read from column NameWidth + 6.
   std::int32_t FamilyNumber() const;
 };
@@ -99,7 +99,7 @@ public:
   /// The element name: NameWidth characters from column 5.
   std::string_view NameView() const override;
   /// The bone number, read from column 0.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
 
   /// Where the name starts.
   static constexpr std::int64_t kNameColumn = 5;
@@ -111,7 +111,7 @@ public:
   /// The family name: NameWidth characters from column 0.
   std::string_view NameView() const override;
   /// The family number, read from column NameWidth + 1.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
   /// The catching-method number (key into CATCH.DAT), read from column NameWidth + 6.
   std::int32_t CatchMethodNumber() const;
 };
@@ -122,7 +122,7 @@ public:
   /// The method's name: NameWidth characters from column 0.
   std::string_view NameView() const override;
   /// The method number, read from column NameWidth + 1.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
 };
 
 /// A stratigraphic context: one layer line nested under a space of EQUIV.DAT.
@@ -131,7 +131,7 @@ public:
   /// The context's name: NameWidth characters from column 4.
   std::string_view NameView() const override;
   /// The layer number, read from column 0.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
 
   /// Where the name starts.
   static constexpr std::int64_t kNameColumn = 4;
@@ -148,7 +148,7 @@ public:
   /// characters of the line; "" when the ',' stands before the '='.
   std::string_view NameView() const override;
   /// The rest of the line after the first ',' (a view into it); "" when there is none.
-  virtual const char* Directory() const;
+  const char* Directory() const;
 
   /// The longest region code.
   static constexpr std::int32_t kRegionCodeSize = 3;
@@ -164,9 +164,9 @@ public:
   /// The space name: NameWidth characters from column 12 + k.
   std::string_view NameView() const override;
   /// The space number, read from column 0.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
   /// The whole rest of the line from column 12 + k (a view into it).
-  virtual const char* FullName() const;
+  const char* FullName() const;
 
   /// The number of blanks from column 4 before the code.
   std::int32_t CodeOffset() const { return codeOffset_; }
@@ -191,7 +191,7 @@ public:
   /// The site name: NameWidth characters from column 12.
   std::string_view NameView() const override;
   /// The site number, read from column 0.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
 
   /// The next bag number to give at this site.
   std::int32_t BagNumber() const { return bagNumber_; }

@@ -22,8 +22,8 @@ inline constexpr const char* kLastBoneKey = "LastBone";
 inline constexpr const char* kLastBonesKey = "LastBones";
 
 inline constexpr const char* kDefaultRegion = "PAC";
-/// Text, background and selection colour, three numbers each.
-inline constexpr const char* kDefaultBagColour = "255,255,0,0,0,127,0,0,63";
+// The default of kBagColourKey (text, background and selection colour, three numbers each) is
+// made from the default colours of settings/Settings.h.
 
 /// Bag labels printed after each save; absent or Print=0: no labels.
 inline constexpr const char* kLabelsSection = "Labels";

@@ -47,10 +47,8 @@ private:
   void WriteBase() {
     std::string block;
     for (int i = 0; block.size() < (1 << 20); ++i) {
-      char line[64];
-      std::snprintf(line, sizeof line, "WN12A  %6d %5d %5d %5d %5d %5d\r\n", i % 9000, i % 40,
-                    i % 700, i % 9 + 1, i % 3000, i % 99999 + 1);
-      block += line;
+      block += FormatEntryLine(EntryLine{"WN12A  ", i % 9000, i % 40, i % 700, i % 9 + 1, i % 3000,
+                                         i % 99999 + 1});
     }
     std::FILE* out = std::fopen(Path("BASE.DAT").c_str(), "wb");
     if (out == nullptr) std::abort();

@@ -4,7 +4,7 @@
 #include "platform/files/FileOps.h"
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "platform/files/FileFaults.h"
 #include "refdata/NameWidth.h"
-#include "tests/capture/RegionFixture.h"
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/RegionFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

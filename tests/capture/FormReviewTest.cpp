@@ -19,7 +19,7 @@
 #include "platform/ui/MessageBox.h"
 #include "refdata/EntryLine.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/labels/PdfReadBack.h"
 
 namespace {
@@ -225,7 +225,7 @@ TEST_F(ReviewTest, AFailedWriteIsReportedAndLeavesBothCopiesAsTheyWere) {
   const std::vector<UiScript::Event> boxes = NewBoxes();
   ASSERT_EQ(boxes.size(), 3u);
   const std::string report = "Error: can't update tempory database file\n" +
-                             form->WorkBasePath + "\nThe entry is as it was";
+                             form->Workflow().WorkBasePath() + "\nThe entry is as it was";
   EXPECT_EQ(boxes[0].Text, report);
   EXPECT_EQ(boxes[0].Caption, "Ouch, that hurt");
   EXPECT_EQ(boxes[2].Text, report);

@@ -16,8 +16,8 @@
 #include "platform/files/FileOps.h"
 #include "refdata/EntryLine.h"
 #include "refdata/NameWidth.h"
-#include "tests/capture/RegionFixture.h"
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/RegionFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

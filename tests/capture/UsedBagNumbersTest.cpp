@@ -3,7 +3,7 @@
 #include "platform/files/FileFaults.h"
 #include "refdata/EntryLine.h"
 #include "refdata/NameWidth.h"
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "platform/ui/TWindow.h"
 #include "platform/ui/UiScript.h"
 #include "refdata/NameWidth.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/TempDir.h"
 #include "platform/files/TextReader.h"
 #include "platform/files/UpdateFile.h"
 #include "refdata/SiteWalk.h"
@@ -141,25 +142,6 @@ TEST(WalkSites, StrippedLinesForTheTextReaders) {
   EXPECT_EQ(lines[1], "   2   WN13 South site                                999");
   EXPECT_EQ(bags, (std::vector<std::int32_t>{17, 999}));
 }
-
-// A fresh directory for one test, removed with everything in it at the end.
-class TempDir {
-public:
-  TempDir() {
-    char pattern[] = "/tmp/refdata-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made != nullptr) path_ = made;
-  }
-  ~TempDir() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-
-private:
-  std::string path_;
-};
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -23,7 +23,7 @@
 #include "refdata/SiteWalk.h"
 #include "refdata/SpaceWalk.h"
 #include "settings/SettingsFile.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -316,15 +316,15 @@ TEST(SampleProfile, ListsBothRegionsAndRemembersExistingRecords) {
   Region region;
   region.Parse(s.RegionLine.c_str(), kDefaultNameWidth);
   const RegionFiles files = ReadRegion(region);
-  const Bag* site = ByNumber(files.sites, s.SiteNo);
+  const Bag* site = ByNumber(files.sites, s.Last.SiteNo);
   ASSERT_NE(site, nullptr);
-  const SpaceBlock* space = SpaceByNumber(files, s.SpaceNo);
+  const SpaceBlock* space = SpaceByNumber(files, s.Last.SpaceNo);
   ASSERT_NE(space, nullptr);
   EXPECT_EQ(std::strncmp(space->space.Code(), site->Code(), 4), 0);
-  EXPECT_NE(ByNumber(space->layers, s.LayerNo), nullptr);
-  EXPECT_NE(ByNumber(files.fishes, s.FishNo), nullptr);
-  EXPECT_NE(ByNumber(files.bones, s.BoneNo), nullptr);
-  EXPECT_GT(s.BonesCount, 0);
+  EXPECT_NE(ByNumber(space->layers, s.Last.LayerNo), nullptr);
+  EXPECT_NE(ByNumber(files.fishes, s.Last.FishNo), nullptr);
+  EXPECT_NE(ByNumber(files.bones, s.Last.BoneNo), nullptr);
+  EXPECT_GT(s.Last.BonesCount, 0);
 }
 
 }  // namespace

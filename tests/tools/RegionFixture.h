@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "refdata/EntryLine.h"
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 /// text padded with blanks on the right to width characters (never cut).
 inline std::string PadRight(std::string text, std::size_t width) {
