@@ -20,6 +20,8 @@ constexpr std::int64_t kFirstSiteLine = 3;
 // a hundred thousand sites, and no line costs an allocation.
 class TextModeSite {
 public:
+  explicit TextModeSite(std::int32_t nameWidth) : nameWidth_(nameWidth) {}
+
   const Bag& Read(const char* line) {
     const size_t end = std::strcspn(line, "\n");
     const char* cr = static_cast<const char*>(std::memchr(line, '\r', end));
@@ -32,11 +34,12 @@ public:
         if (line[i] != '\r') text_ += line[i];
       }
     }
-    site_.Parse(text_.c_str());
+    site_.Parse(text_.c_str(), nameWidth_);
     return site_;
   }
 
 private:
+  std::int32_t nameWidth_;
   std::string text_;
   Bag site_;
 };
@@ -60,8 +63,9 @@ bool IsSite(const Bag& record, std::int32_t siteNumber, std::string_view siteCod
 
 }  // namespace
 
-bool BagFileUpdate::Open(std::string_view workBagPath) {
+bool BagFileUpdate::Open(std::string_view workBagPath, std::int32_t nameWidth) {
   lineStart_ = -1;
+  nameWidth_ = nameWidth;
   file_.emplace(workBagPath);
   if (!file_->IsOpen()) {
     file_.reset();
@@ -77,7 +81,7 @@ BagFileUpdate::Result BagFileUpdate::Prepare(std::int32_t siteNumber, std::strin
   oldBagNumber_ = 0;
   if (!file_) return Result::OpenFailed;
   UpdateFile& file = *file_;
-  TextModeSite reader;
+  TextModeSite reader(nameWidth_);
   std::int64_t lineNumber = kFirstSiteLine - 1;
   long start = -1;
   std::string asRead;
@@ -149,11 +153,11 @@ void BagFileUpdate::Close() {
   }
 }
 
-BagRaise RaiseBagNumber(std::string_view workBagPath, std::int32_t siteNumber,
+BagRaise RaiseBagNumber(std::string_view workBagPath, std::int32_t nameWidth, std::int32_t siteNumber,
                         std::string_view siteCode, std::int32_t atLeast) {
   BagRaise raise;
   BagFileUpdate update;
-  if (!update.Open(workBagPath)) return raise;
+  if (!update.Open(workBagPath, nameWidth)) return raise;
   const std::int32_t target = std::min(atLeast, Bag::kLastBagNumber);
   raise.result = update.Prepare(siteNumber, siteCode, target);
   raise.lineNumber = update.LineNumber();

@@ -25,8 +25,8 @@ public:
   };
 
   /// Opens the file at workBagPath for reading and writing in binary mode; false when it
-  /// does not exist or cannot be opened.
-  bool Open(std::string_view workBagPath);
+  /// does not exist or cannot be opened. Its site lines are read with the region's nameWidth.
+  bool Open(std::string_view workBagPath, std::int32_t nameWidth);
   /// Once per Open. Walks every site line after the header and count (count lines, or to the end when the
   /// count is negative), finds the one whose site number and code (Bag::Code, exactly) are
   /// siteNumber and siteCode, and composes it with bagNumber in place of its number
@@ -54,6 +54,7 @@ private:
   long lineStart_ = -1;   // where the site's line begins; -1 while nothing is ready to write
   std::int64_t lineNumber_ = 0;
   std::int32_t oldBagNumber_ = 0;
+  std::int32_t nameWidth_ = 0;
 };
 
 /// What RaiseBagNumber did: its result (Done when the counter is now at least the number
@@ -65,8 +66,8 @@ struct BagRaise {
 };
 
 /// Raises the counter of the site (found by its number and its code) in the working bag copy
-/// at workBagPath to atLeast, capped at the last bag number (999999), through the checked
+/// at workBagPath (its site lines read with nameWidth) to atLeast, capped at the last bag number (999999), through the checked
 /// rewrite; a counter already there or above is left as it is (nothing written, Done). On any
 /// other result nothing was written.
-BagRaise RaiseBagNumber(std::string_view workBagPath, std::int32_t siteNumber,
+BagRaise RaiseBagNumber(std::string_view workBagPath, std::int32_t nameWidth, std::int32_t siteNumber,
                         std::string_view siteCode, std::int32_t atLeast);

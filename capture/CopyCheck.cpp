@@ -42,7 +42,7 @@ bool DigitOrBlank(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
 
 // A site line whose only change is its bag number, raised: the bytes that differ form one
 // stretch of digits and blanks, and the parsed site number, code and name are the same.
-bool OnlyBagNumberRaised(const std::string& now, const std::string& was) {
+bool OnlyBagNumberRaised(const std::string& now, const std::string& was, std::int32_t nameWidth) {
   if (now.size() != was.size()) return false;
   size_t first = 0;
   while (first < now.size() && now[first] == was[first]) ++first;
@@ -53,8 +53,8 @@ bool OnlyBagNumberRaised(const std::string& now, const std::string& was) {
   }
   Bag before;
   Bag after;
-  before.Parse(was.c_str());
-  after.Parse(now.c_str());
+  before.Parse(was.c_str(), nameWidth);
+  after.Parse(now.c_str(), nameWidth);
   return before.Number() == after.Number() && std::strcmp(before.Code(), after.Code()) == 0 &&
          before.Name() == after.Name() && after.BagNumber() > before.BagNumber();
 }
@@ -96,7 +96,7 @@ CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current) {
   }
 }
 
-CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current) {
+CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current, std::int32_t nameWidth) {
   std::string was;
   if (!ReadToEndOfData(current, was)) return CopyMatch::Unreadable;
   std::string now;
@@ -107,7 +107,7 @@ CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current) {
   for (size_t i = 0; i < nowLines.size(); ++i) {
     if (nowLines[i] == wasLines[i]) continue;
     // The header and the count line never change.
-    if (i < 2 || !OnlyBagNumberRaised(nowLines[i], wasLines[i])) return CopyMatch::Differs;
+    if (i < 2 || !OnlyBagNumberRaised(nowLines[i], wasLines[i], nameWidth)) return CopyMatch::Differs;
   }
   return CopyMatch::Matches;
 }

@@ -17,8 +17,9 @@ CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current);
 
 /// Matches when the bag copy at work has the lines of the file at current (to its end of
 /// data) in the same order, where a site line may differ only in its bag number, and only to a
-/// higher one. Unreadable when either cannot be opened or read.
-CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current);
+/// higher one (the site lines read with the region's nameWidth). Unreadable when either cannot
+/// be opened or read.
+CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current, std::int32_t nameWidth);
 
 /// Reads the whole file at path up to its end of data (the first Ctrl-Z, or its end) into
 /// bytes; false when it cannot be opened or read (errno kept).

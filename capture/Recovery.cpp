@@ -1,7 +1,7 @@
 #include "capture/Recovery.h"
 
 #include "capture/CopyCheck.h"
-#include "capture/EntryLine.h"
+#include "refdata/EntryLine.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
 
@@ -56,7 +56,7 @@ bool ReadRecoveryCopy(const std::string& path, const std::string& basePath, Reco
   while (at < copy.lines.size()) {
     const size_t end = copy.lines.find('\n', at);
     ++copy.entries;
-    if (const auto entry = ReadEntryBag(std::string_view(copy.lines).substr(at, end + 1 - at)))
+    if (const auto entry = ParseEntryLine(std::string_view(copy.lines).substr(at, end + 1 - at)))
       copy.bagNumbers.push_back(entry->bagNumber);
     at = end + 1;
   }

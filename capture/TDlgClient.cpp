@@ -26,6 +26,12 @@ std::string ProfileBeside(const std::string& executable) {
   return directory + "BONARIX.RUV";
 }
 
+/// The NameWidth of the profile beside the executable, read before any reference file: every
+/// record's columns depend on it.
+std::int32_t NameWidthBeside(const std::string& executable) {
+  return SettingsFile(ProfileBeside(executable)).ReadNameWidth();
+}
+
 std::string Composed(std::string_view prefix, std::string_view message) {
   std::string text(prefix);
   text.append(message.data(), message.size());
@@ -48,10 +54,8 @@ TDlgClient::TDlgClient(TWindow* parent, int resourceId)
       LayerCombo(this, IdLayerCombo, kComboTextLimit),
       FishCombo(this, IdFishCombo, kComboTextLimit),
       BoneCombo(this, IdBoneCombo, kComboTextLimit),
-      BonesEdit(this, IdBonesEdit, kTextLimit) {
-  ProfilePath = ProfileBeside(ExecutablePath());
-  // Before any reference file is read: every record's columns depend on it.
-  SetNameWidth(SettingsFile(ProfilePath).ReadNameWidth());
+      BonesEdit(this, IdBonesEdit, kTextLimit),
+      Flow(*this, ProfileBeside(ExecutablePath()), NameWidthBeside(ExecutablePath())) {
   WireEvents();
   WireSaving();
   WireChoosers();
@@ -65,7 +69,9 @@ void TDlgClient::WireEvents() {
   SetCommandHandler(IdBones10, Notify::Clicked, [this] { SetBonesFromButton("10"); });
   SetCommandHandler(IdExit, Notify::Clicked, [this] { CloseWindow(0); });
   SetCommandHandler(IdFishCombo, Notify::SelChange, [this] {
-    FishNo = FishCombo.GetTag();
+    Selection selection = Flow.Selected();
+    selection.FishNo = FishCombo.GetTag();
+    Flow.Select(selection);
     ShowTaxonDetails();
   });
 }
@@ -86,16 +92,36 @@ void TDlgClient::ReportError(std::string_view message) {
 void TDlgClient::FatalError(std::string_view message) {
   AskUser(Composed("Closing down because\n", message), "Exiting horribly",
           MbStyle::IconExclamation);
-  DiscardChanges = true;
-  Cancelled = true;
+  Flow.EndFatally();
   CloseWindow(0);
 }
 
+WorkflowUser::Answer TDlgClient::Ask(std::string_view text, std::string_view caption, Icon icon,
+                                     Buttons buttons) {
+  int style = 0;
+  switch (icon) {
+    case Icon::Information: style = MbStyle::IconInformation; break;
+    case Icon::Exclamation: style = MbStyle::IconExclamation; break;
+    case Icon::Question: style = MbStyle::IconQuestion; break;
+  }
+  switch (buttons) {
+    case Buttons::Ok: style |= MbStyle::Ok; break;
+    case Buttons::OkCancel: style |= MbStyle::OkCancel; break;
+    case Buttons::YesNo: style |= MbStyle::YesNo; break;
+    case Buttons::YesNoDefaultNo: style |= MbStyle::YesNo | MbStyle::DefButton2; break;
+    case Buttons::YesNoCancel: style |= MbStyle::YesNoCancel; break;
+  }
+  switch (AskUser(text, caption, style)) {
+    case MbResult::Ok: return Answer::Ok;
+    case MbResult::Yes: return Answer::Yes;
+    case MbResult::No: return Answer::No;
+    default: return Answer::Cancel;
+  }
+}
+
 void TDlgClient::ApplyRegion(const char* line) {
-  if (line == nullptr || *line == '\0') return;
-  CurRegion.Parse(line);
-  RegionText.SetText(SkipBlanks(CurRegion.Name().c_str()));
-  CurSite.Parse("");
+  if (!Flow.ApplyRegion(line)) return;
+  RegionText.SetText(Flow.RegionName());
   BagText.SetText("");
   SiteCode.SetText("");
   SiteText.SetText("");
@@ -104,38 +130,37 @@ void TDlgClient::ApplyRegion(const char* line) {
 }
 
 void TDlgClient::ApplySite(const char* line) {
-  CurSite.Parse(line);
-  SiteText.SetText(SkipBlanks(CurSite.Name().c_str()));
-  SiteCode.SetText(SkipBlanks(CurSite.Code()));
-  SiteNo = CurSite.Number();
-  CheckBagNumbersInUse();
+  Flow.ApplySite(line);
+  SiteText.SetText(SkipBlanks(Flow.CurSite().Name().c_str()));
+  SiteCode.SetText(SkipBlanks(Flow.CurSite().Code()));
   ShowBagNumber();
   SpaceText.SetText("");
   SpaceCode.SetText("");
-  CurSpace.Parse("");
 }
 
 void TDlgClient::ApplySpace(const char* line) {
-  CurSpace.Parse(line);
-  SpaceText.SetText(SkipBlanks(CurSpace.FullName()));
-  SpaceCode.SetText(SkipBlanks(CurSpace.Code()));
-  SpaceNo = CurSpace.Number();
+  Flow.ApplySpace(line);
+  SpaceText.SetText(SkipBlanks(Flow.CurSpace().FullName()));
+  SpaceCode.SetText(SkipBlanks(Flow.CurSpace().Code()));
   LoadLayers();
 }
 
 std::string TDlgClient::RegionFilePath(std::string_view name) const {
-  std::string path = CurRegion.Directory();
-  path += CurRegion.Code();
-  path.append(name.data(), name.size());
-  return path;
+  return Flow.RegionFilePath(name);
 }
 
 TextReader TDlgClient::OpenRegionFile(std::string_view name) const {
   return TextReader(RegionFilePath(name));
 }
 
-std::string TDlgClient::GetWorkBagPath() const { return WorkBagPath; }
+std::string TDlgClient::GetWorkBagPath() const { return Flow.WorkBagPath(); }
 
-std::string TDlgClient::GetCurSiteCode() const { return CurSite.Code(); }
+std::string TDlgClient::GetCurSiteCode() const { return Flow.CurSite().Code(); }
 
-std::string TDlgClient::GetProfilePath() const { return ProfilePath; }
+std::string TDlgClient::GetProfilePath() const { return Flow.ProfilePath(); }
+
+std::int32_t TDlgClient::GetNameWidth() const { return Flow.NameWidth(); }
+
+void TDlgClient::ShowBagNumber() {
+  BagText.SetText(Flow.SiteFull() ? std::string("full") : NumberText(Flow.CurSite().BagNumber()));
+}

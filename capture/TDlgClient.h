@@ -7,10 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/BagFileUpdate.h"
-#include "capture/Recovery.h"
-#include "capture/RegionLock.h"
-#include "capture/UsedBagNumbers.h"
+#include "capture/CaptureWorkflow.h"
+#include "capture/WorkflowUser.h"
 #include "choosers/ChooserOwner.h"
 #include "controls/TColourStatic.h"
 #include "controls/TTaggedCombo.h"
@@ -23,18 +21,20 @@
 
 /// The capture form: the main window's whole client, on which one bag at a time is recorded.
 /// Its operations are split by theme:
-///   TDlgClient.cpp               construction, helpers, number buttons, Exit, the event table
+///   TDlgClient.cpp               construction, helpers, the workflow's questions, number
+///                                buttons, Exit, the event table
 ///   TDlgClientSettings.cpp       ReadSettings, WriteSettings, ReadControls
 ///   TDlgClientLoading.cpp        LoadLists, ShowTaxonDetails, LoadLayers
 ///   TDlgClientStartup.cpp        SetupWindow, CloseWindow, Escape, destruction
 ///   TDlgClientWorkingCopies.cpp  OpenWorkingFiles, AskSaveChanges, CloseWorkingFiles, CanClose
-///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button, the bag numbers
-///                                in use and the checked rewrite of the site's counter
+///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button
+///   TDlgClientLabels.cpp         PrintBagLabel, ShownNames
 ///   TDlgClientChange.cpp         ChangeRegion, ChangeSite, ChangeSpace, the Change buttons
-/// Operations that can fail return false after the one message the user sees; callers only
-/// pass the false on. The state and the controls are public: the form's parts and its tests
-/// read and set them by name.
-class TDlgClient : public TDialog, public ChooserOwner {
+/// The state and the decisions that are not widgets live in its CaptureWorkflow; the form shows
+/// them, reads the controls into it and answers its questions. Operations that can fail return
+/// false after the one message the user sees; callers only pass the false on. The controls are
+/// public: they are what the user sees and works.
+class TDlgClient : public TDialog, public ChooserOwner, private WorkflowUser {
 public:
   /// Control ids of dialog template 2000 that the form handles.
   enum ControlId : int {
@@ -92,17 +92,17 @@ public:
   /// text is at most 299 bytes: a longer one is cut at its end.
   void ReportError(std::string_view message) override;
   /// "Closing down because\n" and message under "Exiting horribly" (exclamation, OK), at most
-  /// 299 bytes as ReportError; then sets DiscardChanges and Cancelled and closes the form
+  /// 299 bytes as ReportError; then ends the workflow fatally (EndFatally) and closes the form
   /// through CloseWindow(0). The working copies stay as they are and nothing is written. The
   /// caller returns at once with its failure.
-  void FatalError(std::string_view message);
+  void FatalError(std::string_view message) override;
   /// Makes a region profile line current (empty or null: nothing changes): its name shown, no
-  /// site, and the site, bag and space displays emptied. CurSpace, SiteNo and SpaceNo stay.
+  /// site, and the site, bag and space displays emptied. The space and selection stay.
   void ApplyRegion(const char* line) override;
   /// Makes a BAG.DAT line current (line end removed): site name, code and bag number shown,
   /// SiteNo set, no space and its displays emptied. The context list is left as it is. While
   /// the bag numbers in use are known, a counter that is not above them is moved past them
-  /// first (see CheckBagNumbersInUse).
+  /// first, with a notice.
   void ApplySite(const char* line) override;
   /// Makes an EQUIV.DAT space line current: its full name and code shown, SpaceNo set, and the
   /// context list refilled with LoadLayers.
@@ -111,12 +111,17 @@ public:
   std::string RegionFilePath(std::string_view name) const override;
   /// RegionFilePath(name) opened in text mode; see TextReader::IsOpen. Reports nothing.
   TextReader OpenRegionFile(std::string_view name) const override;
-  /// WorkBagPath.
+  /// The working copy of the bag file; empty when none.
   std::string GetWorkBagPath() const override;
-  /// The Code of CurSite.
+  /// The current site's code.
   std::string GetCurSiteCode() const override;
-  /// ProfilePath.
+  /// BONARIX.RUV beside the running executable.
   std::string GetProfilePath() const override;
+  /// The profile's NameWidth, read once at the start: every record's columns depend on it.
+  std::int32_t GetNameWidth() const override;
+  /// The current region, site, space and selection, the working copies and the flags, for a
+  /// window that works beside the form (reviewing or reprinting entries) and for tests.
+  const CaptureWorkflow& Workflow() const { return Flow; }
 
   // --- Settings (TDlgClientSettings.cpp) ---
 
@@ -126,9 +131,9 @@ public:
   /// ReadControls, then writes the last region, site, space, context, taxon, bone and the
   /// bones box's text (first 79 bytes). A failed write goes unnoticed.
   void WriteSettings();
-  /// Brings LayerNo, FishNo and BoneNo (the boxes' tags; negative for a box without a current
-  /// item) and BonesCount (the number the bones box starts with, 0 for none) up to date from
-  /// the controls and returns BonesCount. Once the window is gone, the values last read stand.
+  /// Brings the selection's LayerNo, FishNo and BoneNo (the boxes' tags; negative for a box
+  /// without a current item) and BonesCount (the number the bones box starts with, 0 for none)
+  /// up to date from the controls and returns BonesCount. Once the window is gone, the values last read stand.
   std::int32_t ReadControls();
 
   // --- Loading (TDlgClientLoading.cpp) ---
@@ -137,10 +142,10 @@ public:
   /// selected, and makes the remembered site (BAG.DAT) and space (EQUIV.DAT) current when
   /// found. False after a FatalError for a missing file or a count of 0 in BAG.DAT or EQUIV.DAT.
   bool LoadLists();
-  /// Shows the family (TAX.DAT) and catching method (CATCH.DAT) of taxon FishNo; with FishNo 0
+  /// Shows the family (TAX.DAT) and catching method (CATCH.DAT) of the chosen taxon; with none
   /// only clears them. False after a FatalError for a missing file.
   bool ShowTaxonDetails();
-  /// Fills the context list with the layers of every space whose code equals CurSpace's, the
+  /// Fills the context list with the layers of every space whose code equals the current one's, the
   /// remembered layer selected. False after a FatalError when EQUIV.DAT is missing.
   bool LoadLayers();
 
@@ -160,14 +165,14 @@ public:
   /// replace nothing: they are moved aside, and the user is told where. Without the lock (or
   /// once another program took the region over) no copy is touched.
   bool CloseWorkingFiles();
-  /// The close query: the children first, then at once when Cancelled or DiscardChanges is
-  /// set, else AskSaveChanges and CloseWorkingFiles.
+  /// The close query: the children first, then at once after a cancelled start, a fatal error
+  /// or a No to saving, else AskSaveChanges and CloseWorkingFiles.
   bool CanClose() override;
 
   // --- Saving (TDlgClientSaving.cpp) ---
 
   /// Checks the selections, composes and checks the site's line with its next number
-  /// (PrepareBagNumber), asks for the bag number's confirmation and appends the entry line to
+  /// before anything is written), asks for the bag number's confirmation and appends the entry line to
   /// the working database copy; true when the line was written. Refused, with the message of
   /// a failed copy, while the working copies were not both made, and with "No bag numbers
   /// left" for a full site; nothing is written before the confirmation.
@@ -206,29 +211,6 @@ public:
   /// "Change S&pace": the space chooser; false when the previous space was given back.
   bool ChangeSpace();
 
-  // --- State ---
-
-  Region CurRegion;  ///< the working region's profile line
-  Bag CurSite;       ///< the current site's BAG.DAT line (empty: no site)
-  Space CurSpace;    ///< the current space's EQUIV.DAT line (empty: no space)
-
-  std::string ProfilePath;   ///< BONARIX.RUV beside the running executable
-  std::string WorkBasePath;  ///< the working copy of the database file; empty when none
-  std::string WorkBagPath;   ///< the working copy of the bag file; empty when none
-
-  std::int32_t SiteNo = 0;         ///< number of the current site
-  std::int32_t SpaceNo = 0;        ///< number of the current space
-  std::int32_t LayerNo = 0;        ///< tag of the chosen stratigraphic context
-  std::int32_t FishNo = 0;         ///< tag of the chosen taxon
-  std::int32_t FamilyNo = 0;       ///< family of that taxon; 0 until one was found
-  std::int32_t CatchMethodNo = 0;  ///< catching method of that family
-  std::int32_t BoneNo = 0;         ///< tag of the chosen bone
-  std::int32_t BonesCount = 0;     ///< number of bones, from BonesEdit
-
-  bool DiscardChanges = false;  ///< the entries saved into the copies are to be dropped
-  bool Cancelled = false;       ///< a start-up chooser gave nothing, or a fatal error happened
-  bool EntrySaved = false;      ///< an entry was written since the copies were made
-
   // --- Controls, in the order they are made ---
 
   TColourStatic RegionText;  ///< 113, the region's name
@@ -244,10 +226,6 @@ public:
   TTaggedCombo BoneCombo;    ///< 110, bones
   TEdit BonesEdit;           ///< 112, number of bones (at most 254 characters)
 
-  /// Whether and where bag labels are printed, as ReadSettings found it.
-  LabelSettings LabelSetup;
-  /// The line the last successful SaveEntry appended, line end included.
-  std::string LastEntryLine;
   /// Prints the labels off the form's thread. Its reports arrive through the event loop only,
   /// so none reaches a form being destroyed (they are dropped with the spooler).
   LabelSpooler Labels{[this](const std::string& reason) { ReportLabelFailure(reason); }};
@@ -269,67 +247,20 @@ private:
   /// "Label not printed:\n" reason "\nThe entry is saved." under "Label" (warning icon).
   void ReportLabelFailure(const std::string& reason);
 
-  /// "Unable to open files for region" and the region's name as shown, under "Unable to open
-  /// region files" (TDlgClientWorkingCopies.cpp).
-  void ReportCopiesFailed();
-  /// Takes the lock of the region's data directory for the copies about to be made, asking
-  /// before another program's lock is taken over; false after the one message (a No, or a
-  /// lock that could not be made).
-  bool TakeRegion(const std::string& directory);
-  /// Gives the region's lock back once its copies are gone; a lock that cannot be removed is
-  /// reported.
-  void ReleaseRegion();
-  /// Whether this program still holds the region's lock, read afresh before a save; false
-  /// after the refusal's message when another program took the region over (its copies are now
-  /// that program's) or the lock can no longer be read.
-  bool StillHoldsRegion();
-  /// Offers back, one by one, the entries of the recovery copies that follow the region's data
-  /// now, and names those that do not; each copy once a run. False when entries the user took
-  /// back could not be added (after the copies' message).
-  bool OfferRecovery();
-  /// Adds a recovery copy's entries to the working database copy, moves their sites' counters
-  /// past them in the working bag copy, and marks the copy done.
-  bool AddBack(const RecoveryCopy& copy);
-  /// Moves the counter of each site the copy's entries belong to past the highest of them
-  /// (through the checked rewrite; never down).
-  void RaiseCountersPast(const RecoveryCopy& copy);
-  /// The working copies no longer match the region's files: they are moved aside and the user
-  /// is told where. False when they could not be moved (after the FatalError).
-  bool KeepCopiesAside();
-
-  /// Once per region load, after OpenWorkingFiles (whose copies it reads, entries recovered
-  /// into them included): the highest bag number used per site of the working copies. When
-  /// they cannot be read, saving is refused as after a failed copy (that message shown).
-  bool LoadBagNumbersInUse();
-  /// A site that became current: when its counter is not above the highest bag number its
-  /// entries hold, "Bag numbers in use" and the counter moved past them through the checked
-  /// rewrite (TDlgClientSaving.cpp).
-  void CheckBagNumbersInUse();
-  /// Opens the working bag copy and composes the current site's line with its next number,
-  /// checked; false after the message (fatal when the copy is missing or unreadable).
-  bool PrepareBagNumber();
+  /// The form's side of the workflow's questions: a message box owned by the form.
+  Answer Ask(std::string_view text, std::string_view caption, Icon icon, Buttons buttons) override;
+  /// BagText follows the site's counter.
+  void BagNumberChanged() override { ShowBagNumber(); }
+  /// CloseWorkingFiles's end as the form sees it: the settings written once the copies are in
+  /// place; false when that failed.
+  bool Finished(CaptureWorkflow::Closed closed);
   /// BagText: the current site's bag number, or "full".
   void ShowBagNumber();
 
+  /// The region, site, space, selection, working copies, lock and flags.
+  CaptureWorkflow Flow;
+  /// Whether and where bag labels are printed, as ReadSettings found it.
+  LabelSettings LabelSetup;
   /// The text of BonesEdit when last read; what WriteSettings writes once the window is gone.
   std::string LastBonesText;
-
-  /// Both working copies were made whole by the last OpenWorkingFiles. While not, SaveEntry
-  /// refuses, so that a partial copy never takes entries and never replaces a real file.
-  bool WorkingCopiesMade = false;
-  /// The hold of the region's data directory while its working copies exist.
-  RegionLock Lock;
-  /// The last OpenWorkingFiles did not get the region (another program's lock kept, or a lock
-  /// that could not be made): the lists are empty, and the end writes no settings.
-  bool RegionRefused = false;
-  /// The recovery copies offered or named in this run, so that none is asked about twice.
-  std::set<std::string> RecoveryShown;
-  /// The recovery copies whose entries were added to the current working copies (now marked
-  /// done): dropping the copies gives them their names back.
-  std::vector<std::string> Recovered;
-
-  /// The site's line composed with its next number by SaveEntry, written by AdvanceBagNumber.
-  BagFileUpdate PendingBagLine;
-  /// The bag numbers in use in the working copies; none while they are not known.
-  std::optional<UsedBagNumbers> BagNumbersInUse;
 };

@@ -20,9 +20,9 @@ void TDlgClient::PrintBagLabel(std::string_view entryLine) {
 
 LabelNames TDlgClient::ShownNames() const {
   LabelNames names;
-  names.regionCode = CurRegion.Code();
+  names.regionCode = Flow.CurRegion().Code();
   names.regionName = RegionText.GetText();
-  names.siteCode = CurSite.Code();
+  names.siteCode = Flow.CurSite().Code();
   names.siteName = SiteText.GetText();
   names.layerName = CurrentText(LayerCombo);
   names.taxonName = CurrentText(FishCombo);

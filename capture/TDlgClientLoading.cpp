@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "refdata/FileMessages.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/SiteWalk.h"
 #include "refdata/SpaceWalk.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-std::string CouldNotFind(const std::string& path) { return "couldn't find the file\n" + path; }
+std::string CouldNotFind(const std::string& path) { return std::string(kCouldNotFindFile) + "\n" + path; }
 
 /// Adds one record's item to box and, when it is the remembered one, selects it right away, so
 /// the search sees only this item and those before it.
@@ -25,6 +26,7 @@ void AddRecord(TTaggedCombo& box, const Record& record, std::int32_t remembered)
 }  // namespace
 
 bool TDlgClient::LoadLists() {
+  const Selection& chosen = Flow.Selected();
   {
     TextReader taxa = OpenRegionFile("FISH.DAT");
     if (!taxa.IsOpen()) {
@@ -32,9 +34,9 @@ bool TDlgClient::LoadLists() {
       return false;
     }
     FishCombo.ClearList();
-    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), [&](const Fish& fish) {
-      AddRecord(FishCombo, fish, FishNo);
-      if (fish.Number() == FishNo) FamilyNo = fish.FamilyNumber();
+    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), Flow.NameWidth(), [&](const Fish& fish) {
+      AddRecord(FishCombo, fish, chosen.FishNo);
+      if (fish.Number() == chosen.FishNo) Flow.SetFamilyNo(fish.FamilyNumber());
       return Walk::Continue;
     });
   }
@@ -45,24 +47,24 @@ bool TDlgClient::LoadLists() {
       return false;
     }
     BoneCombo.ClearList();
-    WalkItems<Bone>(bones, ReadingRule::A, ReadRecordCount(bones), [&](const Bone& bone) {
-      AddRecord(BoneCombo, bone, BoneNo);
+    WalkItems<Bone>(bones, ReadingRule::A, ReadRecordCount(bones), Flow.NameWidth(), [&](const Bone& bone) {
+      AddRecord(BoneCombo, bone, chosen.BoneNo);
       return Walk::Continue;
     });
   }
   {
     TextReader sites = OpenRegionFile("BAG.DAT");
     if (!sites.IsOpen()) {
-      FatalError("unable to find bag file\n" + RegionFilePath("BAG.DAT"));
+      FatalError(std::string(kUnableToFindBagFile) + "\n" + RegionFilePath("BAG.DAT"));
       return false;
     }
     const std::int32_t count = ReadRecordCount(sites);
     if (count == 0) {
-      FatalError("Bag data file bad format or empty");
+      FatalError(kBagFileBadFormat);
       return false;
     }
-    WalkSites(sites, count, SiteLine::Stripped, [&](const Bag& site, char* line) {
-      if (site.Number() != SiteNo) return Walk::Continue;
+    WalkSites(sites, count, Flow.NameWidth(), SiteLine::Stripped, [&](const Bag& site, char* line) {
+      if (site.Number() != chosen.SiteNo) return Walk::Continue;
       ApplySite(line);
       return Walk::Stop;
     });
@@ -70,19 +72,19 @@ bool TDlgClient::LoadLists() {
   {
     TextReader spaces = OpenRegionFile("EQUIV.DAT");
     if (!spaces.IsOpen()) {
-      FatalError("unable to find space file\n" + RegionFilePath("EQUIV.DAT"));
+      FatalError(std::string(kUnableToFindSpaceFile) + "\n" + RegionFilePath("EQUIV.DAT"));
       return false;
     }
     const std::int32_t count = ReadRecordCount(spaces);
     if (count == 0) {
-      FatalError("Space data file bad format or empty");
+      FatalError(kSpaceFileBadFormat);
       return false;
     }
     // By number alone, whatever site the space's code belongs to.
     WalkSpaces(
-        spaces, count,
+        spaces, count, Flow.NameWidth(),
         [&](const Space& space) {
-          if (space.Number() != SpaceNo) return SpaceAction::SkipLayers;
+          if (space.Number() != chosen.SpaceNo) return SpaceAction::SkipLayers;
           ApplySpace(space.Line());
           return SpaceAction::Stop;
         },
@@ -94,16 +96,17 @@ bool TDlgClient::LoadLists() {
 bool TDlgClient::ShowTaxonDetails() {
   FamilyText.SetText("");
   CatchText.SetText("");
-  if (FishNo == 0) return true;
+  const std::int32_t fishNo = Flow.Selected().FishNo;
+  if (fishNo == 0) return true;
   {
     TextReader taxa = OpenRegionFile("FISH.DAT");
     if (!taxa.IsOpen()) {
       FatalError(CouldNotFind(RegionFilePath("FISH.DAT")));
       return false;
     }
-    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), [&](const Fish& fish) {
-      if (fish.Number() != FishNo) return Walk::Continue;
-      FamilyNo = fish.FamilyNumber();
+    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), Flow.NameWidth(), [&](const Fish& fish) {
+      if (fish.Number() != fishNo) return Walk::Continue;
+      Flow.SetFamilyNo(fish.FamilyNumber());
       return Walk::Stop;
     });
   }
@@ -113,11 +116,11 @@ bool TDlgClient::ShowTaxonDetails() {
       FatalError(CouldNotFind(RegionFilePath("TAX.DAT")));
       return false;
     }
-    WalkItems<Family>(families, ReadingRule::A, ReadRecordCount(families),
+    WalkItems<Family>(families, ReadingRule::A, ReadRecordCount(families), Flow.NameWidth(),
                       [&](const Family& family) {
-                        if (family.Number() != FamilyNo) return Walk::Continue;
+                        if (family.Number() != Flow.FamilyNo()) return Walk::Continue;
                         FamilyText.SetText(family.Name());
-                        CatchMethodNo = family.CatchMethodNumber();
+                        Flow.SetCatchMethodNo(family.CatchMethodNumber());
                         return Walk::Stop;
                       });
   }
@@ -127,9 +130,9 @@ bool TDlgClient::ShowTaxonDetails() {
       FatalError(CouldNotFind(RegionFilePath("CATCH.DAT")));
       return false;
     }
-    WalkItems<CatchMethod>(methods, ReadingRule::A, ReadRecordCount(methods),
+    WalkItems<CatchMethod>(methods, ReadingRule::A, ReadRecordCount(methods), Flow.NameWidth(),
                            [&](const CatchMethod& method) {
-                             if (method.Number() != CatchMethodNo) return Walk::Continue;
+                             if (method.Number() != Flow.CatchMethodNo()) return Walk::Continue;
                              CatchText.SetText(method.Name());
                              return Walk::Stop;
                            });
@@ -144,13 +147,13 @@ bool TDlgClient::LoadLayers() {
     return false;
   }
   LayerCombo.ClearList();
-  const std::string code = CurSpace.Code();
+  const std::string code = Flow.CurSpace().Code();
   // Every space with an equal code adds its layers, in file order.
   WalkSpaces(
-      spaces, ReadRecordCount(spaces),
+      spaces, ReadRecordCount(spaces), Flow.NameWidth(),
       [&](const Space& space) {
         return code == space.Code() ? SpaceAction::ReadLayers : SpaceAction::SkipLayers;
       },
-      [&](const Layer& layer) { AddRecord(LayerCombo, layer, LayerNo); });
+      [&](const Layer& layer) { AddRecord(LayerCombo, layer, Flow.Selected().LayerNo); });
   return true;
 }

@@ -23,47 +23,40 @@ void GiveBoxColours(TTaggedCombo& box, const Settings& settings) {
 }  // namespace
 
 void TDlgClient::ReadSettings() {
-  const Settings settings = SettingsFile(ProfilePath).Read();
+  const Settings settings = SettingsFile(Flow.ProfilePath()).Read();
 
-  CurRegion.Parse(settings.RegionLine.c_str());
-  RegionText.SetText(SkipBlanks(CurRegion.Name().c_str()));
+  Flow.ApplyRegion(settings.RegionLine.c_str());
+  RegionText.SetText(Flow.RegionName());
 
   for (TColourStatic* display : {&RegionText, &SiteText, &SpaceText, &BagText})
     GiveDisplayColours(*display, settings);
   for (TTaggedCombo* box : {&LayerCombo, &FishCombo, &BoneCombo}) GiveBoxColours(*box, settings);
 
-  SiteNo = settings.SiteNo;
-  SpaceNo = settings.SpaceNo;
-  LayerNo = settings.LayerNo;
-  FishNo = settings.FishNo;
-  BoneNo = settings.BoneNo;
-  BonesCount = settings.BonesCount;
+  Flow.Select(settings.Last);
   BonesEdit.SetText(settings.BonesText);
   LastBonesText = BonesEdit.GetText();
-  LabelSetup = ReadLabelSettings(ProfilePath);
+  LabelSetup = ReadLabelSettings(Flow.ProfilePath());
 }
 
 void TDlgClient::WriteSettings() {
   ReadControls();
   Settings settings;
-  settings.RegionCode = CurRegion.Code();
-  settings.SiteNo = SiteNo;
-  settings.SpaceNo = SpaceNo;
-  settings.LayerNo = LayerNo;
-  settings.FishNo = FishNo;
-  settings.BoneNo = BoneNo;
+  settings.RegionCode = Flow.CurRegion().Code();
+  settings.Last = Flow.Selected();
   settings.BonesText = LastBonesText;
-  SettingsFile(ProfilePath).Write(settings);
+  SettingsFile(Flow.ProfilePath()).Write(settings);
 }
 
 std::int32_t TDlgClient::ReadControls() {
   // Without a window the controls would answer "nothing chosen"; the last values read are
   // what the form last showed.
-  if (!IsWindow()) return BonesCount;
-  LayerNo = LayerCombo.GetTag();
-  FishNo = FishCombo.GetTag();
-  BoneNo = BoneCombo.GetTag();
+  if (!IsWindow()) return Flow.Selected().BonesCount;
+  Selection selection = Flow.Selected();
+  selection.LayerNo = LayerCombo.GetTag();
+  selection.FishNo = FishCombo.GetTag();
+  selection.BoneNo = BoneCombo.GetTag();
   LastBonesText = BonesEdit.GetText();
-  BonesCount = ReadBonesCount(LastBonesText);
-  return BonesCount;
+  selection.BonesCount = ReadBonesCount(LastBonesText);
+  Flow.Select(selection);
+  return selection.BonesCount;
 }

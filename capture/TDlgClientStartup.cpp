@@ -23,16 +23,16 @@ void TDlgClient::SetupWindow() {
   TDialog::SetupWindow();
   ReadSettings();
   if (!OpenWorkingFiles()) return;
-  if (!LoadBagNumbersInUse()) return;
+  if (!Flow.LoadBagNumbersInUse()) return;
   // A step that ended in a fatal error has closed the form; nothing more may run then.
   if (!LoadLists() || !IsWindow()) return;
-  if (FamilyNo != 0 && (!ShowTaxonDetails() || !IsWindow())) return;
+  if (Flow.FamilyNo() != 0 && (!ShowTaxonDetails() || !IsWindow())) return;
 
   bool regionChosen = false;
   if (RegionText.GetText().empty()) {
     const int result = RegionDialog(this).Execute();
-    Cancelled = result == kChoseNothing;
-    if (result == kChoseNothing || *CurRegion.Code() == '\0') {
+    Flow.SetCancelled(result == kChoseNothing);
+    if (result == kChoseNothing || *Flow.CurRegion().Code() == '\0') {
       FatalError("no region selected");
       return;
     }
@@ -42,8 +42,8 @@ void TDlgClient::SetupWindow() {
 
   if (SiteCode.GetText().empty()) {
     const int result = SiteDialog(this).Execute();
-    Cancelled = result == kChoseNothing;
-    if (result == kChoseNothing || *CurSite.Line() == '\0') {
+    Flow.SetCancelled(result == kChoseNothing);
+    if (result == kChoseNothing || *Flow.CurSite().Line() == '\0') {
       FatalError("no site selected");
       return;
     }
@@ -51,15 +51,15 @@ void TDlgClient::SetupWindow() {
 
   if (SpaceCode.GetText().empty()) {
     const int result = SpaceDialog(this).Execute();
-    Cancelled = result == kChoseNothing;
-    if (result == kChoseNothing || *CurSpace.Code() == '\0') {
+    Flow.SetCancelled(result == kChoseNothing);
+    if (result == kChoseNothing || *Flow.CurSpace().Code() == '\0') {
       FatalError("no space selected");
       return;
     }
   }
 
   // As after a change of region: the chosen region's lists, its site and space found again.
-  if (regionChosen && LoadLists() && IsWindow() && FamilyNo != 0) ShowTaxonDetails();
+  if (regionChosen && LoadLists() && IsWindow() && Flow.FamilyNo() != 0) ShowTaxonDetails();
 }
 
 // The copies and lists made so far belong to the remembered region, whose name was empty. As a
@@ -69,7 +69,7 @@ void TDlgClient::SetupWindow() {
 // start does: the region shown, no lists, "Change &Region" the way on.
 bool TDlgClient::SwitchToChosenRegion() {
   if (!CloseWorkingFiles()) return false;
-  if (OpenWorkingFiles() && LoadBagNumbersInUse()) return true;
+  if (OpenWorkingFiles() && Flow.LoadBagNumbersInUse()) return true;
   for (TTaggedCombo* box : {&LayerCombo, &FishCombo, &BoneCombo}) box->ClearList();
   FamilyText.SetText("");
   CatchText.SetText("");
@@ -82,10 +82,10 @@ void TDlgClient::CloseWindow(int result) {
   TDialog::CloseWindow(result);
   // Gone after a fatal end, with its copies still there: the lock stays on disk for them, and
   // tells the next start that this run has ended.
-  if (!IsWindow()) Lock.Abandon();
+  if (!IsWindow()) Flow.AbandonRegion();
   // A form left without its region (another program holds it) shows empty lists: writing
   // them would make the profile forget the user's last taxon, bone and context.
-  if (!DiscardChanges && !RegionRefused) WriteSettings();
+  if (!Flow.DiscardChanges() && !Flow.RegionRefused()) WriteSettings();
 }
 
 void TDlgClient::CmCancel() { CloseWindow(0); }

@@ -1,6 +1,6 @@
 #include "capture/UsedBagNumbers.h"
 
-#include "capture/EntryLine.h"
+#include "refdata/EntryLine.h"
 #include "platform/files/RawFile.h"
 #include "platform/files/TextReader.h"
 #include "refdata/ReadingRules.h"
@@ -35,11 +35,11 @@ UsedBagNumbers::UsedBagNumbers(std::vector<SiteKey> sites) : sites_(std::move(si
   }
 }
 
-std::optional<UsedBagNumbers> UsedBagNumbers::ForBagFile(std::string_view bagPath) {
+std::optional<UsedBagNumbers> UsedBagNumbers::ForBagFile(std::string_view bagPath, std::int32_t nameWidth) {
   TextReader file(bagPath);
   if (!file.IsOpen()) return std::nullopt;
   std::vector<SiteKey> sites;
-  WalkSites(file, ReadRecordCount(file), SiteLine::Stripped, [&](const Bag& site, char*) {
+  WalkSites(file, ReadRecordCount(file), nameWidth, SiteLine::Stripped, [&](const Bag& site, char*) {
     sites.push_back(SiteKey{site.Number(), site.Code()});
     return Walk::Continue;
   });
@@ -80,7 +80,7 @@ bool UsedBagNumbers::NoteDatabase(std::string_view basePath) {
 }
 
 void UsedBagNumbers::NoteLine(std::string_view line) {
-  const std::optional<EntryBag> entry = ReadEntryBag(line);
+  const std::optional<EntryLine> entry = ParseEntryLine(line);
   if (!entry) return;
   const int slot = SlotOf(entry->spaceCode);
   if (slot >= 0) highest_[slot] = std::max(highest_[slot], entry->bagNumber);
@@ -88,7 +88,7 @@ void UsedBagNumbers::NoteLine(std::string_view line) {
 
 int UsedBagNumbers::SlotOf(std::string_view spaceCode) {
   // A million lines are noted at every region load: each space code is looked up once, by a
-  // number rather than a string. ReadEntryBag gives codes of at most 7 bytes.
+  // number rather than a string. ParseEntryLine gives codes of at most 7 bytes.
   std::uint64_t key = spaceCode.size();
   std::memcpy(reinterpret_cast<char*>(&key) + 1, spaceCode.data(), std::min<std::size_t>(spaceCode.size(), 7));
   if (key == lastSpaceCode_) return lastSlot_;

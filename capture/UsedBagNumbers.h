@@ -23,13 +23,14 @@ public:
   explicit UsedBagNumbers(std::vector<SiteKey> sites);
 
   /// The index over the site lines of the bag file at bagPath (after its header and count,
-  /// rule B, as every reader of BAG.DAT walks it); nothing when it cannot be opened.
-  static std::optional<UsedBagNumbers> ForBagFile(std::string_view bagPath);
+  /// rule B, as every reader of BAG.DAT walks it, with the region's nameWidth); nothing when it
+  /// cannot be opened.
+  static std::optional<UsedBagNumbers> ForBagFile(std::string_view bagPath, std::int32_t nameWidth);
 
   /// Notes every entry line of the database file at basePath (up to a Ctrl-Z, as text mode
   /// reads it); false when it cannot be opened or read through, with what was read noted.
   bool NoteDatabase(std::string_view basePath);
-  /// Notes one entry line (line end optional); a line that ReadEntryBag does not take as an
+  /// Notes one entry line (line end optional); a line that ParseEntryLine does not take as an
   /// entry, or whose space code belongs to no site, is left out.
   void NoteLine(std::string_view line);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,4 +33,6 @@ public:
   virtual void ReportError(std::string_view message) = 0;
   /// The path of the settings profile.
   virtual std::string GetProfilePath() const = 0;
+  /// The name width the region's records are read with (the profile's NameWidth).
+  virtual std::int32_t GetNameWidth() const = 0;
 };

@@ -8,10 +8,10 @@
 #include "platform/profile/ProfileStore.h"
 #include "refdata/Item.h"
 #include "resources/Resources.h"
+#include "settings/ProfileKeys.h"
 
 namespace {
 
-constexpr char kRegionsSection[] = "Regions";
 // The keys of the section are listed within this many bytes.
 constexpr int kKeyListSize = 2048;
 // An entry "key=value" holds at most kEntrySize - 1 characters.
@@ -41,7 +41,7 @@ void RegionDialog::FillList() {
     std::string entry(key, kept);
     entry += '=';
     entry += profile.ReadText(kRegionsSection, key, "", static_cast<int>(kEntrySize - kept - 1));
-    region.Parse(entry.c_str());
+    region.Parse(entry.c_str(), form->GetNameWidth());
     AddEntry(region.Name(), entry);
   }
 }

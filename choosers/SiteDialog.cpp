@@ -4,6 +4,7 @@
 
 #include "choosers/ChooserOwner.h"
 #include "platform/files/TextReader.h"
+#include "refdata/FileMessages.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/SiteWalk.h"
 #include "resources/Resources.h"
@@ -21,18 +22,18 @@ void SiteDialog::FillList() {
   const std::string path = form->GetWorkBagPath();
   TextReader file(path);
   if (!file.IsOpen()) {
-    form->ReportError("unable to find bag file\n" + path);
+    form->ReportError(std::string(kUnableToFindBagFile) + "\n" + path);
     CloseWindow(2);
     return;
   }
   const std::int32_t count = ReadRecordCount(file);
   if (count == 0) {
-    form->ReportError("Bag data file bad format or empty");
+    form->ReportError(kBagFileBadFormat);
     CloseWindow(2);
     return;
   }
   // The reader ends the data at the first Ctrl-Z, so a line that starts with one ends the list.
-  WalkSites(file, count, SiteLine::Stripped, [this](const Bag& site, char* line) {
+  WalkSites(file, count, form->GetNameWidth(), SiteLine::Stripped, [this](const Bag& site, char* line) {
     AddEntry(site.Name(), line);
     return Walk::Continue;
   });

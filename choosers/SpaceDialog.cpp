@@ -5,6 +5,7 @@
 
 #include "choosers/ChooserOwner.h"
 #include "platform/files/TextReader.h"
+#include "refdata/FileMessages.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/SpaceWalk.h"
 #include "resources/Resources.h"
@@ -27,20 +28,20 @@ void SpaceDialog::FillList() {
   if (form == nullptr) return;
   TextReader file = form->OpenRegionFile(kSpaceFile);
   if (!file.IsOpen()) {
-    form->ReportError("unable to find space file\n" + form->RegionFilePath(kSpaceFile));
+    form->ReportError(std::string(kUnableToFindSpaceFile) + "\n" + form->RegionFilePath(kSpaceFile));
     CloseWindow(2);
     return;
   }
   const std::int32_t count = ReadRecordCount(file);
   if (count == 0) {
-    form->ReportError("Space data file bad format or empty");
+    form->ReportError(kSpaceFileBadFormat);
     CloseWindow(2);
     return;
   }
   // A space belongs to the site whose code its own code begins with (case matters).
   const std::string siteCode = form->GetCurSiteCode();
   WalkSpaces(
-      file, count,
+      file, count, form->GetNameWidth(),
       [&](const Space& space) {
         if (std::strncmp(space.Code(), siteCode.c_str(), siteCode.size()) == 0) {
           AddEntry(space.FullName(), space.Line());

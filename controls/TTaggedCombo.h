@@ -42,7 +42,7 @@ private:
   void DrawListItem(const DrawItemStruct& info);
   void DrawFocusMark(const DrawItemStruct& info);
 
-  LongList Tags{100};
+  LongList Tags;
   int32_t CurIndex = -1;
   TColor TextColour{255, 32, 32};
   TColor BackColour{32, 32, 32};

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "refdata/Cp1252.h"
-#include "tools/EntryLine.h"
+#include "refdata/EntryLine.h"
 
 namespace {
 
@@ -38,11 +38,6 @@ std::string Joined(std::initializer_list<std::string> parts) {
   return line;
 }
 
-std::string WithoutLineEnd(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  return std::string(line);
-}
-
 // A code as one piece of a file name: nothing in it can climb out of the directory or hide
 // the file.
 std::string FileNamePiece(std::string_view code) {
@@ -63,8 +58,7 @@ std::string BonesText(std::int32_t count) {
 
 std::optional<BagLabel> ComposeLabel(std::string_view entryLine, const LabelNames& names,
                                      std::string_view date, std::string* problem) {
-  const std::string line = WithoutLineEnd(entryLine);
-  const std::optional<EntryLine> entry = EntryLine::Parse(line, problem);
+  const std::optional<EntryLine> entry = ParseEntryLine(entryLine, problem);
   if (!entry) return std::nullopt;
 
   const std::string regionCode = Shown(names.regionCode);

@@ -2,30 +2,22 @@
 #include <cstring>
 
 #include "refdata/Item.h"
-#include "refdata/NameWidth.h"
 #include "refdata/TextUtils.h"
 
 namespace {
-
-constexpr std::int64_t kCodeColumn = 7;
-constexpr std::int64_t kNameColumn = 12;
-// The bag number follows the name column; the rewrite looks for its last digit only within the
-// first NameWidth + 20 characters.
-constexpr std::int64_t kBagNumberPastName = 12;
-constexpr std::int64_t kRewriteSpanPastName = 20;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::int32_t Bag::Parse(const char* line) {
-  const std::int32_t length = Item::Parse(line);
+std::int32_t Bag::Parse(std::string_view line, std::int32_t nameWidth) {
+  const std::int32_t length = Item::Parse(line, nameWidth);
   SetCode(At(kCodeColumn), kSiteCodeSize);
   bagNumber_ = ReadNumber(At(std::int64_t{NameWidth()} + kBagNumberPastName));
   return length;
 }
 
-std::string Bag::Name() const { return Extract(kNameColumn, NameWidth()); }
+std::string_view Bag::NameView() const { return View(kNameColumn, NameWidth()); }
 
 std::int32_t Bag::Number() const { return ReadNumber(At(0)); }
 

@@ -1,36 +1,30 @@
 #include "refdata/Item.h"
-#include "refdata/NameWidth.h"
 #include "refdata/TextUtils.h"
 
 namespace {
 
 // A column counted from the end of the name column; 64-bit so any width is safe.
-std::int64_t PastName(std::int32_t offset) { return std::int64_t{NameWidth()} + offset; }
-
-// Where the numbers after a name start: one column after it, and five further on.
-constexpr std::int32_t kFirstNumber = 1;
-constexpr std::int32_t kSecondNumber = 6;
-
-constexpr std::int64_t kBoneNameColumn = 5;
-constexpr std::int64_t kLayerNameColumn = 4;
+std::int64_t PastName(const Item& record, std::int64_t offset) {
+  return std::int64_t{record.NameWidth()} + offset;
+}
 
 }  // namespace
 
-std::string Fish::Name() const { return Extract(0, NameWidth()); }
-std::int32_t Fish::Number() const { return ReadNumber(At(PastName(kFirstNumber))); }
-std::int32_t Fish::FamilyNumber() const { return ReadNumber(At(PastName(kSecondNumber))); }
+std::string_view Fish::NameView() const { return View(0, NameWidth()); }
+std::int32_t Fish::Number() const { return ReadNumber(At(PastName(*this, kFirstNumberPastName))); }
+std::int32_t Fish::FamilyNumber() const { return ReadNumber(At(PastName(*this, kSecondNumberPastName))); }
 
-std::string Bone::Name() const { return Extract(kBoneNameColumn, NameWidth()); }
+std::string_view Bone::NameView() const { return View(kNameColumn, NameWidth()); }
 std::int32_t Bone::Number() const { return ReadNumber(At(0)); }
 
-std::string Family::Name() const { return Extract(0, NameWidth()); }
-std::int32_t Family::Number() const { return ReadNumber(At(PastName(kFirstNumber))); }
+std::string_view Family::NameView() const { return View(0, NameWidth()); }
+std::int32_t Family::Number() const { return ReadNumber(At(PastName(*this, kFirstNumberPastName))); }
 std::int32_t Family::CatchMethodNumber() const {
-  return ReadNumber(At(PastName(kSecondNumber)));
+  return ReadNumber(At(PastName(*this, kSecondNumberPastName)));
 }
 
-std::string CatchMethod::Name() const { return Extract(0, NameWidth()); }
-std::int32_t CatchMethod::Number() const { return ReadNumber(At(PastName(kFirstNumber))); }
+std::string_view CatchMethod::NameView() const { return View(0, NameWidth()); }
+std::int32_t CatchMethod::Number() const { return ReadNumber(At(PastName(*this, kFirstNumberPastName))); }
 
-std::string Layer::Name() const { return Extract(kLayerNameColumn, NameWidth()); }
+std::string_view Layer::NameView() const { return View(kNameColumn, NameWidth()); }
 std::int32_t Layer::Number() const { return ReadNumber(At(0)); }

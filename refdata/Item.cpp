@@ -7,19 +7,24 @@
 
 #include "refdata/TextUtils.h"
 
-std::int32_t Item::Parse(const char* line) {
+std::int32_t Item::Parse(const char* line, std::int32_t nameWidth) {
+  return Parse(line == nullptr ? std::string_view() : std::string_view(line), nameWidth);
+}
+
+std::int32_t Item::Parse(std::string_view line, std::int32_t nameWidth) {
   line_.clear();
   length_ = 0;
-  if (line == nullptr) return 0;
+  nameWidth_ = nameWidth;
+  if (line.empty()) return 0;  // a null line's view has no data to look in
   // A length must fit the 32-bit field; a line that long is refused like one that cannot be
   // copied.
   constexpr std::size_t kLongest = std::numeric_limits<std::int32_t>::max();
-  const std::size_t size = std::strlen(line);
+  const std::size_t size = line.size();
   if (size > kLongest) return 0;
   try {
-    line_.assign(line, size);
+    line_.assign(line.data(), size);
     // Most lines hold no tab; looking in the text just measured spares a pass over the copy.
-    if (std::memchr(line, '\t', size) != nullptr) ExpandTabs(line_);
+    if (std::memchr(line.data(), '\t', size) != nullptr) ExpandTabs(line_);
   } catch (const std::bad_alloc&) {
     line_.clear();
     return 0;
@@ -38,10 +43,20 @@ const char* Item::At(std::int64_t column) const {
 }
 
 std::string Item::Extract(std::int64_t column, std::int64_t count) const {
-  if (count <= 0 || column < 0 || column >= length_) return std::string();
+  return Copy(View(column, count));
+}
+
+std::string_view Item::View(std::int64_t column, std::int64_t count) const {
+  if (count <= 0 || column < 0 || column >= length_) return std::string_view();
   const std::int64_t available = length_ - column;
+  return std::string_view(line_.data() + column, static_cast<std::size_t>(std::min(count, available)));
+}
+
+std::string Item::Name() const { return Copy(NameView()); }
+
+std::string Item::Copy(std::string_view text) {
   try {
-    return std::string(line_.data() + column, static_cast<std::size_t>(std::min(count, available)));
+    return std::string(text);
   } catch (const std::bad_alloc&) {
     return std::string();
   }

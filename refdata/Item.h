@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "refdata/NameWidth.h"
 
 // The record classes: each keeps a copy of one line of a reference file (tabs expanded) and
 // reads its fields by column. Columns are 64-bit so that any name width, however large or
@@ -21,25 +24,39 @@ public:
 
   /// Replaces the stored line by a copy of line (up to its NUL) with its tabs expanded, and
   /// returns the new length. A null line, or one that cannot be stored, leaves the empty line
-  /// and returns 0.
-  virtual std::int32_t Parse(const char* line);
-  /// The record's name as its class defines it (an owned copy).
-  virtual std::string Name() const = 0;
+  /// and returns 0. nameWidth, the region's name width, places the name and the columns after
+  /// it until the next Parse.
+  std::int32_t Parse(const char* line, std::int32_t nameWidth);
+  /// As Parse above, for a line already measured (it holds no NUL): the walks know each
+  /// line's length, so a record is read without measuring it again.
+  virtual std::int32_t Parse(std::string_view line, std::int32_t nameWidth);
+  /// The record's name as its class defines it (an owned copy; empty when it cannot be made).
+  std::string Name() const;
+  /// The record's name as its class defines it, a view into the stored line (valid until the
+  /// next Parse): a list reads its names without an allocation per record.
+  virtual std::string_view NameView() const = 0;
 
   /// The stored line (never null).
   const char* Line() const { return line_.c_str(); }
   /// Number of characters of the stored line.
   std::int32_t Length() const { return length_; }
+  /// The name width the line was parsed with (kDefaultNameWidth before the first Parse).
+  std::int32_t NameWidth() const { return nameWidth_; }
   /// The stored line from column on (a view into it); "" when column is negative or past the end.
   const char* At(std::int64_t column) const;
   /// At most count characters of the line from column on, stopping at the line's end; "" when
   /// count is not positive or the line has no character at column. Never allocates more than
   /// the line holds.
   std::string Extract(std::int64_t column, std::int64_t count) const;
+  /// The same characters as Extract, as a view into the stored line.
+  std::string_view View(std::int64_t column, std::int64_t count) const;
 
 private:
+  static std::string Copy(std::string_view text);
+
   std::string line_;
   std::int32_t length_ = 0;
+  std::int32_t nameWidth_ = kDefaultNameWidth;
 };
 
 /// A record with a short code of at most 7 characters (empty until set).
@@ -59,13 +76,19 @@ private:
   char code_[kCodeSize + 1] = {};
 };
 
+/// FISH.DAT, TAX.DAT and CATCH.DAT: a name in the first NameWidth columns, then the record's
+/// number from NameWidth + kFirstNumberPastName and (FISH.DAT, TAX.DAT) a second number from
+/// NameWidth + kSecondNumberPastName.
+inline constexpr std::int64_t kFirstNumberPastName = 1;
+inline constexpr std::int64_t kSecondNumberPastName = 6;
+
 /// A taxon of FISH.DAT: name in the first NameWidth columns, then taxon and family numbers.
 class Fish : public Item {
 public:
   /// The taxon name: NameWidth characters from column 0, blanks included.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The taxon number, read from column NameWidth + 1.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
   /// The family number (key into TAX.DAT), read from column NameWidth + 6.
   std::int32_t FamilyNumber() const;
 };
@@ -74,18 +97,21 @@ public:
 class Bone : public Item {
 public:
   /// The element name: NameWidth characters from column 5.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The bone number, read from column 0.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
+
+  /// Where the name starts.
+  static constexpr std::int64_t kNameColumn = 5;
 };
 
 /// A family of TAX.DAT: name, family number and catching-method number.
 class Family : public Item {
 public:
   /// The family name: NameWidth characters from column 0.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The family number, read from column NameWidth + 1.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
   /// The catching-method number (key into CATCH.DAT), read from column NameWidth + 6.
   std::int32_t CatchMethodNumber() const;
 };
@@ -94,18 +120,21 @@ public:
 class CatchMethod : public Item {
 public:
   /// The method's name: NameWidth characters from column 0.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The method number, read from column NameWidth + 1.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
 };
 
 /// A stratigraphic context: one layer line nested under a space of EQUIV.DAT.
 class Layer : public Item {
 public:
   /// The context's name: NameWidth characters from column 4.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The layer number, read from column 0.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
+
+  /// Where the name starts.
+  static constexpr std::int64_t kNameColumn = 4;
 };
 
 /// A working region, from a profile text code=name,directory.
@@ -113,12 +142,13 @@ class Region : public CharCodeItem {
 public:
   /// Stores text; the code is its first 3 characters as given (tabs unexpanded), cut before a
   /// '=' among them.
-  std::int32_t Parse(const char* text) override;
+  using Item::Parse;
+  std::int32_t Parse(std::string_view text, std::int32_t nameWidth) override;
   /// The text between the first '=' and the first ','; without both, the first NameWidth
   /// characters of the line; "" when the ',' stands before the '='.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The rest of the line after the first ',' (a view into it); "" when there is none.
-  virtual const char* Directory() const;
+  const char* Directory() const;
 
   /// The longest region code.
   static constexpr std::int32_t kRegionCodeSize = 3;
@@ -129,19 +159,26 @@ class Space : public CharCodeItem {
 public:
   /// Stores line; the code offset k is the run of blanks from column 4, the code the 7
   /// characters from column 4 + k as they stand.
-  std::int32_t Parse(const char* line) override;
+  using Item::Parse;
+  std::int32_t Parse(std::string_view line, std::int32_t nameWidth) override;
   /// The space name: NameWidth characters from column 12 + k.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The space number, read from column 0.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
   /// The whole rest of the line from column 12 + k (a view into it).
-  virtual const char* FullName() const;
+  const char* FullName() const;
 
   /// The number of blanks from column 4 before the code.
   std::int32_t CodeOffset() const { return codeOffset_; }
 
+  /// Where the run of blanks before the code starts, and where the name starts (both before
+  /// the code offset k is added).
+  static constexpr std::int64_t kCodeColumn = 4;
+  static constexpr std::int64_t kNameColumn = 12;
+
 private:
   std::int32_t codeOffset_ = 0;
+
 };
 
 /// An archaeological site with its bag counter: a line of BAG.DAT.
@@ -149,11 +186,12 @@ class Bag : public CharCodeItem {
 public:
   /// Stores line; the site code is columns 7 to 10 as they stand, the bag number is read from
   /// column NameWidth + 12.
-  std::int32_t Parse(const char* line) override;
+  using Item::Parse;
+  std::int32_t Parse(std::string_view line, std::int32_t nameWidth) override;
   /// The site name: NameWidth characters from column 12.
-  std::string Name() const override;
+  std::string_view NameView() const override;
   /// The site number, read from column 0.
-  virtual std::int32_t Number() const;
+  std::int32_t Number() const;
 
   /// The next bag number to give at this site.
   std::int32_t BagNumber() const { return bagNumber_; }
@@ -168,8 +206,14 @@ public:
   /// there is left alone. Stops at line's NUL; a null line is left alone.
   void WriteBagNumber(char* line) const;
 
-  /// The width of the site code (columns 7 to 10).
+  /// The site code's first column and its width (columns 7 to 10), and the name's column.
+  static constexpr std::int64_t kCodeColumn = 7;
   static constexpr std::int32_t kSiteCodeSize = 4;
+  static constexpr std::int64_t kNameColumn = 12;
+  /// The bag number is read from NameWidth + kBagNumberPastName; its rewrite looks for the old
+  /// number's last digit within the first NameWidth + kRewriteSpanPastName characters.
+  static constexpr std::int64_t kBagNumberPastName = 12;
+  static constexpr std::int64_t kRewriteSpanPastName = 20;
   /// The highest bag number a site can give.
   static constexpr std::int32_t kLastBagNumber = 999999;
 

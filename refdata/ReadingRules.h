@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "refdata/TextUtils.h"
@@ -45,14 +49,34 @@ WalkEnd WalkLines(Source& source, ReadingRule rule, std::int32_t count, Handle&&
   return WalkEnd::CountDone;
 }
 
-/// As WalkLines, but each line is cut at its line feed, parsed into one reused Record and
-/// handed as handle(const Record&) -> Walk.
+/// Whether a line source tells the length of the line it gave last (see TextReader::LineLength).
+template <class Source, class = void>
+struct KnowsLineLength : std::false_type {};
+template <class Source>
+struct KnowsLineLength<Source, std::void_t<decltype(std::declval<const Source&>().LineLength())>>
+    : std::true_type {};
+
+/// As WalkLines, but each line is cut at its line feed, parsed with nameWidth into one reused
+/// Record and handed as handle(const Record&) -> Walk.
 template <class Record, class Source, class Handle>
-WalkEnd WalkItems(Source& source, ReadingRule rule, std::int32_t count, Handle&& handle) {
+WalkEnd WalkItems(Source& source, ReadingRule rule, std::int32_t count, std::int32_t nameWidth,
+                  Handle&& handle) {
   Record record;
   return WalkLines(source, rule, count, [&](char* line) {
-    StripLineEnd(line);
-    record.Parse(line);
+    // The line up to its first line feed or NUL, measured once (usually the line feed is its
+    // last character).
+    std::size_t size = 0;
+    if constexpr (KnowsLineLength<Source>::value) {
+      size = source.LineLength();
+    } else {
+      size = std::strlen(line);
+    }
+    if (size > 0 && line[size - 1] == '\n') {
+      --size;
+    } else if (const void* lf = std::memchr(line, '\n', size)) {
+      size = static_cast<std::size_t>(static_cast<const char*>(lf) - line);
+    }
+    record.Parse(std::string_view(line, size), nameWidth);
     return handle(std::as_const(record));
   });
 }

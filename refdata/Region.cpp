@@ -1,26 +1,24 @@
 #include <cstring>
 
 #include "refdata/Item.h"
-#include "refdata/NameWidth.h"
 
-std::int32_t Region::Parse(const char* text) {
-  const std::int32_t length = Item::Parse(text);
+std::int32_t Region::Parse(std::string_view text, std::int32_t nameWidth) {
+  const std::int32_t length = Item::Parse(text, nameWidth);
   // The code comes from the text as given, not from the stored line, whose tabs are expanded:
   // it must name the same [Regions] key.
-  const char* key = text == nullptr ? "" : text;
   std::int32_t size = 0;
-  while (size < kRegionCodeSize && key[size] != '\0' && key[size] != '=') ++size;
-  SetCode(key, size);
+  while (size < kRegionCodeSize && static_cast<std::size_t>(size) < text.size() && text[size] != '=') ++size;
+  SetCode(text.data(), size);
   return length;
 }
 
-std::string Region::Name() const {
+std::string_view Region::NameView() const {
   const char* line = Line();
   const char* equals = std::strchr(line, '=');
   const char* comma = std::strchr(line, ',');
-  if (equals == nullptr || comma == nullptr) return Extract(0, NameWidth());
+  if (equals == nullptr || comma == nullptr) return View(0, NameWidth());
   // A ',' before the '=' gives a negative count, hence the empty name.
-  return Extract(equals - line + 1, comma - equals - 1);
+  return View(equals - line + 1, comma - equals - 1);
 }
 
 const char* Region::Directory() const {

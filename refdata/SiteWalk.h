@@ -12,14 +12,15 @@
 enum class SiteLine { Stripped, AsRead };
 
 /// Walks the site lines of BAG.DAT after its header and count (see ReadRecordCount) by rule B:
-/// each line is parsed into one reused Bag and handed as handle(const Bag&, char* line) ->
+/// each line is parsed with nameWidth into one reused Bag and handed as handle(const Bag&, char* line) ->
 /// Walk, line being the reader's writable buffer in the chosen form.
 template <class Source, class Handle>
-WalkEnd WalkSites(Source& source, std::int32_t siteCount, SiteLine form, Handle&& handle) {
+WalkEnd WalkSites(Source& source, std::int32_t siteCount, std::int32_t nameWidth, SiteLine form,
+                  Handle&& handle) {
   Bag site;
   return WalkLines(source, ReadingRule::B, siteCount, [&](char* line) {
     if (form == SiteLine::Stripped) StripLineEnd(line);
-    site.Parse(line);
+    site.Parse(line, nameWidth);
     return handle(std::as_const(site), line);
   });
 }

@@ -1,16 +1,8 @@
 #include "refdata/Item.h"
-#include "refdata/NameWidth.h"
 #include "refdata/TextUtils.h"
 
-namespace {
-
-constexpr std::int64_t kCodeColumn = 4;
-constexpr std::int64_t kNameColumn = 12;
-
-}  // namespace
-
-std::int32_t Space::Parse(const char* line) {
-  const std::int32_t length = Item::Parse(line);
+std::int32_t Space::Parse(std::string_view line, std::int32_t nameWidth) {
+  const std::int32_t length = Item::Parse(line, nameWidth);
   const char* blanks = At(kCodeColumn);
   std::int32_t offset = 0;
   while (blanks[offset] == ' ') ++offset;
@@ -19,8 +11,8 @@ std::int32_t Space::Parse(const char* line) {
   return length;
 }
 
-std::string Space::Name() const {
-  return Extract(kNameColumn + codeOffset_, NameWidth());
+std::string_view Space::NameView() const {
+  return View(kNameColumn + codeOffset_, NameWidth());
 }
 
 std::int32_t Space::Number() const { return ReadNumber(At(0)); }

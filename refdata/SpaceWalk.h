@@ -11,20 +11,20 @@ enum class SpaceAction { Stop, SkipLayers, ReadLayers };
 
 /// Walks the space blocks of EQUIV.DAT after its header and count (see ReadRecordCount): rule B
 /// over spaceCount blocks, each a space line, a layer-count line M and M layer lines (rule A).
-/// Each space line is cut at its line feed, parsed and shown to onSpace(const Space&) ->
+/// Each space line is cut at its line feed, parsed with nameWidth and shown to onSpace(const Space&) ->
 /// SpaceAction; Stop ends the walk before the block's layer-count line is read. Under
 /// ReadLayers each layer line is parsed and shown to onLayer(const Layer&); under SkipLayers
 /// the layer lines are read and passed over. The counts alone give the structure: a layer
 /// count larger than the lines that belong to it takes the following space lines as layers.
 template <class Source, class OnSpace, class OnLayer>
-WalkEnd WalkSpaces(Source& source, std::int32_t spaceCount, OnSpace&& onSpace,
+WalkEnd WalkSpaces(Source& source, std::int32_t spaceCount, std::int32_t nameWidth, OnSpace&& onSpace,
                    OnLayer&& onLayer) {
   Space space;
   Layer layer;
   bool dataEnded = false;
   const WalkEnd end = WalkLines(source, ReadingRule::B, spaceCount, [&](char* line) {
     StripLineEnd(line);
-    space.Parse(line);
+    space.Parse(line, nameWidth);
     const SpaceAction action = onSpace(std::as_const(space));
     if (action == SpaceAction::Stop) return Walk::Stop;
     const char* countLine = source.ReadLine();
@@ -36,7 +36,7 @@ WalkEnd WalkSpaces(Source& source, std::int32_t spaceCount, OnSpace&& onSpace,
         WalkLines(source, ReadingRule::A, ReadNumber(countLine), [&](char* layerLine) {
           if (action == SpaceAction::ReadLayers) {
             StripLineEnd(layerLine);
-            layer.Parse(layerLine);
+            layer.Parse(layerLine, nameWidth);
             onLayer(std::as_const(layer));
           }
           return Walk::Continue;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "refdata/NameWidth.h"  // kDefaultNameWidth, the default of kNameWidthKey
+
 // The sections and keys of the settings profile BONARIX.RUV, and the defaults of its values.
 
 /// The program's own section: name width, colours, last selections.
@@ -19,10 +21,9 @@ inline constexpr const char* kLastFishKey = "LastFish";
 inline constexpr const char* kLastBoneKey = "LastBone";
 inline constexpr const char* kLastBonesKey = "LastBones";
 
-inline constexpr std::int32_t kDefaultNameWidth = 40;
 inline constexpr const char* kDefaultRegion = "PAC";
-/// Text, background and selection colour, three numbers each.
-inline constexpr const char* kDefaultBagColour = "255,255,0,0,0,127,0,0,63";
+// The default of kBagColourKey (text, background and selection colour, three numbers each) is
+// made from the default colours of settings/Settings.h.
 
 /// Bag labels printed after each save; absent or Print=0: no labels.
 inline constexpr const char* kLabelsSection = "Labels";

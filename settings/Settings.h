@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/Selection.h"
+
 /// A colour as red, green and blue bytes.
 struct RgbColour {
   std::uint8_t Red = 0;
@@ -15,6 +17,12 @@ struct RgbColour {
   bool operator!=(const RgbColour& other) const { return !(*this == other); }
 };
 
+/// The colours of the displays and boxes when the profile gives none (its "BagColour", which
+/// the program then writes from these): yellow text on dark blue, a darker blue for selection.
+inline constexpr RgbColour kDefaultTextColour{255, 255, 0};
+inline constexpr RgbColour kDefaultBackColour{0, 0, 127};
+inline constexpr RgbColour kDefaultSelColour{0, 0, 63};
+
 /// The values the profile remembers between runs, in the form in which the capture form holds
 /// them. SettingsFile fills it from the profile and writes it back.
 struct Settings {
@@ -26,18 +34,13 @@ struct Settings {
   std::string RegionLine;
 
   /// Colours of the displays and boxes (read only; the defaults until read).
-  RgbColour TextColour{255, 255, 0};
-  RgbColour BackColour{0, 0, 127};
-  RgbColour SelColour{0, 0, 63};
+  RgbColour TextColour = kDefaultTextColour;
+  RgbColour BackColour = kDefaultBackColour;
+  RgbColour SelColour = kDefaultSelColour;
 
-  /// Last site, space, context, taxon and bone (0: none); all read and written.
-  std::int32_t SiteNo = 0;
-  std::int32_t SpaceNo = 0;
-  std::int32_t LayerNo = 0;
-  std::int32_t FishNo = 0;
-  std::int32_t BoneNo = 0;
-  /// The last number of bones, as read (not written: BonesText is).
-  std::int32_t BonesCount = 0;
+  /// Last site, space, context, taxon and bone (0: none), all read and written; the last number
+  /// of bones, read only (BonesText is written).
+  Selection Last;
   /// After reading, BonesCount as decimal text, for the bones box; for writing, the bones box's
   /// text as typed (its first 79 bytes are written).
   std::string BonesText;

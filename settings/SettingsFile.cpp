@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
 #include "refdata/Item.h"
@@ -17,7 +18,20 @@ constexpr size_t kLastBonesLength = 79;
 
 using ColourNumbers = std::array<std::uint8_t, 9>;
 
-constexpr ColourNumbers kDefaultColourNumbers = {255, 255, 0, 0, 0, 127, 0, 0, 63};
+constexpr ColourNumbers kDefaultColourNumbers = {
+    kDefaultTextColour.Red, kDefaultTextColour.Green, kDefaultTextColour.Blue,
+    kDefaultBackColour.Red, kDefaultBackColour.Green, kDefaultBackColour.Blue,
+    kDefaultSelColour.Red,  kDefaultSelColour.Green,  kDefaultSelColour.Blue};
+
+// The default colours as the profile holds them: the nine numbers joined by commas.
+std::string DefaultColourText() {
+  std::string text;
+  for (const std::uint8_t number : kDefaultColourNumbers) {
+    if (!text.empty()) text += ',';
+    text += NumberText(number);
+  }
+  return text;
+}
 
 bool IsSeparator(char c) { return c == ',' || c == ' '; }
 
@@ -59,34 +73,34 @@ Settings SettingsFile::Read() const {
   settings.RegionLine = (code + "=" + store_.ReadText(kRegionsSection, code, "", room))
                             .substr(0, kRegionLineLength);
   Region region;
-  region.Parse(settings.RegionLine.c_str());
+  region.Parse(settings.RegionLine.c_str(), ReadNameWidth());
   settings.RegionCode = region.Code();
 
   const std::string colours = store_.ReadText(kFishesSection, kBagColourKey, "", kBagColourBuffer);
-  if (colours.empty()) store_.WriteText(kFishesSection, kBagColourKey, kDefaultBagColour);
+  if (colours.empty()) store_.WriteText(kFishesSection, kBagColourKey, DefaultColourText());
   const ColourNumbers numbers = colours.empty() ? kDefaultColourNumbers : ParseColourNumbers(colours);
   settings.TextColour = ColourAt(numbers, 0);
   settings.BackColour = ColourAt(numbers, 3);
   settings.SelColour = ColourAt(numbers, 6);
 
-  settings.SiteNo = store_.ReadInteger(kFishesSection, kLastSiteKey, 0);
-  settings.SpaceNo = store_.ReadInteger(kFishesSection, kLastSpaceKey, 0);
-  settings.LayerNo = store_.ReadInteger(kFishesSection, kLastLayerKey, 0);
-  settings.FishNo = store_.ReadInteger(kFishesSection, kLastFishKey, 0);
-  settings.BoneNo = store_.ReadInteger(kFishesSection, kLastBoneKey, 0);
-  settings.BonesCount = store_.ReadInteger(kFishesSection, kLastBonesKey, 0);
-  settings.BonesText = NumberText(settings.BonesCount);
+  settings.Last.SiteNo = store_.ReadInteger(kFishesSection, kLastSiteKey, 0);
+  settings.Last.SpaceNo = store_.ReadInteger(kFishesSection, kLastSpaceKey, 0);
+  settings.Last.LayerNo = store_.ReadInteger(kFishesSection, kLastLayerKey, 0);
+  settings.Last.FishNo = store_.ReadInteger(kFishesSection, kLastFishKey, 0);
+  settings.Last.BoneNo = store_.ReadInteger(kFishesSection, kLastBoneKey, 0);
+  settings.Last.BonesCount = store_.ReadInteger(kFishesSection, kLastBonesKey, 0);
+  settings.BonesText = NumberText(settings.Last.BonesCount);
   return settings;
 }
 
 bool SettingsFile::Write(const Settings& settings) const {
   const std::pair<const char*, std::string> values[] = {
       {kLastRegionKey, settings.RegionCode},
-      {kLastSiteKey, NumberText(settings.SiteNo)},
-      {kLastSpaceKey, NumberText(settings.SpaceNo)},
-      {kLastLayerKey, NumberText(settings.LayerNo)},
-      {kLastFishKey, NumberText(settings.FishNo)},
-      {kLastBoneKey, NumberText(settings.BoneNo)},
+      {kLastSiteKey, NumberText(settings.Last.SiteNo)},
+      {kLastSpaceKey, NumberText(settings.Last.SpaceNo)},
+      {kLastLayerKey, NumberText(settings.Last.LayerNo)},
+      {kLastFishKey, NumberText(settings.Last.FishNo)},
+      {kLastBoneKey, NumberText(settings.Last.BoneNo)},
       {kLastBonesKey, settings.BonesText.substr(0, kLastBonesLength)},
   };
   bool allWritten = true;

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "refdata/EntryLine.h"
 #include "tools/CsvRecord.h"
-#include "tools/EntryLine.h"
 #include "tools/FragmentMemo.h"
 #include "tools/ReferenceTables.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/EntryLine.h"
+#include "refdata/EntryLine.h"
 #include "tools/ReferenceTables.h"
 #include "tools/RegionFiles.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "refdata/EntryLine.h"
 #include "tools/ArgumentList.h"
 #include "tools/CsvRecord.h"
 #include "tools/CsvRows.h"
 #include "tools/DatabaseLoad.h"
-#include "tools/EntryLine.h"
 #include "tools/EntrySink.h"
 #include "tools/MessageText.h"
 #include "tools/NispTable.h"
@@ -252,7 +252,7 @@ std::optional<EntryLine> ReadEntry(const PhysicalLine& line, std::string& proble
     problem = "it has no line end, so the file may have been cut short";
     return std::nullopt;
   }
-  return EntryLine::Parse(line.text, &problem);
+  return ParseEntryLine(line.text, &problem);
 }
 
 // Sends one region's entries to sink; the lines that are not entries are counted into

@@ -62,7 +62,7 @@ bool ReadRegionFile(const RegionFiles& region, const char* name, std::string* er
 template <class Record, class Map, class Make>
 bool ReadCatalogue(const RegionFiles& region, const char* name, std::string* error, Map& map, Make&& make) {
   return ReadRegionFile(region, name, error, [&](TextReader& reader, std::int32_t count) {
-    WalkItems<Record>(reader, ReadingRule::A, count, [&](const Record& record) {
+    WalkItems<Record>(reader, ReadingRule::A, count, region.NameWidth(), [&](const Record& record) {
       map.emplace(record.Number(), make(record));
       return Walk::Continue;
     });
@@ -83,7 +83,6 @@ std::uint64_t ReferenceTables::PackCode(std::string_view code) {
 }
 
 std::optional<ReferenceTables> ReferenceTables::Load(const RegionFiles& region, std::string* error) {
-  SetNameWidth(region.NameWidth());
   ReferenceTables tables;
   const bool catalogues =
       ReadCatalogue<Fish>(region, "FISH.DAT", error, tables.taxa_,
@@ -98,7 +97,7 @@ std::optional<ReferenceTables> ReferenceTables::Load(const RegionFiles& region, 
   if (!catalogues) return std::nullopt;
 
   const bool sites = ReadRegionFile(region, "BAG.DAT", error, [&](TextReader& reader, std::int32_t count) {
-    WalkSites(reader, count, SiteLine::Stripped, [&](const Bag& site, char*) {
+    WalkSites(reader, count, region.NameWidth(), SiteLine::Stripped, [&](const Bag& site, char*) {
       tables.sites_.push_back(SiteName{Trimmed(site.Code()), Trimmed(site.Name()), site.Number(), site.BagNumber()});
       return Walk::Continue;
     });
@@ -109,7 +108,7 @@ std::optional<ReferenceTables> ReferenceTables::Load(const RegionFiles& region, 
   std::string blockCodeText;
   const bool spaces = ReadRegionFile(region, "EQUIV.DAT", error, [&](TextReader& reader, std::int32_t count) {
     WalkSpaces(
-        reader, count,
+        reader, count, region.NameWidth(),
         [&](const Space& space) {
           const std::string_view code = TrimView(space.Code());
           blockCode = PackCode(code);

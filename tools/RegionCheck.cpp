@@ -9,10 +9,11 @@
 #include <utility>
 
 #include "platform/files/Path.h"
+#include "refdata/EntryLine.h"
+#include "refdata/FileMessages.h"
 #include "refdata/NameWidth.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/TextUtils.h"
-#include "tools/EntryLine.h"
 #include "tools/FileShape.h"
 #include "tools/LockNote.h"
 #include "tools/MessageText.h"
@@ -24,17 +25,9 @@ namespace {
 // The order in which findings are listed; the lock and each recovery copy follow.
 enum FileIndex { kFish, kAnat, kTax, kCatch, kEquiv, kBag, kBase, kLock, kRecovery };
 
-constexpr std::int32_t kLastBagNumber = 999999;
-constexpr std::int64_t kSiteCodeColumn = 7;
-constexpr std::int64_t kSiteCodeEnd = 11;
-constexpr std::int64_t kBagNumberPastName = 12;
-constexpr std::int64_t kRewriteSpanPastName = 20;
-constexpr std::int64_t kSpaceCodeColumn = 4;
-constexpr std::int64_t kSpaceCodeEnd = 11;
-constexpr std::int64_t kBoneNameColumn = 5;
-constexpr std::int64_t kLayerNameColumn = 4;
-// The program's message when a catalogue file cannot be opened.
-constexpr const char* kCouldNotFind = "couldn't find the file";
+// The first columns after the codes, which the program never reads.
+constexpr std::int64_t kSiteCodeEnd = Bag::kCodeColumn + Bag::kSiteCodeSize;
+constexpr std::int64_t kSpaceCodeEnd = Space::kCodeColumn + Space::kCodeSize;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -123,7 +116,7 @@ struct RegionCheck::FileKind {
   const char* name;
   ReadingRule rule;
   // What a count of 0 (or, by rule A, below 0) does in the program.
-  const char* emptyEffect;
+  std::string emptyEffect;
   // The program's message when the file cannot be opened.
   const char* missingMessage;
   // What the count counts.
@@ -148,7 +141,6 @@ RegionCheck::RegionCheck(const RegionFiles& region, std::ostream& progressOut, W
       progressOut_(progressOut),
       columns_(columns),
       widthColumns_(columns == WidthColumns::Check && region.NameWidth() > 0) {
-  SetNameWidth(region.NameWidth());
 }
 
 RegionCheck::~RegionCheck() = default;
@@ -376,14 +368,15 @@ constexpr const char* kNameTooLong = "the name may be longer than NameWidth, or 
 }  // namespace
 
 void RegionCheck::CheckTaxa() {
-  static const FileKind kind{kFish, "FISH.DAT", ReadingRule::A, "the taxon list stays empty", kCouldNotFind};
+  static const FileKind kind{kFish, "FISH.DAT", ReadingRule::A, "the taxon list stays empty", kCouldNotFindFile};
   const std::int64_t width = region_.NameWidth();
   taxaRead_ = WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
     if (!widthColumns_) return;
     Fish fish;
-    fish.Parse(text);
+    fish.Parse(text, region_.NameWidth());
     CheckUnreadColumn(fish, width, kNameTooLong, line);
-    CheckNumberField(fish, width + 1, width + 6, "taxon number", "family number", line);
+    CheckNumberField(fish, width + kFirstNumberPastName, width + kSecondNumberPastName, "taxon number",
+                     "family number", line);
     if (fish.Number() <= 0) {
       Report(line, "the taxon number is " + Text(fish.Number()) +
                        ": a save with this taxon is refused with \"No fish eh?\"");
@@ -394,12 +387,12 @@ void RegionCheck::CheckTaxa() {
 }
 
 void RegionCheck::CheckBones() {
-  static const FileKind kind{kAnat, "ANAT.DAT", ReadingRule::A, "the bone list stays empty", kCouldNotFind};
+  static const FileKind kind{kAnat, "ANAT.DAT", ReadingRule::A, "the bone list stays empty", kCouldNotFindFile};
   bonesRead_ = WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
     Bone bone;
-    bone.Parse(text);
-    CheckNumberField(bone, 0, kBoneNameColumn, "bone number", "element name", line);
-    CheckNameColumn(bone, kBoneNameColumn, "element name", line);
+    bone.Parse(text, region_.NameWidth());
+    CheckNumberField(bone, 0, Bone::kNameColumn, "bone number", "element name", line);
+    CheckNameColumn(bone, Bone::kNameColumn, "element name", line);
     if (bone.Number() <= 0) {
       Report(line, "the bone number is " + Text(bone.Number()) +
                        ": a save with this bone is refused with \"Please select a nice juicy bone\"");
@@ -409,14 +402,15 @@ void RegionCheck::CheckBones() {
 }
 
 void RegionCheck::CheckFamilies() {
-  static const FileKind kind{kTax, "TAX.DAT", ReadingRule::A, "no family is ever shown", kCouldNotFind};
+  static const FileKind kind{kTax, "TAX.DAT", ReadingRule::A, "no family is ever shown", kCouldNotFindFile};
   const std::int64_t width = region_.NameWidth();
   familiesRead_ = WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
     if (!widthColumns_) return;
     Family family;
-    family.Parse(text);
+    family.Parse(text, region_.NameWidth());
     CheckUnreadColumn(family, width, kNameTooLong, line);
-    CheckNumberField(family, width + 1, width + 6, "family number", "catching-method number", line);
+    CheckNumberField(family, width + kFirstNumberPastName, width + kSecondNumberPastName, "family number",
+                     "catching-method number", line);
     CheckDuplicate(familyNumbers_, family.Number(), "family number", line);
     families_.push_back({line, family.Number(), family.CatchMethodNumber()});
   });
@@ -424,12 +418,12 @@ void RegionCheck::CheckFamilies() {
 
 void RegionCheck::CheckMethods() {
   static const FileKind kind{kCatch, "CATCH.DAT", ReadingRule::A, "no catching method is ever shown",
-                             kCouldNotFind};
+                             kCouldNotFindFile};
   const std::int64_t width = region_.NameWidth();
   methodsRead_ = WalkRecords(kind, [&](const char* text, const std::string&, std::int64_t line) {
     if (!widthColumns_) return;
     CatchMethod method;
-    method.Parse(text);
+    method.Parse(text, region_.NameWidth());
     CheckUnreadColumn(method, width, kNameTooLong, line);
     CheckDuplicate(methodNumbers_, method.Number(), "catching-method number", line);
   });
@@ -437,7 +431,7 @@ void RegionCheck::CheckMethods() {
 
 void RegionCheck::CheckSpace(const Space& space, std::int64_t line) {
   const std::int64_t offset = space.CodeOffset();
-  CheckNumberField(space, 0, kSpaceCodeColumn, "space number", "space code", line);
+  CheckNumberField(space, 0, Space::kCodeColumn, "space number", "space code", line);
   CheckUnreadColumn(space, kSpaceCodeEnd + offset, "the space code may be longer than 7 characters", line);
   CheckDuplicate(spaceNumbers_, space.Number(), "space number", line);
   spaces_.push_back({line, space.Code()});
@@ -445,8 +439,8 @@ void RegionCheck::CheckSpace(const Space& space, std::int64_t line) {
 }
 
 void RegionCheck::CheckLayer(const Layer& layer, const std::string& spaceCode, std::int64_t line) {
-  CheckNumberField(layer, 0, kLayerNameColumn, "layer number", "context name", line);
-  CheckNameColumn(layer, kLayerNameColumn, "context name", line);
+  CheckNumberField(layer, 0, Layer::kNameColumn, "layer number", "context name", line);
+  CheckNameColumn(layer, Layer::kNameColumn, "context name", line);
   layersOfCode_[CodeOf(spaceCode)].insert(layer.Number());
   if (layer.Number() <= 0) {
     Report(line, "the layer number is " + Text(layer.Number()) +
@@ -468,8 +462,8 @@ void RegionCheck::CheckLayer(const Layer& layer, const std::string& spaceCode, s
 // checked after the blocks went out of step.
 void RegionCheck::CheckSpaces() {
   static const FileKind kind{kEquiv, "EQUIV.DAT", ReadingRule::B,
-                             "the program stops with \"Space data file bad format or empty\"",
-                             "unable to find space file", "space block"};
+                             "the program stops with \"" + std::string(kSpaceFileBadFormat) + "\"",
+                             kUnableToFindSpaceFile, "space block"};
   std::unique_ptr<OpenFile> file = Open(kind);
   if (!file) return;
   NumberedReader& reader = file->reader;
@@ -491,11 +485,11 @@ void RegionCheck::CheckSpaces() {
   const auto commit = [&] {
     if (!pending || outOfStep) return;
     Space space;
-    space.Parse(pending->space.c_str());
+    space.Parse(pending->space.c_str(), region_.NameWidth());
     CheckSpace(space, pending->spaceLine);
     for (const auto& [text, line] : pending->layers) {
       Layer layer;
-      layer.Parse(text.c_str());
+      layer.Parse(text.c_str(), region_.NameWidth());
       CheckLayer(layer, space.Code(), line);
     }
     pending.reset();
@@ -553,7 +547,7 @@ void RegionCheck::CheckSpaces() {
 }
 
 void RegionCheck::CheckSite(const Bag& site, const std::string& asRead, std::int64_t line) {
-  CheckNumberField(site, 0, kSiteCodeColumn, "site number", "site code", line);
+  CheckNumberField(site, 0, Bag::kCodeColumn, "site number", "site code", line);
   CheckUnreadColumn(site, kSiteCodeEnd, "the site code may be longer than 4 characters", line);
   if (site.Number() == 0) {
     Report(line, "the site number is 0: a save at this site is refused with \"No site selected\"");
@@ -571,7 +565,7 @@ void RegionCheck::CheckSite(const Bag& site, const std::string& asRead, std::int
 void RegionCheck::CheckBagNumber(const Bag& site, const std::string& asRead, std::int64_t line) {
   if (site.BagNumber() == 0) {
     Report(line, "the bag number is 0: a save at this site is refused with \"Bag number = 0!\"");
-  } else if (site.BagNumber() >= kLastBagNumber) {
+  } else if (site.BagNumber() >= Bag::kLastBagNumber) {
     Report(line, "the bag number is " + Text(site.BagNumber()) +
                      ": the next save at this site ends the program with \"too many bags!\"");
   }
@@ -584,10 +578,10 @@ void RegionCheck::CheckBagNumber(const Bag& site, const std::string& asRead, std
 // as they stand in the file. Done here on a copy, it shows whether the line then reads right.
 void RegionCheck::CheckBagRewrite(const Bag& site, const std::string& asRead, std::int64_t line) {
   const std::int64_t width = region_.NameWidth();
-  const std::int64_t lastColumn = width + kRewriteSpanPastName - 1;
-  const NumberSpan span = SpanAt(site, width + kBagNumberPastName);
+  const std::int64_t lastColumn = width + Bag::kRewriteSpanPastName - 1;
+  const NumberSpan span = SpanAt(site, width + Bag::kBagNumberPastName);
   const bool beyond = span.first >= 0 && span.end - 1 > lastColumn;
-  if (!beyond && (site.BagNumber() <= 0 || site.BagNumber() >= kLastBagNumber)) return;
+  if (!beyond && (site.BagNumber() <= 0 || site.BagNumber() >= Bag::kLastBagNumber)) return;
 
   Bag advanced = site;
   advanced.NextBagNumber();
@@ -596,7 +590,7 @@ void RegionCheck::CheckBagRewrite(const Bag& site, const std::string& asRead, st
   rewritten.resize(std::strlen(rewritten.c_str()));
   StripLineEnd(rewritten.data());
   Bag after;
-  after.Parse(rewritten.c_str());
+  after.Parse(rewritten.c_str(), region_.NameWidth());
 
   std::vector<std::string> changes;
   if (after.BagNumber() != advanced.BagNumber()) changes.push_back("bag number " + Text(after.BagNumber()));
@@ -626,11 +620,11 @@ void RegionCheck::CheckBagRewrite(const Bag& site, const std::string& asRead, st
 
 void RegionCheck::CheckSites() {
   static const FileKind kind{kBag, "BAG.DAT", ReadingRule::B,
-                             "the program stops with \"Bag data file bad format or empty\"",
-                             "unable to find bag file"};
+                             "the program stops with \"" + std::string(kBagFileBadFormat) + "\"",
+                             kUnableToFindBagFile};
   sitesRead_ = WalkRecords(kind, [&](const char* text, const std::string& asRead, std::int64_t line) {
     Bag site;
-    site.Parse(text);
+    site.Parse(text, region_.NameWidth());
     CheckSite(site, asRead, line);
   });
 }
@@ -711,7 +705,7 @@ void RegionCheck::CheckEntries(EntryTally& tally) {
       if (listed(EntryTally::kBlank, line.number)) Report(line.number, "a blank line among the entries");
       continue;
     }
-    const std::optional<EntryLine> entry = whole ? EntryLine::Parse(line.text, &problem) : std::nullopt;
+    const std::optional<EntryLine> entry = whole ? ParseEntryLine(line.text, &problem) : std::nullopt;
     if (!entry) {
       if (!whole) problem = "it is far longer than an entry";
       if (listed(EntryTally::kNotEntry, line.number)) Report(line.number, "the line is not an entry: " + problem);
@@ -876,7 +870,7 @@ void RegionCheck::CheckRecoveryCopies() {
         --found->second;
         continue;
       }
-      if (!EntryLine::Parse(line.text, nullptr)) continue;
+      if (!ParseEntryLine(line.text, nullptr)) continue;
       if (beyond++ == 0) firstBeyond = line.number;
     }
     if (beyond == 0) {

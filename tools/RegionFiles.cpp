@@ -13,10 +13,10 @@
 #include "platform/files/Path.h"
 #include "platform/profile/ProfileStore.h"
 #include "refdata/Item.h"
+#include "settings/ProfileKeys.h"
 
 namespace {
 
-constexpr std::int32_t kDefaultNameWidth = 40;
 // The program joins code, '=' and value into a buffer of 1000 characters.
 constexpr std::int32_t kJoinedSize = 1000;
 constexpr std::int32_t kKeyListSize = 64 * 1024;
@@ -151,7 +151,7 @@ RegionLookup FromProfile(const ArgumentList& arguments) {
   const ProfileStore profile(profilePath);
   const std::string& key = arguments.operands[0];
   std::string storedKey;
-  for (const std::string& name : SplitKeyList(profile.ListKeys("Regions", kKeyListSize))) {
+  for (const std::string& name : SplitKeyList(profile.ListKeys(kRegionsSection, kKeyListSize))) {
     if (EqualIgnoringCase(name, key)) {
       storedKey = name;
       break;
@@ -162,20 +162,20 @@ RegionLookup FromProfile(const ArgumentList& arguments) {
     return lookup;
   }
   const auto capacity = static_cast<std::int32_t>(kJoinedSize - static_cast<std::int32_t>(storedKey.size()) - 1);
-  const std::string joined = storedKey + "=" + profile.ReadText("Regions", storedKey, "", capacity);
+  const std::string joined = storedKey + "=" + profile.ReadText(kRegionsSection, storedKey, "", capacity);
+  const std::int32_t nameWidth = profile.ReadInteger(kFishesSection, kNameWidthKey, kDefaultNameWidth);
   Region region;
-  region.Parse(joined.c_str());
+  region.Parse(joined.c_str(), nameWidth);
   if (std::string_view(region.Code()) != storedKey) {
     lookup.notes.push_back("the region key \"" + storedKey + "\" is longer than 3 characters: the program uses the code \"" +
                            region.Code() + "\"");
   }
   std::string directory = region.Directory();
   if (directory.empty() || !IsSeparator(directory.front())) directory = ProfileDirectory(profilePath) + directory;
-  const std::int32_t nameWidth = profile.ReadInteger("Fishes", "NameWidth", kDefaultNameWidth);
-  const std::string widthText = profile.ReadText("Fishes", "NameWidth", "", kJoinedSize);
+  const std::string widthText = profile.ReadText(kFishesSection, kNameWidthKey, "", kJoinedSize);
   if (!widthText.empty() && !IsWholeNumber(widthText)) {
     lookup.nameWidthFault = RegionLookup::ProfileFault{
-        ProfileKeyLine(profilePath, "Fishes", "NameWidth"),
+        ProfileKeyLine(profilePath, kFishesSection, kNameWidthKey),
         "NameWidth is \"" + widthText + "\", not a whole number: the program reads it as " + std::to_string(nameWidth) +
             ", so every name and every column after a name is taken from the wrong place (those columns are not "
             "checked)"};
@@ -223,7 +223,7 @@ std::vector<RegionLookup> LocateAllRegions(const ArgumentList& arguments) {
   const std::string& profilePath = arguments.options.at("profile");
   if (!FileExists(profilePath)) return fail("cannot find the profile " + profilePath);
   std::vector<std::string> keys;
-  for (const std::string& key : SplitKeyList(ProfileStore(profilePath).ListKeys("Regions", kKeyListSize))) {
+  for (const std::string& key : SplitKeyList(ProfileStore(profilePath).ListKeys(kRegionsSection, kKeyListSize))) {
     bool seen = false;
     for (const std::string& earlier : keys) seen = seen || EqualIgnoringCase(earlier, key);
     if (!seen) keys.push_back(key);

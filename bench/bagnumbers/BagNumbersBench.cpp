@@ -26,6 +26,7 @@
 #include "capture/UsedBagNumbers.h"
 #include "platform/files/ExecutablePath.h"
 #include "platform/ui/UiScript.h"
+#include "refdata/EntryLine.h"
 #include "resources/Resources.h"
 
 namespace {
@@ -78,10 +79,10 @@ public:
       const int space = i / kSites % kSpacesPerSite;
       const long bag = i / kSites + 1;
       highest[site] = bag;
-      char line[80];
-      std::snprintf(line, sizeof line, "%s%c   %5d %5d %5d %5d %5d %5ld\r\n", SiteCode(site).c_str(),
-                    'A' + space, site * 10 + space, 1, 1, 2, 1, bag);
-      entries += line;
+      // Padded to seven, as the form writes a space code of EQUIV.DAT.
+      const std::string code = SiteCode(site) + static_cast<char>('A' + space) + "  ";
+      entries += FormatEntryLine(
+          EntryLine{code, site * 10 + space, 1, 1, 2, 1, static_cast<std::int32_t>(bag)});
     }
     Write(prefix + "BASE.DAT", entries);
     base_ = prefix + "BASE.DAT";
@@ -163,7 +164,7 @@ void BM_IndexOfAMillionEntries(benchmark::State& state) {
     const auto t0 = Clock::now();
     if (RawRead(Region().Base()) < 0) Fail("BASE.DAT is missing");
     const auto t1 = Clock::now();
-    std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(bag);
+    std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(bag, kDefaultNameWidth);
     if (!used || !used->NoteDatabase(Region().Base())) Fail("the index could not be read");
     benchmark::DoNotOptimize(used->Highest("S001"));
     const auto t2 = Clock::now();

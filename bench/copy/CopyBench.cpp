@@ -10,9 +10,10 @@
 #include "bench/support/BaselineCounters.h"
 #include "bench/support/BenchDirectory.h"
 #include "bench/support/BenchFiles.h"
+#include "capture/AppendEntryLine.h"
 #include "capture/BagFileUpdate.h"
 #include "capture/CopyToEndOfData.h"
-#include "capture/EntryLine.h"
+#include "refdata/EntryLine.h"
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
 
@@ -46,10 +47,8 @@ private:
   void WriteBase() {
     std::string block;
     for (int i = 0; block.size() < (1 << 20); ++i) {
-      char line[64];
-      std::snprintf(line, sizeof line, "WN12A  %6d %5d %5d %5d %5d %5d\r\n", i % 9000, i % 40,
-                    i % 700, i % 9 + 1, i % 3000, i % 99999 + 1);
-      block += line;
+      block += FormatEntryLine(EntryLine{"WN12A  ", i % 9000, i % 40, i % 700, i % 9 + 1, i % 3000,
+                                         i % 99999 + 1});
     }
     std::FILE* out = std::fopen(Path("BASE.DAT").c_str(), "wb");
     if (out == nullptr) std::abort();
@@ -111,19 +110,18 @@ BENCHMARK(BM_CopyToEndOfDataOverCp)->Unit(benchmark::kMillisecond)->UseRealTime(
 // One save as the form makes it: append the entry line, then open the bag copy, advance the
 // site (the last in the file) and rewrite its line, checked.
 void BM_SaveOnLastOfManySites(benchmark::State& state) {
-  SetNameWidth(40);
   const Data& data = Files();
   const std::string base = data.Path("delme.dat");
   const std::string bag = data.Path("delme.bag");
   Bag site;
-  site.Parse(data.LastSiteLine().c_str());
-  Entry entry;
+  site.Parse(data.LastSiteLine().c_str(), kDefaultNameWidth);
+  EntryLine entry;
   entry.spaceCode = "WN12A";
-  entry.spaceNo = 3;
-  entry.layerNo = 12;
-  entry.boneNo = 45;
+  entry.spaceNumber = 3;
+  entry.layerNumber = 12;
+  entry.boneNumber = 45;
   entry.bonesCount = 2;
-  entry.fishNo = 301;
+  entry.taxonNumber = 301;
   Clock::duration raw{}, save{};
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -132,7 +130,7 @@ void BM_SaveOnLastOfManySites(benchmark::State& state) {
     entry.bagNumber = site.BagNumber();
     if (!AppendEntryLine(base, FormatEntryLine(entry))) std::abort();
     BagFileUpdate update;
-    if (!update.Open(bag)) std::abort();
+    if (!update.Open(bag, kDefaultNameWidth)) std::abort();
     if (update.Prepare(site.Number(), site.Code(), site.BagNumber() + 1) !=
         BagFileUpdate::Result::Done)
       std::abort();

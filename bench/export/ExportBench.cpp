@@ -17,6 +17,7 @@
 #include "bench/support/BaselineCounters.h"
 #include "bench/support/BenchDirectory.h"
 #include "bench/support/BenchFiles.h"
+#include "refdata/EntryLine.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -76,9 +77,16 @@ public:
       const long run = std::min<long>(static_cast<long>(random() % 40) + 1, entries - i);
       for (long k = 0; k < run; ++k, ++i) {
         long& bag = nextBag[space % kSites];
-        std::fprintf(out, "%.7s %5d %5d %5d %5d %5d %5ld\r\n", SpaceCode(space).c_str(), space + 1, layer,
-                     static_cast<int>(random() % kBones) + 1, static_cast<int>(random() % 12) + 1,
-                     static_cast<int>(random() % kTaxa) + 1, std::max(1L, bag++));
+        const std::string code = SpaceCode(space);
+        EntryLine entry;
+        entry.spaceCode = code;
+        entry.spaceNumber = space + 1;
+        entry.layerNumber = layer;
+        entry.boneNumber = static_cast<int>(random() % kBones) + 1;
+        entry.bonesCount = static_cast<int>(random() % 12) + 1;
+        entry.taxonNumber = static_cast<int>(random() % kTaxa) + 1;
+        entry.bagNumber = static_cast<std::int32_t>(std::max(1L, bag++));
+        std::fputs(FormatEntryLine(entry).c_str(), out);
       }
     }
     if (std::fclose(out) != 0) std::abort();

@@ -15,10 +15,11 @@
 #include "bench/support/BaselineCounters.h"
 #include "bench/support/BenchDirectory.h"
 #include "bench/support/BenchFiles.h"
+#include "capture/AppendEntryLine.h"
 #include "capture/BagFileUpdate.h"
-#include "capture/EntryLine.h"
 #include "labels/BagLabel.h"
 #include "labels/LabelPrinter.h"
+#include "refdata/EntryLine.h"
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
 
@@ -44,7 +45,6 @@ LabelNames Names() {
 }
 
 void BM_LabelAfterSave(benchmark::State& state) {
-  SetNameWidth(40);
   BenchDirectory dir("bonarix-labels-bench");
   if (!dir.Made()) Fail("no temporary directory");
   const std::string base = dir.File("delme.dat");
@@ -54,14 +54,14 @@ void BM_LabelAfterSave(benchmark::State& state) {
     Fail("cannot write the working copies");
   }
   Bag site;
-  site.Parse(kSiteLine);
-  Entry entry;
+  site.Parse(kSiteLine, kDefaultNameWidth);
+  EntryLine entry;
   entry.spaceCode = "OTPT-01";
-  entry.spaceNo = 1;
-  entry.layerNo = 1;
-  entry.boneNo = 10;
+  entry.spaceNumber = 1;
+  entry.layerNumber = 1;
+  entry.boneNumber = 10;
   entry.bonesCount = 3;
-  entry.fishNo = 302;
+  entry.taxonNumber = 302;
   LabelSettings settings;
   settings.Print = true;
   settings.Printer = "pdf:" + dir.Path();
@@ -74,7 +74,7 @@ void BM_LabelAfterSave(benchmark::State& state) {
     const std::string line = FormatEntryLine(entry);
     if (!AppendEntryLine(base, line)) Fail("the entry was not appended");
     BagFileUpdate update;
-    if (!update.Open(bag)) Fail("the bag copy did not open");
+    if (!update.Open(bag, kDefaultNameWidth)) Fail("the bag copy did not open");
     site.NextBagNumber();
     if (update.Prepare(site.Number(), site.Code(), site.BagNumber()) != BagFileUpdate::Result::Done ||
         update.Write() != BagFileUpdate::Result::Done) {

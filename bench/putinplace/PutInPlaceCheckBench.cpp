@@ -66,7 +66,6 @@ const Data& Files() {
 using Clock = BenchClock;
 
 void BM_PutInPlaceCheckOverRawRead(benchmark::State& state) {
-  SetNameWidth(40);
   const Data& data = Files();
   Clock::duration raw{}, check{};
   for (auto _ : state) {
@@ -74,7 +73,7 @@ void BM_PutInPlaceCheckOverRawRead(benchmark::State& state) {
     if (RawRead(data.Path("BASE.DAT")) < 0) std::abort();
     const auto t1 = Clock::now();
     if (DatabaseCopyExtends(data.Path("delme.dat"), data.Path("BASE.DAT")) != CopyMatch::Matches ||
-        BagCopyOnlyAdvances(data.Path("delme.bag"), data.Path("BAG.DAT")) != CopyMatch::Matches)
+        BagCopyOnlyAdvances(data.Path("delme.bag"), data.Path("BAG.DAT"), kDefaultNameWidth) != CopyMatch::Matches)
       std::abort();
     const auto t2 = Clock::now();
     raw += t1 - t0;

@@ -50,8 +50,8 @@ long ParsedRead(const std::string& path) {
   TextReader reader(path);
   if (!reader.IsOpen()) std::abort();
   long sum = 0;
-  WalkItems<Fish>(reader, ReadingRule::A, ReadRecordCount(reader), [&](const Fish& fish) {
-    sum += static_cast<long>(fish.Name().size()) + fish.Number() + fish.FamilyNumber();
+  WalkItems<Fish>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth, [&](const Fish& fish) {
+    sum += static_cast<long>(fish.NameView().size()) + fish.Number() + fish.FamilyNumber();
     return Walk::Continue;
   });
   return sum;

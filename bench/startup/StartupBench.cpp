@@ -19,6 +19,7 @@
 #include "bench/support/BenchFiles.h"
 #include "capture/TDlgClient.h"
 #include "platform/files/ExecutablePath.h"
+#include "refdata/EntryLine.h"
 #include "resources/Resources.h"
 
 namespace {
@@ -90,7 +91,7 @@ public:
 
     std::string entries;
     for (int i = 1; i <= kEntries; ++i)
-      entries += Printed("X000001 %5d %5d %5d     1   301  1234\r\n", 1, i % 20 + 1, i % 2000 + 1);
+      entries += FormatEntryLine(EntryLine{"X000001", 1, i % 20 + 1, i % 2000 + 1, 1, 301, 1234});
     Write(prefix + "BASE.DAT", entries);
 
     Write(root_ + "/BONARIX.RUV",
@@ -173,8 +174,9 @@ void BM_ShowTaxonDetails(benchmark::State& state) {
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(RawRead(Region().DetailFiles()));
     const auto t1 = Clock::now();
-    ready->FishNo = taxon;
-    if (!ready->ShowTaxonDetails()) Fail("taxon details failed");
+    // As the user chooses it: taxon i is the list's line i - 1.
+    ready->SelectLine(TDlgClient::IdFishCombo, taxon - 1);
+    if (ready->FamilyText.GetText().empty()) Fail("taxon details failed");
     const auto t2 = Clock::now();
     raw += t1 - t0;
     form += t2 - t1;

@@ -142,7 +142,7 @@ private:
 
 void RecordABag(Tour& tour) {
   TDlgClient& form = tour.GetForm();
-  tour.Expect(form.CurSite.Code() == std::string("OTPT") && form.BonesEdit.GetText() == "1",
+  tour.Expect(form.Workflow().CurSite().Code() == std::string("OTPT") && form.BonesEdit.GetText() == "1",
               "the sample's remembered site OTPT and one bone");
   tour.PictureOfForm("form-ready.png");
 
@@ -153,9 +153,9 @@ void RecordABag(Tour& tour) {
   tour.Expect(form.BonesEdit.GetText() == "3", "3 in the bones box");
   tour.PictureOfForm("form-filled.png");
 
-  const std::int32_t bag = form.CurSite.BagNumber();
+  const std::int32_t bag = form.Workflow().CurSite().BagNumber();
   tour.PressForBox(TDlgClient::IdSaveEntry, "Lable bag now", QMessageBox::Ok, "box-confirm.png");
-  tour.Expect(form.EntrySaved && form.CurSite.BagNumber() == bag + 1, "the entry saved");
+  tour.Expect(form.Workflow().EntrySaved() && form.Workflow().CurSite().BagNumber() == bag + 1, "the entry saved");
   tour.PictureOfForm("form-saved.png");
 
   form.BonesEdit.SetText("");
@@ -170,7 +170,7 @@ void ChangeSiteAndSpace(Tour& tour) {
         .HandleDialog(Tour::PickLine(tour, "Current space", 0, "chooser-space.png"));
     tour.GetForm().PressButton(TDlgClient::IdChangeSite);
   }
-  tour.Expect(tour.GetForm().CurSpace.Code() == std::string("OTPT-01"), "space OTPT-01");
+  tour.Expect(tour.GetForm().Workflow().CurSpace().Code() == std::string("OTPT-01"), "space OTPT-01");
 }
 
 void ChangeRegion(Tour& tour) {
@@ -182,7 +182,7 @@ void ChangeRegion(Tour& tour) {
         .HandleDialog(Tour::PickLine(tour, "Current space", 0, nullptr));
     tour.GetForm().PressButton(TDlgClient::IdChangeRegion);
   }
-  tour.Expect(tour.GetForm().CurRegion.Code() == std::string("ATL"), "region ATL");
+  tour.Expect(tour.GetForm().Workflow().CurRegion().Code() == std::string("ATL"), "region ATL");
 }
 
 void SaveAndExit(Tour& tour) {
@@ -191,7 +191,7 @@ void SaveAndExit(Tour& tour) {
   form.SelectLine(TDlgClient::IdBoneCombo, 0);
   form.SelectLine(TDlgClient::IdFishCombo, 0);
   tour.PressForBox(TDlgClient::IdSaveEntry, "Lable bag now", QMessageBox::Ok, nullptr);
-  tour.Expect(form.EntrySaved, "an entry saved in region ATL");
+  tour.Expect(form.Workflow().EntrySaved(), "an entry saved in region ATL");
   tour.PressForBox(TDlgClient::IdExit, "Save changes?", QMessageBox::Yes, "box-save-changes.png");
   Settle();
   tour.Expect(!tour.GetFrame().IsWindow(), "the program ended after Exit and Yes");

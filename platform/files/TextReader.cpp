@@ -21,15 +21,17 @@ constexpr size_t kMaxLine = TextReader::kLineSize - 1;
 constexpr char kCtrlZ = 26;
 
 // Copies bytes from src to dst up to the first line feed, carriage return or Ctrl-Z among the
-// first n, and returns that stop (not copied), or nullptr after copying all n. Scanning and
-// copying in one pass, 16 bytes a step on x86-64, keeps reading near the speed of a raw read.
-const char* CopyToStop(char* dst, const char* src, size_t n) {
+// first n, and returns that stop (not copied), or nullptr after copying all n; nul becomes true
+// when a NUL byte was among those copied. Scanning and copying in one pass, 16 bytes a step on
+// x86-64, keeps reading near the speed of a raw read.
+const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
   const char* p = src;
   const char* end = src + n;
 #ifdef __SSE2__
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+  const __m128i zero = _mm_setzero_si128();
   const auto stops = [&](__m128i chunk) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)),
@@ -38,15 +40,20 @@ const char* CopyToStop(char* dst, const char* src, size_t n) {
   for (; end - p >= 16; p += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (p - src)), chunk);
+    const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero)));
     if (const unsigned mask = stops(chunk)) {
-      return p + __builtin_ctz(mask);
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
+      nul |= (nuls & ((1u << at) - 1)) != 0;
+      return p + at;
     }
+    nul |= nuls != 0;
   }
 #endif
   for (; p < end; ++p) {
     if (*p == '\n' || *p == '\r' || *p == kCtrlZ) {
       return p;
     }
+    nul |= *p == '\0';
     dst[p - src] = *p;
   }
   return nullptr;
@@ -85,7 +92,8 @@ TextReader::TextReader(TextReader&& other) noexcept
       block_(std::move(other.block_)),
       blockSize_(std::exchange(other.blockSize_, 0)),
       blockLen_(std::exchange(other.blockLen_, 0)),
-      blockPos_(std::exchange(other.blockPos_, 0)) {
+      blockPos_(std::exchange(other.blockPos_, 0)),
+      lineLength_(std::exchange(other.lineLength_, 0)) {
   std::memcpy(line_, other.line_, sizeof line_);
 }
 
@@ -99,6 +107,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     blockSize_ = std::exchange(other.blockSize_, 0);
     blockLen_ = std::exchange(other.blockLen_, 0);
     blockPos_ = std::exchange(other.blockPos_, 0);
+    lineLength_ = std::exchange(other.lineLength_, 0);
     std::memcpy(line_, other.line_, sizeof line_);
   }
   return *this;
@@ -139,6 +148,7 @@ char* TextReader::ReadLine() {
     return nullptr;
   }
   size_t stored = 0;
+  bool nul = false;
   while (stored < kMaxLine) {
     if (blockPos_ == blockLen_ && !Refill()) {
       ended_ = true;
@@ -148,7 +158,7 @@ char* TextReader::ReadLine() {
     const size_t span = std::min(blockLen_ - blockPos_, kMaxLine - stored);
     // The copy may write bytes past the stop, but never past line_ + stored + span, and the
     // bytes past the stop are overwritten or cut off by the terminating NUL.
-    const char* stop = CopyToStop(line_ + stored, src, span);
+    const char* stop = CopyToStop(line_ + stored, src, span, nul);
     if (stop == nullptr) {
       stored += span;
       blockPos_ += span;
@@ -179,5 +189,6 @@ char* TextReader::ReadLine() {
     return nullptr;
   }
   line_[stored] = '\0';
+  lineLength_ = nul ? std::strlen(line_) : stored;
   return line_;
 }

@@ -28,6 +28,9 @@ public:
   /// The next line, NUL-terminated, in the reader's own buffer (valid until the next call, and
   /// writable: callers cut it in place); nullptr when the data has ended.
   char* ReadLine();
+  /// The characters of the line ReadLine last gave before its first NUL (its line feed
+  /// included when it has one), as strlen would count them; known without a second scan.
+  size_t LineLength() const { return lineLength_; }
 
   /// Size of the line buffer: 999 characters and the terminating NUL.
   static constexpr size_t kLineSize = 1000;
@@ -44,5 +47,6 @@ private:
   size_t blockSize_ = 0;  // capacity of block_
   size_t blockLen_ = 0;   // bytes held
   size_t blockPos_ = 0;   // next byte to take
+  size_t lineLength_ = 0;
   char line_[kLineSize] = {};
 };

@@ -11,10 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/files/FileFaults.h"
-#include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
 #include "platform/files/RawFile.h"
+#include "platform/files/ReplaceWhole.h"
 #include "platform/profile/ProfileText.h"
 
 namespace {
@@ -64,20 +63,6 @@ int32_t DecimalValue(std::string_view text) {
   return static_cast<int32_t>(negative ? -value : value);
 }
 
-// The file layer renames only without replacing; the profile must be replaced in one step, so
-// this rename is made here, and offered to the fault seam like the layer's own operations.
-bool RenameOver(const std::string& from, const std::string& to) {
-  if (FileFaults::Inject(FileOp::Rename)) return false;
-  return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool WriteNewFile(const std::string& path, const std::string& bytes) {
-  RawFile file = RawFile::Open(path, RawFile::Mode::CreateTruncate);
-  if (!file.IsOpen()) return false;
-  const bool written = file.WriteAll(bytes.data(), bytes.size()) && file.Sync();
-  return file.Close() && written;
-}
-
 // The file that the replacing rename must replace. A profile that is a symbolic link (a lab may
 // keep it elsewhere and link it beside the program) is followed to the file it leads to, so
 // that the link stays; a link to a missing file leads to where that file is to be made. A
@@ -99,25 +84,9 @@ std::optional<std::string> LinkTarget(std::string path) {
   return std::nullopt;
 }
 
-bool ReplaceFile(const std::string& profile, const std::string& bytes, FileState before) {
+bool ReplaceFile(const std::string& profile, const std::string& bytes) {
   const std::optional<std::string> linked = LinkTarget(profile);
-  if (!linked) return false;
-  const std::string& target = *linked;
-  // Named after the process, so that two running programs never write into one temporary file.
-  const std::string temp = ResolvePath(target + "." + std::to_string(::getpid()) + ".tmp");
-  bool ok = WriteNewFile(temp, bytes);
-  struct stat old {};
-  if (ok && before == FileState::Read && ::stat(target.c_str(), &old) == 0) {
-    ::chmod(temp.c_str(), old.st_mode & 07777);
-  }
-  ok = ok && RenameOver(temp, target);
-  if (!ok) {
-    const int kept = errno;
-    Unlink(temp);
-    errno = kept;
-    return false;
-  }
-  return SyncDirectory(target);
+  return linked && ReplaceWhole(*linked, bytes);
 }
 
 }  // namespace
@@ -156,5 +125,5 @@ bool ProfileStore::WriteText(std::string_view section, std::string_view key,
   if (!text.SetValue(section, key, value)) return false;
   if (old.state == FileState::Read && text.Bytes() == old.bytes) return true;
   if (old.state == FileState::Read && ::access(target.c_str(), W_OK) != 0) return false;
-  return ReplaceFile(target, text.Bytes(), old.state);
+  return ReplaceFile(target, text.Bytes());
 }

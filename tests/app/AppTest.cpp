@@ -9,7 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TDecoratedFrame.h"
 #include "platform/ui/UiScript.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 
@@ -59,18 +59,19 @@ TEST_F(AppTest, FrameIsFixedToTheFormAndExitEndsTheProgram) {
 
 TEST_F(AppTest, ClosingTheFrameAsksTheFormFirst) {
   bool stayedOpen = false;
-  script.AnswerBox(MbResult::Cancel).AnswerBox(MbResult::No);
+  script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Cancel).AnswerBox(MbResult::No);
   script.WhenRunning([&] {
-    FormOf(app)->EntrySaved = true;
+    FormOf(app)->PressButton(TDlgClient::IdSaveEntry);
     app.GetMainWindow()->CloseWindow(0);
     stayedOpen = app.GetMainWindow()->IsWindow() && FormOf(app)->IsWindow();
     app.GetMainWindow()->CloseWindow(0);
   });
   app.Run();
   EXPECT_TRUE(stayedOpen) << "Cancel in the question closed the program";
-  ASSERT_EQ(script.Boxes().size(), 2u);
-  for (const UiScript::Event& box : script.Boxes())
-    EXPECT_EQ(box.Text, "Save changes to the data base?");
+  ASSERT_EQ(script.Boxes().size(), 3u);
+  EXPECT_EQ(script.Boxes()[0].Caption, "Lable bag now");
+  for (size_t i = 1; i < 3; ++i)
+    EXPECT_EQ(script.Boxes()[i].Text, "Save changes to the data base?");
   EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.dat"))) << "No keeps no copies";
   EXPECT_TRUE(app.GetMainWindow() == nullptr || !app.GetMainWindow()->IsWindow());
 }

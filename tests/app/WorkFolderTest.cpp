@@ -16,7 +16,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TDecoratedFrame.h"
 #include "platform/ui/UiScript.h"
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 

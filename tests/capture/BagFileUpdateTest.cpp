@@ -4,7 +4,7 @@
 #include "platform/files/FileOps.h"
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +31,13 @@ std::string SiteLine(int number, const std::string& code, const std::string& nam
 // The form's current site: the site's line as the text-mode readers hand it over.
 Bag Site(const std::string& line) {
   Bag site;
-  site.Parse(line.c_str());
+  site.Parse(line.c_str(), kDefaultNameWidth);
   return site;
 }
 
 class BagFileUpdateTest : public testing::Test {
 protected:
   void SetUp() override {
-    SetNameWidth(40);
     FileFaults::Reset();
   }
   void TearDown() override { FileFaults::Reset(); }
@@ -48,7 +47,7 @@ protected:
   BagFileUpdate::Result Advance(const std::string& bytes, Bag& site) {
     EXPECT_TRUE(WriteBytes(path, bytes));
     BagFileUpdate update;
-    if (!update.Open(path)) {
+    if (!update.Open(path, kDefaultNameWidth)) {
       return update.Prepare(site.Number(), site.Code(), site.BagNumber() + 1);
     }
     const BagFileUpdate::Result prepared =
@@ -155,7 +154,7 @@ TEST_F(BagFileUpdateTest, ARewriteThatWouldNotReadBackIsRefused) {
     Bag site = Site(c.site);
     ASSERT_TRUE(WriteBytes(path, bytes));
     BagFileUpdate update;
-    ASSERT_TRUE(update.Open(path));
+    ASSERT_TRUE(update.Open(path, kDefaultNameWidth));
     EXPECT_EQ(update.Prepare(site.Number(), site.Code(), site.BagNumber() + 1), c.result) << c.name;
     EXPECT_EQ(update.LineNumber(), c.line) << c.name;
     EXPECT_EQ(update.Write(), R::OpenFailed) << c.name << ": nothing to write";
@@ -194,7 +193,7 @@ TEST_F(BagFileUpdateTest, RaiseBagNumber) {
            {"NeverPastTheLastNumber", 1000005, R::Done, 999999},
        }) {
     ASSERT_TRUE(WriteBytes(path, "Sites\r\n2\r\n" + other + "\r\n" + line + "\r\n"));
-    const BagRaise raise = RaiseBagNumber(path, 2, "WN12", c.atLeast);
+    const BagRaise raise = RaiseBagNumber(path, kDefaultNameWidth, 2, "WN12", c.atLeast);
     EXPECT_EQ(raise.result, c.result) << c.name;
     EXPECT_EQ(raise.bagNumber, c.after) << c.name;
     EXPECT_EQ(raise.lineNumber, 4) << c.name;
@@ -204,13 +203,13 @@ TEST_F(BagFileUpdateTest, RaiseBagNumber) {
     site.WriteBagNumber(expected.data());
     EXPECT_EQ(ReadBytes(path), "Sites\r\n2\r\n" + other + "\r\n" + expected + "\r\n") << c.name;
   }
-  EXPECT_EQ(RaiseBagNumber(path, 3, "WN12", 50).result, R::NotFound);
-  EXPECT_EQ(RaiseBagNumber(dir / "missing.bag", 2, "WN12", 50).result, R::OpenFailed);
+  EXPECT_EQ(RaiseBagNumber(path, kDefaultNameWidth, 3, "WN12", 50).result, R::NotFound);
+  EXPECT_EQ(RaiseBagNumber(dir / "missing.bag", kDefaultNameWidth, 2, "WN12", 50).result, R::OpenFailed);
 }
 
 TEST_F(BagFileUpdateTest, MissingFileIsNeverCreated) {
   BagFileUpdate update;
-  EXPECT_FALSE(update.Open(path));
+  EXPECT_FALSE(update.Open(path, kDefaultNameWidth));
   EXPECT_EQ(update.Prepare(1, "WN12", 2), BagFileUpdate::Result::OpenFailed);
   EXPECT_EQ(update.Write(), BagFileUpdate::Result::OpenFailed);
   EXPECT_FALSE(FileExists(path));
@@ -220,7 +219,7 @@ TEST_F(BagFileUpdateTest, CloseAfterPrepareLeavesTheFileAlone) {
   const std::string bytes = "h\n1\n" + SiteLine(1, "WN12", "x", 17) + "\r\n";
   ASSERT_TRUE(WriteBytes(path, bytes));
   BagFileUpdate update;
-  ASSERT_TRUE(update.Open(path));
+  ASSERT_TRUE(update.Open(path, kDefaultNameWidth));
   ASSERT_EQ(update.Prepare(1, "WN12", 18), BagFileUpdate::Result::Done);
   update.Close();
   EXPECT_EQ(update.Write(), BagFileUpdate::Result::OpenFailed);

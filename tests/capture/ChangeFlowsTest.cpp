@@ -9,7 +9,7 @@
 
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ protected:
   void SaveOneEntry() {
     script.AnswerBox(kOk);
     form->PressButton(TDlgClient::IdSaveEntry);
-    ASSERT_TRUE(form->EntrySaved);
+    ASSERT_TRUE(form->Workflow().EntrySaved());
   }
 
   /// A second region in a directory of its own: one site NS01 (bag 40), one space NS01A.
@@ -132,7 +132,7 @@ TEST_F(ChangeTest, TheChangeSpaceButtonRunsTheSpaceChooser) {
   form->PressButton(TDlgClient::IdChangeSpace);
 
   EXPECT_EQ(captions, std::vector<std::string>{"Current space"});
-  EXPECT_EQ(form->SpaceNo, 6);
+  EXPECT_EQ(form->Workflow().Selected().SpaceNo, 6);
 }
 
 // ---- Change S&ite ----
@@ -177,8 +177,8 @@ TEST_F(ChangeTest, TheChangeSiteButtonRunsBothChoosers) {
   form->PressButton(TDlgClient::IdChangeSite);
 
   EXPECT_EQ(captions, (std::vector<std::string>{"Current site", "Current space"}));
-  EXPECT_EQ(form->SiteNo, 2);
-  EXPECT_EQ(form->SpaceNo, 7);
+  EXPECT_EQ(form->Workflow().Selected().SiteNo, 2);
+  EXPECT_EQ(form->Workflow().Selected().SpaceNo, 7);
 }
 
 TEST_F(ChangeTest, ChoosingTheSameSiteAgainShowsTheBagNumberReached) {
@@ -190,7 +190,7 @@ TEST_F(ChangeTest, ChoosingTheSameSiteAgainShowsTheBagNumberReached) {
   form->PressButton(TDlgClient::IdChangeSite);
 
   EXPECT_EQ(form->BagText.GetText(), "19");
-  EXPECT_EQ(form->CurSite.BagNumber(), 19);
+  EXPECT_EQ(form->Workflow().CurSite().BagNumber(), 19);
 }
 
 TEST_F(ChangeTest, ASiteGivenBackKeepsTheBagNumberReached) {
@@ -255,7 +255,7 @@ TEST_F(ChangeTest, CancelInTheRegionChooserAfterYesPutsTheWorkInPlaceAndGoesOn) 
   EXPECT_EQ(RegionFixture::ReadBytes(region.WorkPath("delme.dat")), base);
   EXPECT_EQ(RegionFixture::ReadBytes(region.WorkPath("delme.bag")),
             RegionFixture::ReadBytes(region.FilePath("BAG.DAT")));
-  EXPECT_FALSE(form->EntrySaved);
+  EXPECT_FALSE(form->Workflow().EntrySaved());
   EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
   EXPECT_EQ(Shown(*form), (Where{"WN12", "WN12B  ", "18", 1}));
   EXPECT_EQ(form->FishCombo.GetCount(), 3);
@@ -268,7 +268,7 @@ TEST_F(ChangeTest, CancelInTheSaveQuestionChangesNothing) {
   form->PressButton(TDlgClient::IdChangeRegion);
 
   EXPECT_EQ(script.Boxes().size(), 2u) << "no chooser after Cancel";
-  EXPECT_TRUE(form->EntrySaved);
+  EXPECT_TRUE(form->Workflow().EntrySaved());
   EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
   EXPECT_EQ(form->BagText.GetText(), "18");
 }
@@ -281,7 +281,7 @@ TEST_F(ChangeTest, AnotherRegionBringsItsOwnCopiesListsSiteAndSpace) {
 
   EXPECT_TRUE(script.Boxes().empty()) << "nothing was saved: nothing to ask";
   EXPECT_EQ(form->RegionText.GetText(), "Atlantic");
-  EXPECT_EQ(form->WorkBasePath, atlantic.WorkPath("delme.dat"));
+  EXPECT_EQ(form->Workflow().WorkBasePath(), atlantic.WorkPath("delme.dat"));
   EXPECT_TRUE(RegionFixture::Exists(atlantic.WorkPath("delme.bag")));
   EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.dat"))) << "the old copies stayed";
   EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.bag")));
@@ -320,7 +320,7 @@ TEST_F(ChangeTest, ARegionWhoseFilesCannotBeCopiedGivesBackThePreviousOne) {
 
   EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Unable to open files for region\nAtlantic\n"});
   EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
-  EXPECT_EQ(form->WorkBasePath, region.WorkPath("delme.dat"));
+  EXPECT_EQ(form->Workflow().WorkBasePath(), region.WorkPath("delme.dat"));
   EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
   EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.bag")));
   EXPECT_EQ(Shown(*form), kStart);
@@ -358,7 +358,7 @@ TEST_F(ChangeTest, NoSiteInTheNewRegionDropsItsCopiesAndGivesBackThePreviousOne)
   EXPECT_FALSE(RegionFixture::Exists(atlantic.WorkPath("delme.dat")));
   EXPECT_FALSE(RegionFixture::Exists(atlantic.WorkPath("delme.bag")));
   EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
-  EXPECT_EQ(form->WorkBagPath, region.WorkPath("delme.bag"));
+  EXPECT_EQ(form->Workflow().WorkBagPath(), region.WorkPath("delme.bag"));
   EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.bag")));
   EXPECT_EQ(Shown(*form), kStart);
 }
@@ -371,7 +371,7 @@ TEST_F(ChangeTest, ARegionGivenBackAfterYesKeepsTheBagNumberReached) {
 
   EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
   EXPECT_EQ(Shown(*form), (Where{"WN12", "WN12A  ", "18", 2}));
-  EXPECT_EQ(form->CurSite.BagNumber(), 18);
+  EXPECT_EQ(form->Workflow().CurSite().BagNumber(), 18);
 }
 
 // The numbers in use are those of the region now open: its entries beyond its counter are

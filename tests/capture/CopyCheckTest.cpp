@@ -1,8 +1,9 @@
 #include "capture/CopyCheck.h"
 
 #include "platform/files/FileFaults.h"
-#include "tests/capture/RegionFixture.h"
-#include "tests/platform/files/TempDir.h"
+#include "refdata/NameWidth.h"
+#include "tests/support/RegionFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -93,16 +94,18 @@ TEST_F(CopyCheckTest, ABagCopyMayOnlyRaiseBagNumbers) {
           {"a name changed", BagFile(17).replace(BagFile(17).find("Wairau"), 1, "V"), BagFile(17),
            CopyMatch::Differs},
       },
-      BagCopyOnlyAdvances);
+      [](std::string_view work, std::string_view current) {
+        return BagCopyOnlyAdvances(work, current, kDefaultNameWidth);
+      });
 }
 
 // A copy that is gone is the case the checks are for; a file that cannot be read says nothing.
 TEST_F(CopyCheckTest, AMissingCopyDiffersAndAnUnreadableFileIsToldApart) {
   ASSERT_TRUE(WriteBytes(dir / "current", kData));
   EXPECT_EQ(DatabaseCopyExtends(dir / "missing", dir / "current"), CopyMatch::Differs);
-  EXPECT_EQ(BagCopyOnlyAdvances(dir / "missing", dir / "current"), CopyMatch::Differs);
+  EXPECT_EQ(BagCopyOnlyAdvances(dir / "missing", dir / "current", kDefaultNameWidth), CopyMatch::Differs);
   EXPECT_EQ(DatabaseCopyExtends(dir / "current", dir / "missing"), CopyMatch::Unreadable);
-  EXPECT_EQ(BagCopyOnlyAdvances(dir / "current", dir / "missing"), CopyMatch::Unreadable);
+  EXPECT_EQ(BagCopyOnlyAdvances(dir / "current", dir / "missing", kDefaultNameWidth), CopyMatch::Unreadable);
   for (const FileOp op : {FileOp::Open, FileOp::Read}) {
     for (int nth : {1, 2}) {
       FileFaults::Reset();

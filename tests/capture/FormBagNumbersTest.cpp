@@ -3,13 +3,13 @@
 // and the last number of a site leaves the site full rather than ending the run.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/ui/MessageBox.h"
+#include "refdata/EntryLine.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 
@@ -23,10 +23,15 @@ UiScript::DialogHandler Choose(int line) {
 }
 
 std::string Entry(const std::string& spaceCode, int spaceNo, long bag) {
-  char line[80];
-  std::snprintf(line, sizeof line, "%.7s %5d %5d %5d %5d %5d %5ld\r\n", spaceCode.c_str(), spaceNo,
-                1, 1, 2, 1, bag);
-  return line;
+  EntryLine entry;
+  entry.spaceCode = spaceCode;
+  entry.spaceNumber = spaceNo;
+  entry.layerNumber = 1;
+  entry.boneNumber = 1;
+  entry.bonesCount = 2;
+  entry.taxonNumber = 1;
+  entry.bagNumber = static_cast<std::int32_t>(bag);
+  return FormatEntryLine(entry);
 }
 
 std::string InUse(long highest, const std::string& site) {
@@ -84,10 +89,24 @@ TEST_F(BagNumbersTest, ACounterThatCannotBeWrittenRefusesTheSave) {
                                        ".\nRun bonarix-check on the region.\nData not saved"});
     EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase);
     EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag);
-    EXPECT_FALSE(form->EntrySaved);
+    EXPECT_FALSE(form->Workflow().EntrySaved());
     EXPECT_EQ(form->BagText.GetText(), "17");
     ASSERT_TRUE(form->IsWindow());
   }
+}
+
+// Such a site given back after a change of site keeps its code: its number is not written over
+// other digits of its line.
+TEST_F(BagNumbersTest, ASiteWhoseNumberIsOutOfPlaceIsGivenBackWithItsCode) {
+  std::string rightOfColumns = SiteLine(1, "WN12", "Wairau Bar", 17);
+  rightOfColumns.insert(40 + 12, 10, ' ');
+  region.WriteList("BAG.DAT", {SiteLine(2, "WN13", "Kaikoura", 100), rightOfColumns});
+  Start();
+  ASSERT_EQ(form->SiteCode.GetText(), "WN12");
+  script.HandleDialog([](TDialog& chooser) { chooser.PressButton(MbResult::Ok); });
+  EXPECT_FALSE(form->ChangeSite()) << "OK without a line gives the site back";
+  EXPECT_EQ(form->SiteCode.GetText(), "WN12");
+  EXPECT_EQ(form->BagText.GetText(), "17");
 }
 
 TEST_F(BagNumbersTest, TheSecondSiteOfACodeAdvancesItsOwnLine) {
@@ -183,7 +202,7 @@ TEST_F(BagNumbersTest, AFullSiteRefusesEverySave) {
     EXPECT_EQ(BoxesFrom(seen),
               std::vector<std::string>{"Error: No bag numbers left for site WN12\nData not saved"});
     EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + Entry("WN12A", 5, c.lastEntry));
-    EXPECT_FALSE(form->EntrySaved);
+    EXPECT_FALSE(form->Workflow().EntrySaved());
   }
 }
 

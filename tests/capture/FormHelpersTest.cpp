@@ -12,7 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "refdata/NameWidth.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 
@@ -31,21 +31,21 @@ TEST(FormConstruction, ProfileLiesBesideTheRunningExecutable) {
   const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string directory = std::filesystem::path(executable).parent_path().string();
   TDlgClient form(nullptr, CaptureFormTemplateId);
-  EXPECT_EQ(form.ProfilePath, directory + "/BONARIX.RUV");
+  EXPECT_EQ(form.GetProfilePath(), directory + "/BONARIX.RUV");
 }
 
 TEST(FormConstruction, NameWidthComesFromTheProfileAndIsNeverWritten) {
   RegionFixture region;
   region.WriteProfile({{"NameWidth", "30"}});
   { TDlgClient form(nullptr, CaptureFormTemplateId);
-    EXPECT_EQ(form.ProfilePath, region.ProfilePath());
-    EXPECT_EQ(NameWidth(), 30);
+    EXPECT_EQ(form.GetProfilePath(), region.ProfilePath());
+    EXPECT_EQ(form.GetNameWidth(), 30);
   }
 
   region.WriteProfile({{"LastSite", "4"}});
   const auto before = RegionFixture::ReadBytes(region.ProfilePath());
   { TDlgClient form(nullptr, CaptureFormTemplateId);
-    EXPECT_EQ(NameWidth(), 40);
+    EXPECT_EQ(form.GetNameWidth(), 40);
   }
   EXPECT_EQ(RegionFixture::ReadBytes(region.ProfilePath()), before);
 }
@@ -53,12 +53,12 @@ TEST(FormConstruction, NameWidthComesFromTheProfileAndIsNeverWritten) {
 TEST(FormConstruction, StartsWithClearedFlagsAndNoWorkingCopies) {
   RegionFixture region;
   TDlgClient form(nullptr, CaptureFormTemplateId);
-  EXPECT_FALSE(form.DiscardChanges);
-  EXPECT_FALSE(form.Cancelled);
-  EXPECT_FALSE(form.EntrySaved);
-  EXPECT_EQ(form.FamilyNo, 0);
-  EXPECT_EQ(form.WorkBasePath, "");
-  EXPECT_EQ(form.WorkBagPath, "");
+  EXPECT_FALSE(form.Workflow().DiscardChanges());
+  EXPECT_FALSE(form.Workflow().Cancelled());
+  EXPECT_FALSE(form.Workflow().EntrySaved());
+  EXPECT_EQ(form.Workflow().FamilyNo(), 0);
+  EXPECT_EQ(form.Workflow().WorkBasePath(), "");
+  EXPECT_EQ(form.Workflow().WorkBagPath(), "");
   EXPECT_FALSE(form.IsWindow());
 }
 
@@ -78,7 +78,7 @@ TEST(FormRegionFiles, PathIsDirectoryThenCodeThenNameWithNothingBetween) {
   RegionFixture region;
   TDlgClient form(nullptr, CaptureFormTemplateId);
   for (const Case& c : cases) {
-    form.CurRegion.Parse(c.region);
+    form.ApplyRegion(c.region);
     EXPECT_EQ(form.RegionFilePath(c.file), c.path) << c.region;
   }
 }
@@ -87,7 +87,7 @@ TEST(FormRegionFiles, OpenRegionFileFindsTheFileInAnyCase) {
   RegionFixture region;
   region.WriteSampleRegion();
   TDlgClient form(nullptr, CaptureFormTemplateId);
-  form.CurRegion.Parse(region.RegionLine().c_str());
+  form.ApplyRegion(region.RegionLine().c_str());
   TextReader lower = form.OpenRegionFile("fish.dat");
   ASSERT_TRUE(lower.IsOpen());
   EXPECT_STREQ(lower.ReadLine(), "Header of FISH.DAT\n");
@@ -95,18 +95,18 @@ TEST(FormRegionFiles, OpenRegionFileFindsTheFileInAnyCase) {
 }
 
 TEST_F(ReadyFormTest, ApplyRegionEmptiesSiteAndSpaceDisplaysButKeepsTheirNumbers) {
-  const std::string space = form->CurSpace.Line();
+  const std::string space = form->Workflow().CurSpace().Line();
   form->ApplyRegion("ATL=Atlantic,elsewhere/");
   EXPECT_EQ(form->RegionText.GetText(), "Atlantic");
-  EXPECT_STREQ(form->CurRegion.Code(), "ATL");
-  EXPECT_STREQ(form->CurSite.Line(), "");
+  EXPECT_STREQ(form->Workflow().CurRegion().Code(), "ATL");
+  EXPECT_STREQ(form->Workflow().CurSite().Line(), "");
   for (const std::string& shown : {form->BagText.GetText(), form->SiteCode.GetText(),
                                    form->SiteText.GetText(), form->SpaceText.GetText(),
                                    form->SpaceCode.GetText()})
     EXPECT_EQ(shown, "");
-  EXPECT_EQ(form->CurSpace.Line(), space);
-  EXPECT_EQ(form->SiteNo, 1);
-  EXPECT_EQ(form->SpaceNo, 5);
+  EXPECT_EQ(form->Workflow().CurSpace().Line(), space);
+  EXPECT_EQ(form->Workflow().Selected().SiteNo, 1);
+  EXPECT_EQ(form->Workflow().Selected().SpaceNo, 5);
 }
 
 TEST_F(ReadyFormTest, ApplyRegionWithNoLineChangesNothing) {
@@ -122,12 +122,12 @@ TEST_F(ReadyFormTest, ApplySiteShowsTheSiteAndEmptiesTheSpaceButNotItsContexts) 
   form->ApplySite(SiteLine(2, "WN13", "Kaikoura", 100).c_str());
   EXPECT_EQ(form->SiteText.GetText(), Padded("Kaikoura"));
   EXPECT_EQ(form->SiteCode.GetText(), "WN13");
-  EXPECT_EQ(form->SiteNo, 2);
+  EXPECT_EQ(form->Workflow().Selected().SiteNo, 2);
   EXPECT_EQ(form->BagText.GetText(), "100");
   EXPECT_EQ(form->SpaceText.GetText(), "");
   EXPECT_EQ(form->SpaceCode.GetText(), "");
-  EXPECT_STREQ(form->CurSpace.Line(), "");
-  EXPECT_EQ(form->SpaceNo, 5);
+  EXPECT_STREQ(form->Workflow().CurSpace().Line(), "");
+  EXPECT_EQ(form->Workflow().Selected().SpaceNo, 5);
   EXPECT_EQ(form->LayerCombo.GetCount(), 2) << "the previous space's contexts stay listed";
 }
 
@@ -135,7 +135,7 @@ TEST_F(ReadyFormTest, ApplySpaceShowsItAndListsItsContexts) {
   form->ApplySpace(SpaceLine(7, "WN13A", "Trench beside the creek").c_str());
   EXPECT_EQ(form->SpaceText.GetText(), "Trench beside the creek");
   EXPECT_EQ(form->SpaceCode.GetText(), "WN13A  ");
-  EXPECT_EQ(form->SpaceNo, 7);
+  EXPECT_EQ(form->Workflow().Selected().SpaceNo, 7);
   ASSERT_EQ(form->LayerCombo.GetCount(), 1);
   EXPECT_EQ(form->LayerCombo.GetString(0), Padded("Sand"));
 }
@@ -151,7 +151,7 @@ TEST_F(ReadyFormTest, NumberButtonsReplaceWhateverTheBoxHeld) {
   }
   form->PressButton(TDlgClient::IdBones10);
   EXPECT_EQ(form->BonesEdit.GetText(), "10");
-  EXPECT_EQ(form->BonesCount, 4) << "read only when the controls are read";
+  EXPECT_EQ(form->Workflow().Selected().BonesCount, 4) << "read only when the controls are read";
 }
 
 TEST_F(ReadyFormTest, NumberButtonsLeaveTheFocusWhereItWas) {
@@ -169,14 +169,14 @@ TEST_F(ReadyFormTest, NumberButtonsLeaveTheFocusWhereItWas) {
 
 TEST_F(ReadyFormTest, ChoosingATaxonShowsItsFamilyAndMethodAtOnce) {
   form->SelectLine(TDlgClient::IdFishCombo, 0);
-  EXPECT_EQ(form->FishNo, 1);
+  EXPECT_EQ(form->Workflow().Selected().FishNo, 1);
   EXPECT_EQ(form->FamilyText.GetText(), Padded("Gadidae"));
   EXPECT_EQ(form->CatchText.GetText(), Padded("Line"));
 
   // Hapuku's family is not in TAX.DAT: no family, and the previous method is looked up again.
   form->SelectLine(TDlgClient::IdFishCombo, 2);
-  EXPECT_EQ(form->FishNo, 3);
-  EXPECT_EQ(form->FamilyNo, 99);
+  EXPECT_EQ(form->Workflow().Selected().FishNo, 3);
+  EXPECT_EQ(form->Workflow().FamilyNo(), 99);
   EXPECT_EQ(form->FamilyText.GetText(), "");
   EXPECT_EQ(form->CatchText.GetText(), Padded("Line"));
   EXPECT_TRUE(script.Events().empty());
@@ -185,11 +185,11 @@ TEST_F(ReadyFormTest, ChoosingATaxonShowsItsFamilyAndMethodAtOnce) {
 TEST_F(ReadyFormTest, OtherChoicesWaitUntilTheControlsAreRead) {
   form->SelectLine(TDlgClient::IdLayerCombo, 0);
   form->SelectLine(TDlgClient::IdBoneCombo, 0);
-  EXPECT_EQ(form->LayerNo, 2);
-  EXPECT_EQ(form->BoneNo, 3);
+  EXPECT_EQ(form->Workflow().Selected().LayerNo, 2);
+  EXPECT_EQ(form->Workflow().Selected().BoneNo, 3);
   form->ReadControls();
-  EXPECT_EQ(form->LayerNo, 1);
-  EXPECT_EQ(form->BoneNo, 1);
+  EXPECT_EQ(form->Workflow().Selected().LayerNo, 1);
+  EXPECT_EQ(form->Workflow().Selected().BoneNo, 1);
 }
 
 TEST_F(ReadyFormTest, ReportErrorTellsTheUserAndTheFormGoesOn) {
@@ -200,7 +200,7 @@ TEST_F(ReadyFormTest, ReportErrorTellsTheUserAndTheFormGoesOn) {
   EXPECT_EQ(script.Boxes()[0].Caption, "Ouch, that hurt");
   EXPECT_EQ(script.Boxes()[0].Style, 0x30);
   EXPECT_TRUE(form->IsWindow());
-  EXPECT_FALSE(form->Cancelled);
+  EXPECT_FALSE(form->Workflow().Cancelled());
 }
 
 TEST_F(ReadyFormTest, FatalErrorClosesTheFormAndLeavesEveryFileAsItWas) {
@@ -212,8 +212,8 @@ TEST_F(ReadyFormTest, FatalErrorClosesTheFormAndLeavesEveryFileAsItWas) {
   EXPECT_EQ(script.Boxes()[0].Caption, "Exiting horribly");
   EXPECT_EQ(script.Boxes()[0].Style, 0x30);
   EXPECT_FALSE(form->IsWindow());
-  EXPECT_TRUE(form->DiscardChanges);
-  EXPECT_TRUE(form->Cancelled);
+  EXPECT_TRUE(form->Workflow().DiscardChanges());
+  EXPECT_TRUE(form->Workflow().Cancelled());
   EXPECT_EQ(RegionFixture::ReadBytes(region.ProfilePath()), profile) << "settings written";
   EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
   EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.bag")));

@@ -10,7 +10,7 @@
 #include "platform/files/FileFaults.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/labels/PdfReadBack.h"
 
 namespace {
@@ -34,7 +34,7 @@ protected:
     // The run before ends as a user ends it, dropping its entries, so that its copies are not
     // offered back to the next.
     if (form && form->IsWindow()) {
-      if (form->EntrySaved) script.AnswerBox(MbResult::No);
+      if (form->Workflow().EntrySaved()) script.AnswerBox(MbResult::No);
       form->PressButton(TDlgClient::IdExit);
     }
     form.reset();
@@ -139,7 +139,7 @@ TEST_F(LabelsTest, ALabelThatCannotBeWrittenIsReportedAndTheEntryStaysSaved) {
   EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17);
   EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(18));
   EXPECT_EQ(form->BagText.GetText(), "18");
-  EXPECT_TRUE(form->EntrySaved);
+  EXPECT_TRUE(form->Workflow().EntrySaved());
   EXPECT_TRUE(form->IsWindow());
 }
 

@@ -9,7 +9,7 @@
 
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST_F(LoadingTest, RememberedSiteAndSpaceFoundMakeTheFormReady) {
   EXPECT_EQ(form->BagText.GetText(), "17");
   EXPECT_EQ(form->SpaceText.GetText(), "Square A");
   EXPECT_EQ(form->SpaceCode.GetText(), "WN12A  ");
-  EXPECT_EQ(form->FamilyNo, 20);
-  EXPECT_EQ(form->CatchMethodNo, 2);
+  EXPECT_EQ(form->Workflow().FamilyNo(), 20);
+  EXPECT_EQ(form->Workflow().CatchMethodNo(), 2);
   EXPECT_EQ(form->FamilyText.GetText(), Padded("Sparidae"));
   EXPECT_EQ(form->CatchText.GetText(), Padded("Net"));
   EXPECT_EQ(form->BonesEdit.GetText(), "4");
@@ -95,7 +95,7 @@ TEST_F(LoadingTest, RememberedItemsMissingFromTheFilesSelectNothing) {
   EXPECT_EQ(form->FishCombo.GetTag(), -1);
   EXPECT_EQ(form->BoneCombo.GetTag(), -1);
   EXPECT_EQ(form->LayerCombo.GetTag(), -1);
-  EXPECT_EQ(form->FamilyNo, 0) << "no taxon found, so no family";
+  EXPECT_EQ(form->Workflow().FamilyNo(), 0) << "no taxon found, so no family";
   EXPECT_EQ(form->FamilyText.GetText(), "");
 }
 
@@ -106,7 +106,7 @@ TEST_F(LoadingTest, PreselectionSearchesForTheNameWithoutLeadingBlanks) {
   region.RememberInProfile(1, 5, 2, 2, 3, "4");
   form = StartForm();
   EXPECT_EQ(form->FishCombo.GetTag(), 1);
-  EXPECT_EQ(form->FamilyNo, 20) << "the remembered record still gives the family";
+  EXPECT_EQ(form->Workflow().FamilyNo(), 20) << "the remembered record still gives the family";
 
   region.WriteList("FISH.DAT", {FishLine("  Cod", 2, 20)});
   ASSERT_TRUE(form->LoadLists());
@@ -119,19 +119,25 @@ TEST_F(LoadingTest, ALaterRecordWithTheRememberedNumberSelectsAgain) {
   region.RememberInProfile(1, 5, 2, 2, 3, "4");
   form = StartForm();
   EXPECT_EQ(form->FishCombo.GetSelIndex(), 2);
-  EXPECT_EQ(form->FamilyNo, 10) << "the details look up the first record with the number";
+  EXPECT_EQ(form->Workflow().FamilyNo(), 10) << "the details look up the first record with the number";
   ASSERT_TRUE(form->LoadLists());
-  EXPECT_EQ(form->FamilyNo, 20) << "the list loading takes every record with the number";
+  EXPECT_EQ(form->Workflow().FamilyNo(), 20) << "the list loading takes every record with the number";
 }
 
 TEST_F(LoadingTest, TaxonDetailsKeepTheLastNumbersWhenNothingMatches) {
   StartReady();
-  form->FishNo = 42;  // in no file
+  // The chosen taxon 2 is no longer in the file.
+  region.WriteList("FISH.DAT", {FishLine("Cod", 1, 10)});
   ASSERT_TRUE(form->ShowTaxonDetails());
-  EXPECT_EQ(form->FamilyNo, 20);
+  EXPECT_EQ(form->Workflow().FamilyNo(), 20);
   EXPECT_EQ(form->FamilyText.GetText(), Padded("Sparidae"));
 
-  form->FishNo = 0;
+  // No taxon remembered: the details are only cleared.
+  form.reset();
+  region.RememberInProfile(1, 5, 2, 0, 3, "4");
+  StartQuietly();
+  form->FamilyText.SetText("Sparidae");
+  form->CatchText.SetText("Net");
   std::remove(region.FilePath("FISH.DAT").c_str());
   ASSERT_TRUE(form->ShowTaxonDetails()) << "taxon 0 reads no file";
   EXPECT_EQ(form->FamilyText.GetText(), "");
@@ -218,7 +224,7 @@ TEST_P(BrokenFileTest, IsAFatalErrorWithItsOwnMessage) {
   EXPECT_EQ(script.Boxes()[0].Text, "Closing down because\n" + expected);
   EXPECT_EQ(script.Boxes()[0].Caption, "Exiting horribly");
   EXPECT_FALSE(form->IsWindow());
-  EXPECT_TRUE(form->Cancelled);
+  EXPECT_TRUE(form->Workflow().Cancelled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Loading, BrokenFileTest, testing::ValuesIn(kBrokenFiles),
@@ -234,7 +240,7 @@ TEST_F(LoadingTest, AMissingCatalogueAtStartUpEndsItBeforeAnythingElseLoads) {
   EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Closing down because\ncouldn't find the file\n" +
                                                        region.FilePath("FISH.DAT")});
   EXPECT_FALSE(form->IsWindow());
-  EXPECT_STREQ(form->CurSite.Line(), "") << "the bag file was read after all";
+  EXPECT_STREQ(form->Workflow().CurSite().Line(), "") << "the bag file was read after all";
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "platform/files/FileFaults.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST_F(RegionLockFormTest, ASecondFormOnTheRegionIsAskedAndNoLeavesTheFirstsWork
   EXPECT_TRUE(second->IsWindow());
   EXPECT_EQ(second->RegionText.GetText(), "Pacific coast");
   EXPECT_EQ(second->FishCombo.GetCount(), 0);
-  EXPECT_TRUE(second->WorkBasePath.empty());
+  EXPECT_TRUE(second->Workflow().WorkBasePath().empty());
   second->PressButton(TDlgClient::IdExit);
   EXPECT_FALSE(second->IsWindow());
   EXPECT_EQ(Work("delme.dat"), kBase + kEntry17);
@@ -234,7 +234,7 @@ TEST_F(RegionLockFormTest, AStaleLockIsTakenQuietlyAndItsRunsEntriesOffered) {
   EXPECT_EQ(Holder().pid, std::to_string(getpid()));
   EXPECT_EQ(Work("delme.dat.1"), kBase + kEntry17) << "No keeps the copy";
   EXPECT_EQ(Work("delme.bag.1"), BagFile(18));
-  EXPECT_FALSE(form->EntrySaved);
+  EXPECT_FALSE(form->Workflow().EntrySaved());
 }
 
 // The end of a run that never came (the form gone without its close, as in a crash) after two
@@ -252,7 +252,7 @@ TEST_F(RegionLockFormTest, ACrashAfterTwoSavesThenRecoveryAndYesKeepsBothEntries
   form = StartForm();
   ASSERT_EQ(script.Boxes().size(), 3u);
   EXPECT_EQ(script.Boxes()[2].Text, RecoverText("2", "17-18", region.WorkPath("delme.dat.1")));
-  EXPECT_TRUE(form->EntrySaved);
+  EXPECT_TRUE(form->Workflow().EntrySaved());
   EXPECT_EQ(form->BagText.GetText(), "19");
   EXPECT_EQ(Work("delme.dat.1.done"), kBase + kEntry17 + Entry(18));
   EXPECT_EQ(Work("delme.bag"), BagFile(19)) << "the counter moved past the entries";

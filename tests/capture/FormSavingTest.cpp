@@ -14,10 +14,13 @@
 #include <QComboBox>
 
 #include "platform/files/FileFaults.h"
+#include "tests/support/FaultSweep.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/support/OpenList.h"
+#include "tests/tools/ToolRun.h"
+#include "tools/ExportTool.h"
 
 namespace {
 
@@ -61,8 +64,8 @@ TEST_F(SavingTest, ConfirmedEntryIsAppendedAndTheBagNumberAdvanced) {
   EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(18))
       << "only the site's number changes, the line keeps its length";
   EXPECT_EQ(form->BagText.GetText(), "18");
-  EXPECT_EQ(form->CurSite.BagNumber(), 18);
-  EXPECT_TRUE(form->EntrySaved);
+  EXPECT_EQ(form->Workflow().CurSite().BagNumber(), 18);
+  EXPECT_TRUE(form->Workflow().EntrySaved());
   EXPECT_TRUE(form->IsWindow());
   ExpectRealFilesUntouched();
 
@@ -76,6 +79,40 @@ TEST_F(SavingTest, ConfirmedEntryIsAppendedAndTheBagNumberAdvanced) {
             kBase + kEntry17 + "WN12A       5     2     3    -3     1    18\r\n");
   EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(19));
   EXPECT_EQ(form->BagText.GetText(), "19");
+}
+
+// The export reads back, field for field, the entry the user saved with the fixture's choices:
+// site WN12, space 5 (WN12A), context 2, bone 3, taxon 2, four bones, bag 17.
+TEST_F(SavingTest, TheExportReadsBackTheSavedEntryFieldForField) {
+  script.AnswerBox(MbResult::Ok);
+  Save();
+  script.AnswerBox(MbResult::Yes);
+  form->PressButton(TDlgClient::IdExit);
+  ASSERT_FALSE(form->IsWindow());
+  ASSERT_EQ(Bytes(region.FilePath("BASE.DAT")), kBase + kEntry17);
+
+  const ToolRun run = RunTool(RunExport, {"--profile", region.ProfilePath(), region.Code()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The last row: region, line, site code, site, space code, space number, space, context
+  // number, context, bone number, bone, taxon number, taxon, family, method, bag, bones.
+  std::vector<std::string> fields;
+  std::string row = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+  row.resize(row.size() - 2);  // the CR LF
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = row.find(',', at);
+    fields.push_back(row.substr(at, comma - at));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  ASSERT_EQ(fields.size(), 17u) << row;
+  EXPECT_EQ(fields[2], "WN12");
+  EXPECT_EQ(fields[4], "WN12A");
+  EXPECT_EQ(fields[5], "5");
+  EXPECT_EQ(fields[7], "2");
+  EXPECT_EQ(fields[9], "3");
+  EXPECT_EQ(fields[11], "2");
+  EXPECT_EQ(fields[15], "17");
+  EXPECT_EQ(fields[16], "4");
 }
 
 // The pointer rested on the first row of each open list, which the list draws as selected, and
@@ -93,9 +130,9 @@ TEST_F(SavingTest, AListClosedWithoutAChoiceSavesTheItemShown) {
   script.AnswerBox(MbResult::Ok);
   Save();
   EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17);
-  EXPECT_EQ(form->LayerNo, 2);
-  EXPECT_EQ(form->BoneNo, 3) << "the bone remembered for the next run";
-  EXPECT_EQ(form->FishNo, 2);
+  EXPECT_EQ(form->Workflow().Selected().LayerNo, 2);
+  EXPECT_EQ(form->Workflow().Selected().BoneNo, 3) << "the bone remembered for the next run";
+  EXPECT_EQ(form->Workflow().Selected().FishNo, 2);
 }
 
 TEST_F(SavingTest, CancelInTheConfirmationChangesNothing) {
@@ -108,17 +145,16 @@ TEST_F(SavingTest, CancelInTheConfirmationChangesNothing) {
   EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), workBag);
   ExpectRealFilesUntouched();
   EXPECT_EQ(form->BagText.GetText(), "17");
-  EXPECT_FALSE(form->EntrySaved);
+  EXPECT_FALSE(form->Workflow().EntrySaved());
 }
 
-// Case k breaks checks k to 7 at once: only check k's message is shown, and nothing is asked
-// or written. A site chosen again empties the space (Cancel in the space chooser that follows
+// Case k breaks checks k to 7 at once through the controls: only check k's message is shown,
+// and nothing is asked or written. (The first two, no site and bag number 0, cannot be reached
+// through the form; the workflow's tests take all seven in order.) A site chosen again empties the space (Cancel in the space chooser that follows
 // leaves it so) while the context list still holds the old space's contexts: an entry then
 // would carry no space code and another space's number and context.
 TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
   const std::vector<std::function<void(TDlgClient&)>> breaks = {
-      [](TDlgClient& f) { f.SiteNo = 0; },
-      [](TDlgClient& f) { f.CurSite.Parse(SiteLine(1, "WN12", "Wairau Bar", 0).c_str()); },
       [](TDlgClient& f) { f.ApplySite(SiteLine(1, "WN12", "Wairau Bar", 17).c_str()); },
       [](TDlgClient& f) { f.LayerCombo.ClearList(); },
       [](TDlgClient& f) { f.FishCombo.ClearList(); },
@@ -126,8 +162,6 @@ TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
       [](TDlgClient& f) { f.BonesEdit.SetText("a few"); },
   };
   const std::vector<std::string> messages = {
-      "No site selected\n(how did you manage that?)\nData not saved",
-      "Bag number = 0!\n(how did you manage that?)\nData not saved",
       "No space selected\nData not saved",
       "No layer selected\nData not saved",
       "No fish eh?\nData not saved",
@@ -142,12 +176,12 @@ TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
     for (size_t j = breaks.size(); j-- > k;) breaks[j](*form);
     const size_t seen = script.Boxes().size();
     script.AnswerBox(MbResult::Ok);
-    ASSERT_FALSE(form->SaveEntry()) << "check " << k + 1;
+    ASSERT_FALSE(form->SaveEntry()) << "check " << k + 3;
     ASSERT_EQ(script.Boxes().size(), seen + 1);
-    EXPECT_EQ(script.Boxes().back().Text, "Error: " + messages[k]) << "check " << k + 1;
+    EXPECT_EQ(script.Boxes().back().Text, "Error: " + messages[k]) << "check " << k + 3;
     EXPECT_EQ(script.Boxes().back().Caption, "Ouch, that hurt");
     EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), work);
-    EXPECT_FALSE(form->EntrySaved);
+    EXPECT_FALSE(form->Workflow().EntrySaved());
   }
 }
 
@@ -205,9 +239,7 @@ TEST_F(SavingTest, MissingBagCopyStopsTheProgramNamingTheRealBagFile) {
 // Every file operation of one save is made to fail in turn. The user is always told, the real
 // files never change, and a bag number is shown as advanced only when its entry is in the copy.
 TEST(SavingFaults, EveryFailingOperationOfASaveIsReportedAndLosesNothing) {
-  const FileOp ops[] = {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Flush,
-                        FileOp::Close, FileOp::Rename, FileOp::Unlink};
-  int calls[std::size(ops)] = {};
+  CallCounts calls{};
   {
     RegionFixture region;
     region.WriteSampleRegion();
@@ -215,16 +247,13 @@ TEST(SavingFaults, EveryFailingOperationOfASaveIsReportedAndLosesNothing) {
     UiScript script;
     script.AnswerBox(MbResult::Ok);
     auto form = StartForm();
-    FileFaults::Reset();
-    form->PressButton(TDlgClient::IdSaveEntry);
-    for (size_t i = 0; i < std::size(ops); ++i) calls[i] = FileFaults::Calls(ops[i]);
-    FileFaults::Reset();
+    calls = CountCalls([&] { form->PressButton(TDlgClient::IdSaveEntry); });
     ASSERT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17) << "the sweep's baseline";
   }
   EXPECT_GE(calls[0], 2) << "the database copy and the bag copy are opened";
   // The operations made before the confirmation: those of a save answered Cancel, less the
   // close of the bag copy that the Cancel makes.
-  int beforeConfirmation[std::size(ops)] = {};
+  CallCounts beforeConfirmation{};
   {
     RegionFixture region;
     region.WriteSampleRegion();
@@ -232,74 +261,66 @@ TEST(SavingFaults, EveryFailingOperationOfASaveIsReportedAndLosesNothing) {
     UiScript script;
     script.AnswerBox(MbResult::Cancel);
     auto form = StartForm();
-    FileFaults::Reset();
-    form->PressButton(TDlgClient::IdSaveEntry);
-    for (size_t i = 0; i < std::size(ops); ++i) beforeConfirmation[i] = FileFaults::Calls(ops[i]);
-    FileFaults::Reset();
+    beforeConfirmation = CountCalls([&] { form->PressButton(TDlgClient::IdSaveEntry); });
   }
   beforeConfirmation[4] -= 1;
   EXPECT_GE(beforeConfirmation[0], 1) << "the bag copy is opened before the confirmation";
 
-  int tried = 0;
-  for (size_t i = 0; i < std::size(ops); ++i) {
-    for (int nth = 1; nth <= calls[i]; ++nth, ++tried) {
-      const std::string where = "operation " + std::to_string(i) + ", call " + std::to_string(nth);
-      RegionFixture region;
-      region.WriteSampleRegion();
-      region.RememberInProfile(1, 5, 2, 2, 3, "4");
-      const std::string base = Bytes(region.FilePath("BASE.DAT"));
-      const std::string bag = Bytes(region.FilePath("BAG.DAT"));
-      UiScript script;
-      script.AnswerBox(MbResult::Ok);
-      if (nth > beforeConfirmation[i]) script.AnswerBox(MbResult::Ok);
-      auto form = StartForm();
-      FileFaults::Reset();
-      FileFaults::FailNth(ops[i], nth, EIO);
-      form->PressButton(TDlgClient::IdSaveEntry);
-      FileFaults::Reset();
+  const int tried = ForEachCall(calls, [&](const SweptCall& call) {
+    const std::string& where = call.where;
+    RegionFixture region;
+    region.WriteSampleRegion();
+    region.RememberInProfile(1, 5, 2, 2, 3, "4");
+    const std::string base = Bytes(region.FilePath("BASE.DAT"));
+    const std::string bag = Bytes(region.FilePath("BAG.DAT"));
+    UiScript script;
+    script.AnswerBox(MbResult::Ok);
+    if (call.nth > beforeConfirmation[call.kind]) script.AnswerBox(MbResult::Ok);
+    auto form = StartForm();
+    RunWithFault(kFaultKinds[call.kind].op, call.nth, EIO,
+                 [&] { form->PressButton(TDlgClient::IdSaveEntry); });
 
-      // A failure on the bag copy comes before the confirmation; a failure after it, only once
-      // the user was asked to label the bag.
-      const std::vector<UiScript::Event> boxes = script.Boxes();
-      ASSERT_TRUE(boxes.size() == 1u || boxes.size() == 2u) << where;
-      // The region's lock, read first, cannot be read: the save is refused and the form goes on
-      // with nothing written.
-      if (boxes[0].Text == "Error: The lock of region Pacific coast cannot be read:\n" +
-                               region.WorkPath("BONARIX.LCK") + "\nData not saved") {
-        EXPECT_TRUE(form->IsWindow()) << where;
-        EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase) << where;
-        EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag) << where;
-        EXPECT_FALSE(form->EntrySaved) << where;
-        continue;
-      }
-      EXPECT_EQ(boxes.back().Caption, "Exiting horribly") << where;
-      EXPECT_FALSE(form->IsWindow()) << where;
-      EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), base) << where;
-      EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), bag) << where;
-      const std::string work = Bytes(region.WorkPath("delme.dat"));
-      const bool entryWritten = work == kBase + kEntry17;
-      EXPECT_TRUE(entryWritten || work == kBase) << where << ": " << work;
-      if (boxes.size() == 1u) {
-        EXPECT_FALSE(entryWritten) << where;
-        EXPECT_TRUE(boxes[0].Text == "Closing down because\ncouldn't find the file\n" +
-                                         region.FilePath("BAG.DAT") ||
-                    boxes[0].Text == "Closing down because\ncouldn't update the file\n" +
-                                         region.WorkPath("delme.bag"))
-            << where << ": " << boxes[0].Text;
-      }
-      if (!entryWritten) {
-        if (boxes.size() == 2u) {
-          EXPECT_EQ(boxes[1].Text, "Closing down because\ncan't update tempory database file\n" +
-                                       region.WorkPath("delme.dat"))
-              << where;
-        }
-        EXPECT_EQ(form->BagText.GetText(), "17") << where;
-        EXPECT_EQ(form->CurSite.BagNumber(), 17) << where;
-        EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag) << where;
-        EXPECT_FALSE(form->EntrySaved) << where;
-      }
+    // A failure on the bag copy comes before the confirmation; a failure after it, only once
+    // the user was asked to label the bag.
+    const std::vector<UiScript::Event> boxes = script.Boxes();
+    ASSERT_TRUE(boxes.size() == 1u || boxes.size() == 2u) << where;
+    // The region's lock, read first, cannot be read: the save is refused and the form goes on
+    // with nothing written.
+    if (boxes[0].Text == "Error: The lock of region Pacific coast cannot be read:\n" +
+                             region.WorkPath("BONARIX.LCK") + "\nData not saved") {
+      EXPECT_TRUE(form->IsWindow()) << where;
+      EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase) << where;
+      EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag) << where;
+      EXPECT_FALSE(form->Workflow().EntrySaved()) << where;
+      return;
     }
-  }
+    EXPECT_EQ(boxes.back().Caption, "Exiting horribly") << where;
+    EXPECT_FALSE(form->IsWindow()) << where;
+    EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), base) << where;
+    EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), bag) << where;
+    const std::string work = Bytes(region.WorkPath("delme.dat"));
+    const bool entryWritten = work == kBase + kEntry17;
+    EXPECT_TRUE(entryWritten || work == kBase) << where << ": " << work;
+    if (boxes.size() == 1u) {
+      EXPECT_FALSE(entryWritten) << where;
+      EXPECT_TRUE(boxes[0].Text == "Closing down because\ncouldn't find the file\n" +
+                                       region.FilePath("BAG.DAT") ||
+                  boxes[0].Text == "Closing down because\ncouldn't update the file\n" +
+                                       region.WorkPath("delme.bag"))
+          << where << ": " << boxes[0].Text;
+    }
+    if (!entryWritten) {
+      if (boxes.size() == 2u) {
+        EXPECT_EQ(boxes[1].Text, "Closing down because\ncan't update tempory database file\n" +
+                                     region.WorkPath("delme.dat"))
+            << where;
+      }
+      EXPECT_EQ(form->BagText.GetText(), "17") << where;
+      EXPECT_EQ(form->Workflow().CurSite().BagNumber(), 17) << where;
+      EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag) << where;
+      EXPECT_FALSE(form->Workflow().EntrySaved()) << where;
+    }
+  });
   EXPECT_GE(tried, 5);
 }
 

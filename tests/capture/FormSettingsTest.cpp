@@ -8,7 +8,7 @@
 #include "platform/profile/ProfileStore.h"
 #include "platform/ui/DrawItemStruct.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/support/RecordingDC.h"
 
 namespace {
@@ -59,13 +59,13 @@ TEST_F(SettingsGlueTest, RememberedValuesReachTheStateAndTheControls) {
   // No LastRegion: the region PAC is looked up.
   Start(With(kRemembered, "LastBones", "12abc"));
   EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
-  EXPECT_STREQ(form->CurRegion.Code(), "PAC");
-  EXPECT_EQ(form->SiteNo, 1);
-  EXPECT_EQ(form->SpaceNo, 5);
-  EXPECT_EQ(form->LayerNo, 1);
-  EXPECT_EQ(form->FishNo, 1);
-  EXPECT_EQ(form->BoneNo, 2);
-  EXPECT_EQ(form->BonesCount, 12);
+  EXPECT_STREQ(form->Workflow().CurRegion().Code(), "PAC");
+  EXPECT_EQ(form->Workflow().Selected().SiteNo, 1);
+  EXPECT_EQ(form->Workflow().Selected().SpaceNo, 5);
+  EXPECT_EQ(form->Workflow().Selected().LayerNo, 1);
+  EXPECT_EQ(form->Workflow().Selected().FishNo, 1);
+  EXPECT_EQ(form->Workflow().Selected().BoneNo, 2);
+  EXPECT_EQ(form->Workflow().Selected().BonesCount, 12);
   EXPECT_EQ(form->BonesEdit.GetText(), "12");
 }
 
@@ -89,10 +89,10 @@ TEST_F(SettingsGlueTest, ControlsAreReadIntoTheStateWhenAsked) {
   form->BonesEdit.SetText("-3 or so");
   form->LayerCombo.ClearList();
   EXPECT_EQ(form->ReadControls(), -3);
-  EXPECT_EQ(form->BonesCount, -3);
-  EXPECT_EQ(form->BoneNo, 3);
-  EXPECT_EQ(form->FishNo, 1);
-  EXPECT_EQ(form->LayerNo, -1) << "a box without a current item";
+  EXPECT_EQ(form->Workflow().Selected().BonesCount, -3);
+  EXPECT_EQ(form->Workflow().Selected().BoneNo, 3);
+  EXPECT_EQ(form->Workflow().Selected().FishNo, 1);
+  EXPECT_EQ(form->Workflow().Selected().LayerNo, -1) << "a box without a current item";
 }
 
 TEST_F(SettingsGlueTest, WriteSettingsWritesTheCurrentSelections) {

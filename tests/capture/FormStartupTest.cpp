@@ -8,7 +8,7 @@
 #include "platform/profile/ProfileStore.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 
@@ -60,11 +60,11 @@ TEST_F(StartupTest, SiteNotFoundAsksForTheSiteAndThenTheSpace) {
   EXPECT_EQ(siteCaption, "Current site");
   EXPECT_EQ(spaceCaption, "Current space");
   EXPECT_EQ(form->SiteCode.GetText(), "WN13");
-  EXPECT_EQ(form->SiteNo, 2);
+  EXPECT_EQ(form->Workflow().Selected().SiteNo, 2);
   EXPECT_EQ(form->SpaceCode.GetText(), "WN13A  ") << "only the site's spaces are offered";
-  EXPECT_EQ(form->SpaceNo, 7);
+  EXPECT_EQ(form->Workflow().Selected().SpaceNo, 7);
   EXPECT_EQ(form->LayerCombo.GetTag(), 4);
-  EXPECT_FALSE(form->Cancelled);
+  EXPECT_FALSE(form->Workflow().Cancelled());
 }
 
 TEST_F(StartupTest, CancelInTheSiteChooserEndsTheProgramWithoutWritingAnything) {
@@ -86,7 +86,7 @@ TEST_F(StartupTest, OkWithNoLineInTheSpaceChooserEndsTheProgram) {
   script.HandleDialog(Choose(-1, kOk)).AnswerBox(MbResult::Ok);
   form = StartForm();
   EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Closing down because\nno space selected"});
-  EXPECT_TRUE(form->Cancelled);
+  EXPECT_TRUE(form->Workflow().Cancelled());
   EXPECT_FALSE(form->IsWindow());
 }
 
@@ -114,7 +114,7 @@ TEST_F(StartupTest, ARegionChosenAtStartUpBringsItsOwnCopiesAndLists) {
   ASSERT_TRUE(form->IsWindow());
   EXPECT_EQ(regionCaption, "Working region");
   EXPECT_EQ(form->RegionText.GetText(), "Atlantic");
-  EXPECT_EQ(form->WorkBasePath, atlantic.WorkPath("delme.dat"));
+  EXPECT_EQ(form->Workflow().WorkBasePath(), atlantic.WorkPath("delme.dat"));
   EXPECT_TRUE(RegionFixture::Exists(atlantic.WorkPath("delme.bag")));
   EXPECT_FALSE(RegionFixture::Exists(nameless.WorkPath("delme.dat"))) << "PAC's copies stayed";
   EXPECT_FALSE(RegionFixture::Exists(nameless.WorkPath("delme.bag")));
@@ -145,6 +145,14 @@ protected:
     region.RememberInProfile(1, 5, 2, 2, 3, "4");
     form = StartForm();
     ASSERT_TRUE(form->IsWindow());
+  }
+
+  /// Saves one entry as the user does, the bag number confirmed: the first box the script saw.
+  void SaveOneEntry() {
+    script.AnswerBox(MbResult::Ok);
+    form->PressButton(TDlgClient::IdSaveEntry);
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    ASSERT_TRUE(form->Workflow().EntrySaved());
   }
 };
 
@@ -207,22 +215,23 @@ TEST_F(ReadyStartupTest, AWholeRunPutsTheWorkInPlaceAndTheNextStartResumesIt) {
 }
 
 TEST_F(ReadyStartupTest, CancelInTheSaveQuestionKeepsTheFormButWritesTheSettings) {
-  form->EntrySaved = true;
+  SaveOneEntry();
   form->BonesEdit.SetText("6");
   script.AnswerBox(MbResult::Cancel);
   form->PressButton(TDlgClient::IdExit);
-  ASSERT_EQ(script.Boxes().size(), 1u);
-  EXPECT_EQ(script.Boxes()[0].Text, "Save changes to the data base?");
+  ASSERT_EQ(script.Boxes().size(), 2u);
+  EXPECT_EQ(script.Boxes()[1].Text, "Save changes to the data base?");
   EXPECT_TRUE(form->IsWindow());
   EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
   EXPECT_EQ(Remembered(region, "LastBones"), "6");
 }
 
 TEST_F(ReadyStartupTest, EscapeGoesThroughTheCloseQuery) {
-  form->EntrySaved = true;
+  SaveOneEntry();
   script.AnswerBox(MbResult::Cancel);
   form->CmCancel();
-  EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Save changes to the data base?"});
+  ASSERT_EQ(script.Boxes().size(), 2u);
+  EXPECT_EQ(script.Boxes()[1].Text, "Save changes to the data base?");
   EXPECT_TRUE(form->IsWindow()) << "saved entries dropped by a stray key";
 }
 

@@ -10,7 +10,7 @@
 #include "capture/TDlgClient.h"
 #include "platform/ui/UiScript.h"
 #include "resources/Resources.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 /// The capture form as the application makes it (no parent, template 2000), with its window
 /// created: the whole start-up runs here, its boxes and choosers answered by the installed

@@ -16,10 +16,11 @@
 
 #include "platform/files/ExecutablePath.h"
 #include "platform/files/FileFaults.h"
+#include "tests/support/FaultSweep.h"
 #include "platform/profile/ProfileStore.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -79,9 +80,9 @@ TEST_F(WorkingCopiesTest, MissingBagFileStillGivesTheDatabaseCopyAndOneMessage) 
   EXPECT_EQ(script.Boxes()[0].Style, 0x40);
   EXPECT_EQ(Work("delme.dat"), kBase);
   EXPECT_EQ(Work("delme.bag"), "") << "created, empty";
-  EXPECT_EQ(form->WorkBagPath, region.WorkPath("delme.bag"));
-  EXPECT_FALSE(form->EntrySaved);
-  EXPECT_FALSE(form->DiscardChanges);
+  EXPECT_EQ(form->Workflow().WorkBagPath(), region.WorkPath("delme.bag"));
+  EXPECT_FALSE(form->Workflow().EntrySaved());
+  EXPECT_FALSE(form->Workflow().DiscardChanges());
 
   form->PressButton(TDlgClient::IdExit);
   EXPECT_EQ(script.Boxes().size(), 1u) << "nothing saved, nothing asked";
@@ -133,8 +134,8 @@ TEST(EndOfARun, TheAnswerToTheSaveQuestionDecidesWhereTheWorkGoes) {
     EXPECT_EQ(Remembered(run.ProfilePath(), "LastBones"), c.lastBones);
     if (c.formStays) {
       EXPECT_EQ(Bytes(run.WorkPath("delme.dat")), kBase + kEntry17);
-      EXPECT_TRUE(ready->EntrySaved);
-      EXPECT_FALSE(ready->DiscardChanges);
+      EXPECT_TRUE(ready->Workflow().EntrySaved());
+      EXPECT_FALSE(ready->Workflow().DiscardChanges());
     }
   }
 }
@@ -149,8 +150,8 @@ TEST_F(WorkingCopiesTest, NoAtARegionChangeThenSavingAgainAsksAgain) {
   form->PressButton(TDlgClient::IdChangeRegion);
   ASSERT_TRUE(form->IsWindow());
   EXPECT_EQ(Work("delme.dat"), kBase) << "the new copies hold nothing of the dropped entry";
-  EXPECT_FALSE(form->EntrySaved);
-  EXPECT_FALSE(form->DiscardChanges);
+  EXPECT_FALSE(form->Workflow().EntrySaved());
+  EXPECT_FALSE(form->Workflow().DiscardChanges());
 
   SaveConfirmed();
   script.AnswerBox(MbResult::Yes);
@@ -250,7 +251,7 @@ TEST_F(WorkingCopiesTest, CopyCutShortNeverTakesEntriesNorReplacesTheRealFile) {
   EXPECT_EQ(script.Boxes()[1].Text, "Unable to open files for region\nPacific coast\n");
   EXPECT_EQ(Work("delme.dat"), partial);
   EXPECT_EQ(form->BagText.GetText(), "17");
-  EXPECT_FALSE(form->EntrySaved);
+  EXPECT_FALSE(form->Workflow().EntrySaved());
 
   form->PressButton(TDlgClient::IdExit);
   EXPECT_EQ(script.Boxes().size(), 2u);
@@ -262,11 +263,9 @@ TEST_F(WorkingCopiesTest, CopyCutShortNeverTakesEntriesNorReplacesTheRealFile) {
 // entry and Yes. The user is told; each real file holds exactly its old or exactly its new
 // bytes; and the entry is in BASE.DAT or, after the next start, in a recovery copy.
 TEST(PuttingInPlaceFaults, EveryFailingOperationIsReportedAndTheEntrySurvives) {
-  const FileOp ops[] = {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Flush,
-                        FileOp::Close, FileOp::Rename, FileOp::Unlink};
   // The operations of putting in place: those of CloseWorkingFiles less those of the settings
   // write at its end.
-  int calls[std::size(ops)] = {};
+  CallCounts calls{};
   {
     RegionFixture region;
     region.WriteSampleRegion();
@@ -275,72 +274,64 @@ TEST(PuttingInPlaceFaults, EveryFailingOperationIsReportedAndTheEntrySurvives) {
     script.AnswerBox(MbResult::Ok);
     auto form = StartForm();
     form->PressButton(TDlgClient::IdSaveEntry);
-    FileFaults::Reset();
-    form->WriteSettings();
-    int settings[std::size(ops)];
-    for (size_t i = 0; i < std::size(ops); ++i) settings[i] = FileFaults::Calls(ops[i]);
-    FileFaults::Reset();
-    ASSERT_TRUE(form->CloseWorkingFiles());
-    for (size_t i = 0; i < std::size(ops); ++i) calls[i] = FileFaults::Calls(ops[i]) - settings[i];
-    FileFaults::Reset();
+    const CallCounts settings = CountCalls([&] { form->WriteSettings(); });
+    bool closed = false;
+    calls = CountCalls([&] { closed = form->CloseWorkingFiles(); });
+    ASSERT_TRUE(closed);
+    for (size_t i = 0; i < kFaultKindCount; ++i) calls[i] -= settings[i];
     ASSERT_EQ(Bytes(region.FilePath("BASE.DAT")), kBase + kEntry17) << "the sweep's baseline";
   }
   EXPECT_EQ(calls[5], 4) << "two renames for each real file";
 
-  int tried = 0;
-  for (size_t i = 0; i < std::size(ops); ++i) {
-    for (int nth = 1; nth <= calls[i]; ++nth, ++tried) {
-      const std::string where = "operation " + std::to_string(i) + ", call " + std::to_string(nth);
-      RegionFixture region;
-      region.WriteSampleRegion();
-      region.RememberInProfile(1, 5, 2, 2, 3, "4");
-      // Backups present, so that a failed delete of one matters.
-      RegionFixture::WriteBytes(region.FilePath("BASE.OLD"), kOlder);
-      RegionFixture::WriteBytes(region.FilePath("BAG.OLD"), kOlder);
-      {
-        UiScript script;
-        script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);
-        auto form = StartForm();
-        form->PressButton(TDlgClient::IdSaveEntry);
-        FileFaults::Reset();
-        FileFaults::FailNth(ops[i], nth, EIO);
-        form->PressButton(TDlgClient::IdExit);
-        FileFaults::Reset();
-        ASSERT_EQ(script.Boxes().size(), 3u) << where;
-        // The region's lock given back last, after the work is in place: its own message.
-        if (script.Boxes()[2].Caption != "Unable to unlock region files\n") {
-          EXPECT_EQ(script.Boxes()[2].Text,
-                    "Closing down because\nHad trouble closing database or bag files")
-              << where;
-        }
-        EXPECT_FALSE(form->IsWindow()) << where;
-      }
-      const std::string baseDat = Bytes(region.FilePath("BASE.DAT"));
-      const std::string bagDat = Bytes(region.FilePath("BAG.DAT"));
-      EXPECT_TRUE(baseDat == kBase || baseDat == kBase + kEntry17) << where << ": " << baseDat;
-      EXPECT_TRUE(bagDat == BagFile(17) || bagDat == BagFile(18)) << where << ": " << bagDat;
-
-      // The entry left in a working copy is offered back; No keeps it in the recovery copy.
-      // An entry put in place while its counter was not: the next start moves the counter past
-      // it rather than give its number again.
-      UiScript next;
-      const bool offered = Bytes(region.WorkPath("delme.dat")) == kBase + kEntry17;
-      if (offered) next.AnswerBox(MbResult::No);
-      const bool counterBehind = baseDat == kBase + kEntry17 && bagDat == BagFile(17);
-      if (counterBehind) next.AnswerBox(MbResult::Ok);
+  const int tried = ForEachCall(calls, [&](const SweptCall& call) {
+    const std::string& where = call.where;
+    RegionFixture region;
+    region.WriteSampleRegion();
+    region.RememberInProfile(1, 5, 2, 2, 3, "4");
+    // Backups present, so that a failed delete of one matters.
+    RegionFixture::WriteBytes(region.FilePath("BASE.OLD"), kOlder);
+    RegionFixture::WriteBytes(region.FilePath("BAG.OLD"), kOlder);
+    {
+      UiScript script;
+      script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);
       auto form = StartForm();
-      if (counterBehind) {
-        EXPECT_EQ(BoxTexts(next).back(), std::string{"Bag numbers up to 17 are already used for "
-                                                           "site WN12.\nThe next bag will be 18."})
+      form->PressButton(TDlgClient::IdSaveEntry);
+      RunWithFault(kFaultKinds[call.kind].op, call.nth, EIO,
+                   [&] { form->PressButton(TDlgClient::IdExit); });
+      ASSERT_EQ(script.Boxes().size(), 3u) << where;
+      // The region's lock given back last, after the work is in place: its own message.
+      if (script.Boxes()[2].Caption != "Unable to unlock region files\n") {
+        EXPECT_EQ(script.Boxes()[2].Text,
+                  "Closing down because\nHad trouble closing database or bag files")
             << where;
-        EXPECT_EQ(form->BagText.GetText(), "18") << where;
       }
-      ASSERT_TRUE(form->IsWindow()) << where;
-      const bool recovered = Bytes(region.WorkPath("delme.dat.1")) == kBase + kEntry17;
-      EXPECT_TRUE(Bytes(region.FilePath("BASE.DAT")) == kBase + kEntry17 || recovered) << where;
-      EXPECT_EQ(RegionFixture::Exists(region.WorkPath("delme.dat.1")), recovered) << where;
+      EXPECT_FALSE(form->IsWindow()) << where;
     }
-  }
+    const std::string baseDat = Bytes(region.FilePath("BASE.DAT"));
+    const std::string bagDat = Bytes(region.FilePath("BAG.DAT"));
+    EXPECT_TRUE(baseDat == kBase || baseDat == kBase + kEntry17) << where << ": " << baseDat;
+    EXPECT_TRUE(bagDat == BagFile(17) || bagDat == BagFile(18)) << where << ": " << bagDat;
+
+    // The entry left in a working copy is offered back; No keeps it in the recovery copy.
+    // An entry put in place while its counter was not: the next start moves the counter past
+    // it rather than give its number again.
+    UiScript next;
+    const bool offered = Bytes(region.WorkPath("delme.dat")) == kBase + kEntry17;
+    if (offered) next.AnswerBox(MbResult::No);
+    const bool counterBehind = baseDat == kBase + kEntry17 && bagDat == BagFile(17);
+    if (counterBehind) next.AnswerBox(MbResult::Ok);
+    auto form = StartForm();
+    if (counterBehind) {
+      EXPECT_EQ(BoxTexts(next).back(), std::string{"Bag numbers up to 17 are already used for "
+                                                         "site WN12.\nThe next bag will be 18."})
+          << where;
+      EXPECT_EQ(form->BagText.GetText(), "18") << where;
+    }
+    ASSERT_TRUE(form->IsWindow()) << where;
+    const bool recovered = Bytes(region.WorkPath("delme.dat.1")) == kBase + kEntry17;
+    EXPECT_TRUE(Bytes(region.FilePath("BASE.DAT")) == kBase + kEntry17 || recovered) << where;
+    EXPECT_EQ(RegionFixture::Exists(region.WorkPath("delme.dat.1")), recovered) << where;
+  });
   EXPECT_GE(tried, 8);
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/files/FileFaults.h"
 #include "platform/files/FileOps.h"
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

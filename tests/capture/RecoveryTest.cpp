@@ -1,6 +1,6 @@
 #include "capture/Recovery.h"
 
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "capture/RegionLock.h"
 
 #include "platform/files/FileFaults.h"
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

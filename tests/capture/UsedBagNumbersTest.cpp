@@ -1,23 +1,28 @@
 #include "capture/UsedBagNumbers.h"
 
 #include "platform/files/FileFaults.h"
+#include "refdata/EntryLine.h"
 #include "refdata/NameWidth.h"
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
 std::string Entry(const std::string& spaceCode, long bag) {
-  char line[80];
-  std::snprintf(line, sizeof line, "%.7s %5d %5d %5d %5d %5d %5ld\r\n", spaceCode.c_str(), 3, 12,
-                45, 2, 301, bag);
-  return line;
+  EntryLine entry;
+  entry.spaceCode = spaceCode;
+  entry.spaceNumber = 3;
+  entry.layerNumber = 12;
+  entry.boneNumber = 45;
+  entry.bonesCount = 2;
+  entry.taxonNumber = 301;
+  entry.bagNumber = static_cast<std::int32_t>(bag);
+  return FormatEntryLine(entry);
 }
 
 UsedBagNumbers Sites(std::vector<SiteKey> sites) { return UsedBagNumbers(std::move(sites)); }
@@ -66,7 +71,6 @@ TEST(UsedBagNumbersTest, LinesThatAreNoEntriesCountForNothing) {
 class UsedBagNumbersFileTest : public testing::Test {
 protected:
   void SetUp() override {
-    SetNameWidth(40);
     FileFaults::Reset();
   }
   void TearDown() override { FileFaults::Reset(); }
@@ -80,12 +84,12 @@ TEST_F(UsedBagNumbersFileTest, SitesComeFromTheBagFileAsItsReadersWalkIt) {
   const std::string site1 = "1      WN11 North" + std::string(31, ' ') + "     5\r\n";
   const std::string site2 = "2      WN12 Harbour" + std::string(29, ' ') + "    17\r\n";
   ASSERT_TRUE(WriteBytes(bag, "Sites\r\n2\r\n" + site1 + site2 + "3      WN13 past the count\r\n"));
-  const std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(bag);
+  const std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(bag, kDefaultNameWidth);
   ASSERT_TRUE(used.has_value());
   ASSERT_EQ(used->Sites().size(), 2u);
   EXPECT_EQ(used->Sites()[1].number, 2);
   EXPECT_EQ(used->Sites()[1].code, "WN12");
-  EXPECT_FALSE(UsedBagNumbers::ForBagFile(dir / "missing.bag").has_value());
+  EXPECT_FALSE(UsedBagNumbers::ForBagFile(dir / "missing.bag", kDefaultNameWidth).has_value());
 }
 
 // The file is read in blocks of 1 MiB: lines across a block's edge, a last line without its

@@ -19,7 +19,8 @@
 #include "platform/ui/TDialog.h"
 #include "platform/ui/TWindow.h"
 #include "platform/ui/UiScript.h"
-#include "tests/capture/RegionFixture.h"
+#include "refdata/NameWidth.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ public:
   std::string GetCurSiteCode() const override { return SiteCode; }
   void ReportError(std::string_view message) override { Errors.emplace_back(message); }
   std::string GetProfilePath() const override { return Region.ProfilePath(); }
+  std::int32_t GetNameWidth() const override { return kDefaultNameWidth; }
 
   const RegionFixture& Region;
   std::string WorkBagPath;

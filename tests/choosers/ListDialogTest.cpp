@@ -9,6 +9,7 @@
 
 #include "choosers/ChooserOwner.h"
 #include "platform/ui/UiScript.h"
+#include "refdata/NameWidth.h"
 #include "resources/Resources.h"
 
 namespace {
@@ -184,6 +185,7 @@ public:
   std::string GetCurSiteCode() const override { return {}; }
   void ReportError(std::string_view) override {}
   std::string GetProfilePath() const override { return {}; }
+  std::int32_t GetNameWidth() const override { return kDefaultNameWidth; }
 };
 
 TEST(ListDialog, GetFormFindsTheOwnersChooserInterfaceOrNone) {

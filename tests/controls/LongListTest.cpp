@@ -5,45 +5,32 @@
 #include <new>
 #include <vector>
 
-// Array allocations of this test program go through here, so that a test can make the large
-// ones fail and watch the list retry at half the capacity.
+// Allocations of this test program go through here, so that a test can make the large ones
+// fail and watch the list grow by less.
 namespace {
 size_t FailAbove = static_cast<size_t>(-1);
-std::vector<size_t>* Requests = nullptr;
 }  // namespace
 
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (Requests) Requests->push_back(size);
-  if (size > FailAbove) return nullptr;
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size) {
-  if (void* p = operator new[](size, std::nothrow)) return p;
+void* operator new(std::size_t size) {
+  if (size > FailAbove) throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// Limits array allocations for the lifetime of the object and records the requests.
-class FailingArrays {
+// Makes allocations larger than a limit fail for the lifetime of the object.
+class FailingAllocations {
 public:
-  explicit FailingArrays(size_t failAboveBytes) {
-    FailAbove = failAboveBytes;
-    Requests = &Seen;
-  }
-  ~FailingArrays() {
-    FailAbove = static_cast<size_t>(-1);
-    Requests = nullptr;
-  }
+  explicit FailingAllocations(size_t failAboveBytes) { FailAbove = failAboveBytes; }
+  ~FailingAllocations() { FailAbove = static_cast<size_t>(-1); }
   void Allow(size_t failAboveBytes) { FailAbove = failAboveBytes; }
-  std::vector<size_t> Seen;
 };
 
 TEST(LongList, GivesMinusOneForNegativeAndZeroPastTheEnd) {
-  LongList list(100);
+  LongList list;
   EXPECT_EQ(list.Get(0), 0);
   EXPECT_EQ(list.Get(-1), -1);
   list.Add(-5);
@@ -52,8 +39,8 @@ TEST(LongList, GivesMinusOneForNegativeAndZeroPastTheEnd) {
   EXPECT_EQ(list.Get(-7), -1);
 }
 
-TEST(LongList, ValuesAcrossTheEdgeOfABlockKeepTheirPositions) {
-  LongList list(100);
+TEST(LongList, ValuesKeepTheirPositionsAsTheListGrows) {
+  LongList list;
   for (int32_t i = 0; i < 150; ++i) ASSERT_TRUE(list.Add(1000 + i));
   EXPECT_EQ(list.Get(0), 1000);
   EXPECT_EQ(list.Get(99), 1099);
@@ -64,7 +51,7 @@ TEST(LongList, ValuesAcrossTheEdgeOfABlockKeepTheirPositions) {
 }
 
 TEST(LongList, ClearEmptiesAndTheNextValueIsFirst) {
-  LongList list(100);
+  LongList list;
   for (int32_t i = 0; i < 250; ++i) list.Add(i + 1);
   list.Clear();
   EXPECT_EQ(list.Get(0), 0);
@@ -73,38 +60,30 @@ TEST(LongList, ClearEmptiesAndTheNextValueIsFirst) {
   EXPECT_EQ(list.Get(1), 0);
 }
 
-TEST(LongList, BlockSizesBelowOneStillHoldEveryValue) {
-  for (int32_t blockSize : {0, -3, 1}) {
-    LongList list(blockSize);
-    for (int32_t i = 0; i < 5; ++i) ASSERT_TRUE(list.Add(i * 10)) << blockSize;
-    EXPECT_EQ(list.Get(4), 40) << blockSize;
-    EXPECT_EQ(list.Get(5), 0) << blockSize;
-  }
-}
-
-TEST(LongList, AVeryLongChainIsFreedWithoutDeepRecursion) {
-  LongList list(1);
+TEST(LongList, AVeryLongListHoldsAndFreesEveryValue) {
+  LongList list;
   for (int32_t i = 0; i < 300000; ++i) list.Add(i);
   EXPECT_EQ(list.Get(299999), 299999);
-}  // destroyed here: a recursive free of 300,000 blocks would overflow the stack
+}
 
-TEST(LongList, AFailedAllocationIsRetriedAtHalfTheCapacity) {
-  LongList list(100);
-  FailingArrays arrays(30 * sizeof(int32_t));
-  for (int32_t i = 0; i < 30; ++i) ASSERT_TRUE(list.Add(i));
-  // 100 and 50 values failed; 25 succeeded; the second block takes the first block's 25.
-  EXPECT_EQ(arrays.Seen, (std::vector<size_t>{400, 200, 100, 100}));
+TEST(LongList, AGrowthThatCannotBeHadIsRetriedSmaller) {
+  LongList list;
+  FailingAllocations allocations(30 * sizeof(int32_t));
+  // Doubling to 32 values is refused; growing by one value at a time reaches 30.
+  for (int32_t i = 0; i < 30; ++i) ASSERT_TRUE(list.Add(i)) << i;
+  EXPECT_FALSE(list.Add(30)) << "31 values are past the limit";
+  allocations.Allow(static_cast<size_t>(-1));
   for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(list.Get(i), i);
   EXPECT_EQ(list.Get(30), 0);
 }
 
 TEST(LongList, WhenNothingCanBeAllocatedTheValueIsRefusedAndLaterAddsWork) {
-  LongList list(4);
+  LongList list;
   for (int32_t i = 0; i < 4; ++i) list.Add(i + 1);
-  FailingArrays arrays(0);
+  FailingAllocations allocations(0);
   EXPECT_FALSE(list.Add(99));
   EXPECT_EQ(list.Get(4), 0);  // no position answers with a value that was not stored
-  arrays.Allow(static_cast<size_t>(-1));
+  allocations.Allow(static_cast<size_t>(-1));
   EXPECT_TRUE(list.Add(5));
   EXPECT_EQ(list.Get(4), 5);
   EXPECT_EQ(list.Get(3), 4);

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "capture/BagFileUpdate.h"
-#include "capture/EntryLine.h"
 #include "platform/files/TextReader.h"
+#include "refdata/EntryLine.h"
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
 #include "refdata/ReadingRules.h"
@@ -38,21 +38,27 @@ std::string AsBagFile(std::string_view bytes) {
 }
 
 void CheckEntryLine(FuzzInput& input) {
-  Entry entry;
-  entry.spaceCode = std::string(input.Take(input.Byte() % 9));
-  entry.spaceNo = input.Int32();
-  entry.layerNo = input.Int32();
-  entry.boneNo = input.Int32();
+  const std::string written(input.Take(input.Byte() % 9));
+  EntryLine entry;
+  entry.spaceCode = written;
+  entry.spaceNumber = input.Int32();
+  entry.layerNumber = input.Int32();
+  entry.boneNumber = input.Int32();
   entry.bonesCount = input.Int32();
-  entry.fishNo = input.Int32();
+  entry.taxonNumber = input.Int32();
   entry.bagNumber = input.Int32();
   const std::string line = FormatEntryLine(entry);
-  std::string code = CString(entry.spaceCode).substr(0, 7);
-  while (!code.empty() && (code.back() == ' ' || code.back() == '\t')) code.pop_back();
-  const std::optional<EntryBag> read = ReadEntryBag(line);
+  std::string code = CString(written).substr(0, 7);
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!code.empty() && blank(code.back())) code.pop_back();
+  while (!code.empty() && blank(code.front())) code.erase(0, 1);
+  const std::optional<EntryLine> read = ParseEntryLine(line);
   Require(read.has_value(), "an entry line the program writes reads as an entry");
   Require(read->spaceCode == code, "an entry line reads back its space code");
-  Require(read->bagNumber == entry.bagNumber, "an entry line reads back its bag number");
+  Require(read->spaceNumber == entry.spaceNumber && read->layerNumber == entry.layerNumber &&
+              read->boneNumber == entry.boneNumber && read->bonesCount == entry.bonesCount &&
+              read->taxonNumber == entry.taxonNumber && read->bagNumber == entry.bagNumber,
+          "an entry line reads back its six numbers");
 }
 
 }  // namespace
@@ -61,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput input(data, size);
   CheckEntryLine(input);
 
-  SetNameWidth(static_cast<std::int32_t>(input.Byte() % 64));
+  const auto width = static_cast<std::int32_t>(input.Byte() % 64);
   const std::int32_t siteNumber = input.Byte() % 4 == 0 ? input.Int32() : input.Byte() % 10;
   const std::string siteCode = CString(input.Take(input.Byte() % 5));
   const std::int32_t bagNumber = input.Byte() % 2 == 0 ? input.Int32() : input.Byte() * 1001;
@@ -70,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = TempFolder::Get() / "delme.bag";
   WriteFileBytes(path, before);
   BagFileUpdate update;
-  Require(update.Open(path), "the bag copy opens");
+  Require(update.Open(path, width), "the bag copy opens");
   const BagFileUpdate::Result prepared = update.Prepare(siteNumber, siteCode, bagNumber);
   Require(prepared != BagFileUpdate::Result::OpenFailed &&
               prepared != BagFileUpdate::Result::WriteFailed,
@@ -99,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TextReader reader = TextReader::FromBytes(after);
   int matches = 0;
-  WalkSites(reader, ReadRecordCount(reader), SiteLine::Stripped, [&](const Bag& site, char*) {
+  WalkSites(reader, ReadRecordCount(reader), width, SiteLine::Stripped, [&](const Bag& site, char*) {
     if (site.Number() != siteNumber || siteCode != site.Code()) return Walk::Continue;
     ++matches;
     Require(site.BagNumber() == bagNumber, "the site's line reads the new bag number");

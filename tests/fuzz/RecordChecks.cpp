@@ -27,7 +27,7 @@ std::int32_t NumberAt(const Item& record, std::int64_t column) {
 
 // A name of the given width from column: the line's characters there, cut at the line's end.
 void CheckName(const std::string& name, const Item& record, std::int64_t column, const char* what) {
-  const std::int64_t width = NameWidth();
+  const std::int64_t width = record.NameWidth();
   const std::string line = LineOf(record);
   const auto length = static_cast<std::int64_t>(line.size());
   Require(name.size() <= static_cast<std::size_t>(std::max<std::int64_t>(width, 0)),
@@ -82,7 +82,7 @@ void CheckStoredLine(const Item& record, std::string_view source) {
 }
 
 void CheckFish(const Fish& fish) {
-  const std::int64_t width = NameWidth();
+  const std::int64_t width = fish.NameWidth();
   CheckName(fish.Name(), fish, 0, "Fish name: NameWidth characters from column 0");
   Require(fish.Number() == NumberAt(fish, width + 1), "Fish number from column NameWidth + 1");
   Require(fish.FamilyNumber() == NumberAt(fish, width + 6), "Fish family from column NameWidth + 6");
@@ -94,7 +94,7 @@ void CheckBone(const Bone& bone) {
 }
 
 void CheckFamily(const Family& family) {
-  const std::int64_t width = NameWidth();
+  const std::int64_t width = family.NameWidth();
   CheckName(family.Name(), family, 0, "Family name: NameWidth characters from column 0");
   Require(family.Number() == NumberAt(family, width + 1), "Family number from column NameWidth + 1");
   Require(family.CatchMethodNumber() == NumberAt(family, width + 6),
@@ -103,7 +103,7 @@ void CheckFamily(const Family& family) {
 
 void CheckCatchMethod(const CatchMethod& method) {
   CheckName(method.Name(), method, 0, "CatchMethod name: NameWidth characters from column 0");
-  Require(method.Number() == NumberAt(method, std::int64_t{NameWidth()} + 1),
+  Require(method.Number() == NumberAt(method, std::int64_t{method.NameWidth()} + 1),
           "CatchMethod number from column NameWidth + 1");
 }
 
@@ -133,7 +133,7 @@ void CheckRegion(const Region& region) {
 void CheckRegionCode(std::string_view text) {
   const std::string source = CString(text);
   Region region;
-  region.Parse(source.c_str());
+  region.Parse(source.c_str(), kDefaultNameWidth);
   Require(region.Code() ==
               source.substr(0, std::min<std::size_t>(source.find('='), Region::kRegionCodeSize)),
           "Region code: the first 3 characters of the text as given, cut before a '='");
@@ -159,7 +159,7 @@ void CheckBag(const Bag& bag) {
   CheckCode(bag, 7, Bag::kSiteCodeSize);
   CheckName(bag.Name(), bag, 12, "Bag name: NameWidth characters from column 12");
   Require(bag.Number() == NumberAt(bag, 0), "Bag site number from column 0");
-  Require(bag.BagNumber() == NumberAt(bag, std::int64_t{NameWidth()} + 12),
+  Require(bag.BagNumber() == NumberAt(bag, std::int64_t{bag.NameWidth()} + 12),
           "Bag number from column NameWidth + 12");
 
   Bag next = bag;

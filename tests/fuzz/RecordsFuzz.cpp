@@ -22,15 +22,15 @@ namespace {
 
 // Two records of a class: one reused for both lines, one fresh for the second; they must agree.
 template <class Record, class Check>
-void CheckClass(const std::string& first, const std::string& second, Check check) {
+void CheckClass(const std::string& first, const std::string& second, std::int32_t width, Check check) {
   Record reused;
-  Require(reused.Parse(first.c_str()) == reused.Length(), "Parse returns the stored length");
+  Require(reused.Parse(first.c_str(), width) == reused.Length(), "Parse returns the stored length");
   CheckStoredLine(reused, first);
   check(reused);
 
-  reused.Parse(second.c_str());
+  reused.Parse(second.c_str(), width);
   Record fresh;
-  fresh.Parse(second.c_str());
+  fresh.Parse(second.c_str(), width);
   CheckStoredLine(reused, second);
   check(reused);
   Require(std::string(reused.Line()) == fresh.Line() && reused.Name() == fresh.Name(),
@@ -85,7 +85,7 @@ void CheckNumbers(const std::string& text, std::int32_t value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
-  SetNameWidth(input.Width());
+  const std::int32_t width = input.Width();
   const std::int64_t column = input.Int32();
   const std::int64_t count = input.Int32();
   const std::string rest(input.Rest());
@@ -93,21 +93,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string first = rest.substr(0, cut);
   const std::string second = cut < rest.size() ? rest.substr(cut + 1) : std::string();
 
-  CheckClass<Fish>(first, second, CheckFish);
-  CheckClass<Bone>(first, second, CheckBone);
-  CheckClass<Family>(first, second, CheckFamily);
-  CheckClass<CatchMethod>(first, second, CheckCatchMethod);
-  CheckClass<Layer>(first, second, CheckLayer);
-  CheckClass<Region>(first, second, CheckRegion);
+  CheckClass<Fish>(first, second, width, CheckFish);
+  CheckClass<Bone>(first, second, width, CheckBone);
+  CheckClass<Family>(first, second, width, CheckFamily);
+  CheckClass<CatchMethod>(first, second, width, CheckCatchMethod);
+  CheckClass<Layer>(first, second, width, CheckLayer);
+  CheckClass<Region>(first, second, width, CheckRegion);
   CheckRegionCode(first);
   CheckRegionCode(second);
-  CheckClass<Space>(first, second, CheckSpace);
-  CheckClass<Bag>(first, second, CheckBag);
+  CheckClass<Space>(first, second, width, CheckSpace);
+  CheckClass<Bag>(first, second, width, CheckBag);
 
   Bag record;
-  record.Parse(second.c_str());
+  record.Parse(second.c_str(), width);
   CheckColumns(record, column, count);
-  CheckColumns(record, std::int64_t{NameWidth()} + column, count);
+  CheckColumns(record, std::int64_t{width} + column, count);
   CheckSetCode(second, static_cast<std::int32_t>(count));
   CheckNumbers(second, static_cast<std::int32_t>(column));
 

@@ -44,7 +44,10 @@ std::string ExpectedData(const std::string& bytes) {
 // Reads every line of a reader over bytes that hold no NUL (so strlen is each line's length).
 std::vector<std::string> ReadAllLines(TextReader& reader) {
   std::vector<std::string> lines;
-  while (const char* line = reader.ReadLine()) lines.emplace_back(line);
+  while (const char* line = reader.ReadLine()) {
+    lines.emplace_back(line);
+    Require(reader.LineLength() == lines.back().size(), "LineLength is the line's length");
+  }
   Require(reader.ReadLine() == nullptr, "the reader stays at the end once it has ended");
   return lines;
 }
@@ -80,6 +83,7 @@ void CheckRawLines(const std::string& raw, const std::vector<std::string>& lines
     Require(line != nullptr, "NUL bytes do not end the data");
     Require(line == CString(std::string_view(data).substr(offset, lines[i].size())),
             "a line with NUL bytes is split like the same line without them");
+    Require(reader.LineLength() == std::strlen(line), "LineLength counts up to the first NUL");
     offset += lines[i].size();
   }
   Require(reader.ReadLine() == nullptr, "NUL bytes add no line");

@@ -60,10 +60,11 @@ std::int32_t CountOf(const std::vector<std::string>& lines) {
   return lines.size() >= 2 ? ReadNumber(lines[1].c_str()) : 0;
 }
 
+// The line a record keeps (whatever the name width).
 template <class Record>
 std::string ParsedLine(const std::string& line) {
   Record record;
-  record.Parse(line.c_str());
+  record.Parse(line.c_str(), kDefaultNameWidth);
   return record.Line();
 }
 
@@ -131,13 +132,14 @@ void CheckNext(TextReader& reader, const std::vector<std::string>& lines, std::s
           "a walk reads no line past the point where it ended");
 }
 
-void CheckSpaceWalk(const std::string& bytes, const std::vector<std::string>& lines, const Answers& answers) {
+void CheckSpaceWalk(const std::string& bytes, const std::vector<std::string>& lines, const Answers& answers,
+                    std::int32_t width) {
   TextReader reader = TextReader::FromBytes(bytes);
   const std::int32_t count = ReadRecordCount(reader);
   Outcome got;
   std::size_t block = 0;
   got.end = WalkSpaces(
-      reader, count,
+      reader, count, width,
       [&](const Space& space) {
         CheckSpace(space);
         got.shown.push_back({true, space.Line()});
@@ -154,11 +156,12 @@ void CheckSpaceWalk(const std::string& bytes, const std::vector<std::string>& li
 }
 
 // Rule B over the site lines, each handed cut at its line end.
-void CheckSiteWalk(const std::string& bytes, const std::vector<std::string>& lines, const Answers& answers) {
+void CheckSiteWalk(const std::string& bytes, const std::vector<std::string>& lines, const Answers& answers,
+                    std::int32_t width) {
   TextReader reader = TextReader::FromBytes(bytes);
   const std::int32_t count = ReadRecordCount(reader);
   std::size_t handed = 0;
-  const WalkEnd end = WalkSites(reader, count, SiteLine::Stripped, [&](const Bag& site, char* line) {
+  const WalkEnd end = WalkSites(reader, count, width, SiteLine::Stripped, [&](const Bag& site, char* line) {
     const std::size_t index = 2 + handed;
     Require(index < lines.size() && Stripped(lines[index]) == line, "the site walk hands the next line, cut");
     Require(std::string(site.Line()) == ParsedLine<Bag>(line), "the site is parsed from the line handed");
@@ -205,7 +208,7 @@ std::vector<Piece> UpdatePieces(const std::string& path, const std::string& byte
 
 // The bag advance: rule B over the site lines as read, the chosen site's number advanced and
 // its line rewritten in place at the position where it began.
-void CheckBagAdvance(const std::string& bytes, const Answers& answers) {
+void CheckBagAdvance(const std::string& bytes, const Answers& answers, std::int32_t width) {
   const std::string path = TempFolder::Get() / "delme.bag";
   WriteFileBytes(path, bytes);
   const std::vector<Piece> pieces = UpdatePieces(path, bytes);
@@ -217,7 +220,7 @@ void CheckBagAdvance(const std::string& bytes, const Answers& answers) {
   std::size_t handed = 0;
   long rewrittenAt = -1;
   std::string rewritten;
-  WalkSites(file, count, SiteLine::AsRead, [&](const Bag& site, char* line) {
+  WalkSites(file, count, width, SiteLine::AsRead, [&](const Bag& site, char* line) {
     const std::size_t index = 2 + handed++;
     Require(index < pieces.size() && pieces[index].line == line && file.LineStart() == pieces[index].start,
             "the bag advance is handed each line as read, where it began");
@@ -250,13 +253,13 @@ void CheckBagAdvance(const std::string& bytes, const Answers& answers) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
-  SetNameWidth(input.Width());
+  const std::int32_t width = input.Width();
   const Answers answers(static_cast<std::uint32_t>(input.Int32()));
   const std::string bytes(input.Rest());
   const std::vector<std::string> lines = TextLines(bytes);
 
-  CheckSpaceWalk(bytes, lines, answers);
-  CheckSiteWalk(bytes, lines, answers);
-  CheckBagAdvance(bytes, answers);
+  CheckSpaceWalk(bytes, lines, answers, width);
+  CheckSiteWalk(bytes, lines, answers, width);
+  CheckBagAdvance(bytes, answers, width);
   return 0;
 }

@@ -32,10 +32,9 @@ std::int32_t BagNumberKnob(FuzzInput& input) {
 
 // A site record holding the bag number value, whatever the width in force afterwards.
 Bag SiteWithBagNumber(std::int32_t value, std::int32_t width) {
-  SetNameWidth(0);
   Bag site;
-  site.Parse((std::string(12, ' ') + NumberText(value)).c_str());
-  SetNameWidth(width);
+  site.Parse("", width);
+  site.SetBagNumber(value);
   Require(site.BagNumber() == value, "the fixture site holds the bag number");
   return site;
 }
@@ -95,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (n == static_cast<std::int64_t>(text.size()) && ReadsAsWritten(after, width, begin, last)) {
     Bag reread;
-    reread.Parse(after.c_str());
+    reread.Parse(after.c_str(), width);
     Require(reread.BagNumber() == value, "a well laid out line reads back the number written");
   }
   return 0;

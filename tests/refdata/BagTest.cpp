@@ -36,9 +36,9 @@ TEST(Bag, ParseReadsCodeNameAndBagNumber) {
       {"no number anywhere", 40, "Site   WN12 North", "WN12", "North", 0, 0},
   };
   for (const Case& c : cases) {
-    ScopedNameWidth width(c.width);
+    const std::int32_t width = c.width;
     Bag site;
-    site.Parse(c.line.c_str());
+    site.Parse(c.line.c_str(), width);
     EXPECT_STREQ(site.Code(), c.code) << c.what;
     EXPECT_EQ(site.Name(), c.name) << c.what;
     EXPECT_EQ(site.Number(), c.number) << c.what;
@@ -59,10 +59,10 @@ TEST(Bag, NextBagNumberNeverPassesTheLast) {
       {"999999", {999999}, 999999},
       {"1000000", {999999}, 1000000},  // beyond the last: left as it is
   };
-  ScopedNameWidth width(40);
+  const std::int32_t width = 40;
   for (const Case& c : cases) {
     Bag site;
-    site.Parse(Site(52, c.bagText).c_str());
+    site.Parse(Site(52, c.bagText).c_str(), width);
     for (std::int32_t expected : c.returned) EXPECT_EQ(site.NextBagNumber(), expected) << c.bagText;
     EXPECT_EQ(site.BagNumber(), c.finally) << c.bagText;
   }
@@ -99,9 +99,9 @@ TEST(Bag, WriteBagNumberRewritesInPlaceKeepingTheLength) {
        Place(Site(61, "123", "\r\n"), 7, "W124")},
   };
   for (const WriteCase& c : cases) {
-    ScopedNameWidth width(c.width);
+    const std::int32_t width = c.width;
     Bag site;
-    site.Parse(c.site.c_str());
+    site.Parse(c.site.c_str(), width);
     site.NextBagNumber();
     std::string line = c.target.empty() ? c.site : c.target;
     const std::size_t length = line.size();
@@ -113,7 +113,7 @@ TEST(Bag, WriteBagNumberRewritesInPlaceKeepingTheLength) {
 
 TEST(Bag, WriteBagNumberStopsAtTheBuffersNul) {
   Bag site;
-  site.Parse(Site(56, "17").c_str());
+  site.Parse(Site(56, "17").c_str(), kDefaultNameWidth);
   site.NextBagNumber();
   std::string buffer("  17\0 99\r\n", 10);
   site.WriteBagNumber(buffer.data());

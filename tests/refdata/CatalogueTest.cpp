@@ -15,21 +15,21 @@ TEST(Item, ParseKeepsAnExpandedCopyAndReplacesTheOldLine) {
   EXPECT_EQ(record.Length(), 0);
 
   std::string source = "ab\tcd";
-  EXPECT_EQ(record.Parse(source.c_str()), 10);
+  EXPECT_EQ(record.Parse(source.c_str(), kDefaultNameWidth), 10);
   source[0] = 'Z';  // the record holds its own copy
   EXPECT_STREQ(record.Line(), "ab      cd");
   EXPECT_EQ(record.Length(), 10);
 
-  EXPECT_EQ(record.Parse("short"), 5);
+  EXPECT_EQ(record.Parse("short", kDefaultNameWidth), 5);
   EXPECT_STREQ(record.Line(), "short");
-  EXPECT_EQ(record.Parse(nullptr), 0);
+  EXPECT_EQ(record.Parse(nullptr, kDefaultNameWidth), 0);
   EXPECT_STREQ(record.Line(), "");
   EXPECT_EQ(record.Length(), 0);
 }
 
 TEST(Item, AtAndExtractStayInsideTheLine) {
   Fish record;
-  record.Parse("0123456789");
+  record.Parse("0123456789", kDefaultNameWidth);
   struct AtCase {
     std::int64_t column;
     const char* expected;
@@ -63,8 +63,8 @@ TEST(Item, AtAndExtractStayInsideTheLine) {
 TEST(Item, NamesAreOwnedAndOutliveOtherRecords) {
   auto first = std::make_unique<Fish>();
   Fish second;
-  first->Parse("Cod");
-  second.Parse("Snapper");
+  first->Parse("Cod", kDefaultNameWidth);
+  second.Parse("Snapper", kDefaultNameWidth);
   const std::string firstName = first->Name();
   const std::string secondName = second.Name();
   first.reset();
@@ -103,31 +103,31 @@ struct Reading {
   std::int32_t second;  // FamilyNumber or CatchMethodNumber; 0 for the kinds without one
 };
 
-Reading Read(Kind kind, const std::string& line) {
+Reading Read(Kind kind, const std::string& line, std::int32_t width) {
   switch (kind) {
     case Kind::Fish: {
       Fish r;
-      r.Parse(line.c_str());
+      r.Parse(line.c_str(), width);
       return {r.Name(), r.Number(), r.FamilyNumber()};
     }
     case Kind::Bone: {
       Bone r;
-      r.Parse(line.c_str());
+      r.Parse(line.c_str(), width);
       return {r.Name(), r.Number(), 0};
     }
     case Kind::Family: {
       Family r;
-      r.Parse(line.c_str());
+      r.Parse(line.c_str(), width);
       return {r.Name(), r.Number(), r.CatchMethodNumber()};
     }
     case Kind::CatchMethod: {
       CatchMethod r;
-      r.Parse(line.c_str());
+      r.Parse(line.c_str(), width);
       return {r.Name(), r.Number(), 0};
     }
     case Kind::Layer: {
       Layer r;
-      r.Parse(line.c_str());
+      r.Parse(line.c_str(), width);
       return {r.Name(), r.Number(), 0};
     }
   }
@@ -187,8 +187,7 @@ TEST(CatalogueRecords, ReadFieldsByColumn) {
       {"empty line", Kind::Layer, 40, "", {"", 0, 0}},
   };
   for (const CatalogueCase& c : cases) {
-    ScopedNameWidth width(c.width);
-    const Reading got = Read(c.kind, c.line);
+    const Reading got = Read(c.kind, c.line, c.width);
     EXPECT_EQ(got.name, c.expected.name) << c.what;
     EXPECT_EQ(got.number, c.expected.number) << c.what;
     EXPECT_EQ(got.second, c.expected.second) << c.what;

@@ -10,7 +10,22 @@
 
 namespace {
 
-TEST(NameWidth, DefaultsToForty) { EXPECT_EQ(NameWidth(), 40); }
+// A record is read with the width it is given, and a reused one takes each new width: the
+// walks parse every line into one record.
+TEST(NameWidth, EachRecordIsReadWithTheWidthItIsGiven) {
+  const std::string line = "Gadus morhua" + std::string(18, ' ') + " 123  7" + std::string(3, ' ') + " 456  8";
+  Fish fish;
+  EXPECT_EQ(fish.NameWidth(), 40);
+  fish.Parse(line.c_str(), 30);
+  EXPECT_EQ(fish.NameWidth(), 30);
+  EXPECT_EQ(fish.Name(), line.substr(0, 30));
+  EXPECT_EQ(fish.Number(), 123);
+  EXPECT_EQ(fish.FamilyNumber(), 7);
+  fish.Parse(line.c_str(), 40);
+  EXPECT_EQ(fish.Name(), line.substr(0, 40));
+  EXPECT_EQ(fish.Number(), 456);
+  EXPECT_EQ(fish.FamilyNumber(), 8);
+}
 
 std::vector<std::string> SampleLines() {
   std::string longLine;
@@ -44,39 +59,38 @@ TEST(NameWidth, AnyWidthGivesSafeNamesAndNumbers) {
                                             INT_MIN,  INT_MIN + 1, INT_MAX, INT_MAX - 5,
                                             1 << 30, 1000,        10000};
   for (std::int32_t w : widths) {
-    ScopedNameWidth width(w);
     for (const std::string& line : SampleLines()) {
       SCOPED_TRACE("width " + std::to_string(w) + ", line of " + std::to_string(line.size()));
       const bool farOff = w == INT_MAX || w == INT_MAX - 5 || w <= INT_MIN + 1;
       const std::int32_t leading = ReadNumber(line.c_str());
 
       Fish fish;
-      fish.Parse(line.c_str());
+      fish.Parse(line.c_str(), w);
       ExpectName(fish.Name(), line, 0, w, "fish");
       Family family;
-      family.Parse(line.c_str());
+      family.Parse(line.c_str(), w);
       ExpectName(family.Name(), line, 0, w, "family");
       CatchMethod method;
-      method.Parse(line.c_str());
+      method.Parse(line.c_str(), w);
       ExpectName(method.Name(), line, 0, w, "method");
       Bone bone;
-      bone.Parse(line.c_str());
+      bone.Parse(line.c_str(), w);
       ExpectName(bone.Name(), line, 5, w, "bone");
       EXPECT_EQ(bone.Number(), leading);
       Layer layer;
-      layer.Parse(line.c_str());
+      layer.Parse(line.c_str(), w);
       ExpectName(layer.Name(), line, 4, w, "layer");
       EXPECT_EQ(layer.Number(), leading);
 
       Bag site;
-      site.Parse(line.c_str());
+      site.Parse(line.c_str(), w);
       ExpectName(site.Name(), line, 12, w, "site");
       EXPECT_EQ(site.Number(), leading);
       Space space;
-      space.Parse(line.c_str());
+      space.Parse(line.c_str(), w);
       ExpectName(space.Name(), line, 12 + space.CodeOffset(), w, "space");
       Region region;
-      region.Parse(line.c_str());
+      region.Parse(line.c_str(), w);
       ExpectName(region.Name(), line, 0, w, "region");
 
       if (farOff) {  // every column after the name lies outside the line

@@ -137,13 +137,25 @@ TEST(WalkItems, ParsesEachLineWithoutItsLineEnd) {
   TextReader reader = TextReader::FromBytes("Bones\r\n3\r\n  12 Atlas\r\n7\tVertebra\r\n");
   std::vector<std::pair<std::int32_t, std::string>> bones;
   const WalkEnd end =
-      WalkItems<Bone>(reader, ReadingRule::A, ReadRecordCount(reader), [&](const Bone& bone) {
+      WalkItems<Bone>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth, [&](const Bone& bone) {
         bones.emplace_back(bone.Number(), bone.Line());
         return Walk::Continue;
       });
   EXPECT_EQ(end, WalkEnd::DataEnded);
   using Pairs = std::vector<std::pair<std::int32_t, std::string>>;
   EXPECT_EQ(bones, (Pairs{{12, "  12 Atlas"}, {7, "7       Vertebra"}}));
+}
+
+// A record ends at the line's first NUL or line feed, and a last line may have neither.
+TEST(WalkItems, ARecordEndsAtANulOrTheLineFeedOrTheData) {
+  using namespace std::string_literals;
+  TextReader reader = TextReader::FromBytes("Bones\r\n3\r\n9 Rib\0 x\r\n  12 Atlas\n3 Skull"s);
+  std::vector<std::string> lines;
+  WalkItems<Bone>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth, [&](const Bone& bone) {
+    lines.emplace_back(bone.Line(), static_cast<std::size_t>(bone.Length()));
+    return Walk::Continue;
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"9 Rib", "  12 Atlas", "3 Skull"}));
 }
 
 }  // namespace

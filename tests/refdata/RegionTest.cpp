@@ -38,9 +38,8 @@ TEST(Region, SplitsCodeNameAndDirectory) {
       {"\tPA=North,x/", 40, "\tPA", "North", "x/"},
   };
   for (const RegionCase& c : cases) {
-    ScopedNameWidth width(c.width);
     Region region;
-    region.Parse(c.text);
+    region.Parse(c.text, c.width);
     EXPECT_STREQ(region.Code(), c.code) << c.text;
     EXPECT_EQ(region.Name(), c.name) << c.text;
     EXPECT_STREQ(region.Directory(), c.directory) << c.text;
@@ -49,8 +48,8 @@ TEST(Region, SplitsCodeNameAndDirectory) {
 
 TEST(Region, ParsingAgainForgetsTheOldCode) {
   Region region;
-  region.Parse("PAC=Pacific,data/");
-  region.Parse(nullptr);
+  region.Parse("PAC=Pacific,data/", kDefaultNameWidth);
+  region.Parse(nullptr, kDefaultNameWidth);
   EXPECT_STREQ(region.Code(), "");
   EXPECT_STREQ(region.Directory(), "");
 }

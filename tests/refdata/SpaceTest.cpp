@@ -38,9 +38,8 @@ TEST(Space, CodeFollowsTheBlanksFromColumnFour) {
       {"empty line", 40, "", 0, "", "", "", 0},
   };
   for (const SpaceCase& c : cases) {
-    ScopedNameWidth width(c.width);
     Space space;
-    space.Parse(c.line.c_str());
+    space.Parse(c.line.c_str(), c.width);
     EXPECT_EQ(space.CodeOffset(), c.offset) << c.what;
     EXPECT_STREQ(space.Code(), c.code) << c.what;
     EXPECT_EQ(space.Name(), c.name) << c.what;
@@ -51,8 +50,8 @@ TEST(Space, CodeFollowsTheBlanksFromColumnFour) {
 
 TEST(Space, ParsingAgainResetsTheOffset) {
   Space space;
-  space.Parse("   7   AB");
-  space.Parse("0012WN12A  xPit");
+  space.Parse("   7   AB", kDefaultNameWidth);
+  space.Parse("0012WN12A  xPit", kDefaultNameWidth);
   EXPECT_EQ(space.CodeOffset(), 0);
   EXPECT_STREQ(space.Code(), "WN12A  ");
 }

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/TempDir.h"
 #include "platform/files/TextReader.h"
 #include "platform/files/UpdateFile.h"
 #include "refdata/SiteWalk.h"
@@ -45,7 +46,7 @@ SpaceLog WalkEquiv(const std::string& bytes, Decide decide) {
   TextReader reader = TextReader::FromBytes(bytes);
   SpaceLog log;
   log.end = WalkSpaces(
-      reader, ReadRecordCount(reader),
+      reader, ReadRecordCount(reader), kDefaultNameWidth,
       [&](const Space& space) {
         log.spaces.push_back(std::to_string(space.Number()) + " " + space.Code());
         return decide(space);
@@ -70,7 +71,7 @@ TEST(WalkSpaces, StopEndsBeforeTheBlockIsRead) {
   TextReader reader = TextReader::FromBytes(kEquiv);
   Texts seen;
   const WalkEnd end = WalkSpaces(
-      reader, ReadRecordCount(reader),
+      reader, ReadRecordCount(reader), kDefaultNameWidth,
       [&](const Space& space) {
         seen.push_back(space.Line());
         return space.Number() == 2 ? SpaceAction::Stop : SpaceAction::SkipLayers;
@@ -131,7 +132,7 @@ TEST(WalkSites, StrippedLinesForTheTextReaders) {
   Texts lines;
   std::vector<std::int32_t> bags;
   const WalkEnd end =
-      WalkSites(reader, ReadRecordCount(reader), SiteLine::Stripped, [&](const Bag& site, char* line) {
+      WalkSites(reader, ReadRecordCount(reader), kDefaultNameWidth, SiteLine::Stripped, [&](const Bag& site, char* line) {
         lines.push_back(line);
         bags.push_back(site.BagNumber());
         return site.Number() == 2 ? Walk::Stop : Walk::Continue;
@@ -141,25 +142,6 @@ TEST(WalkSites, StrippedLinesForTheTextReaders) {
   EXPECT_EQ(lines[1], "   2   WN13 South site                                999");
   EXPECT_EQ(bags, (std::vector<std::int32_t>{17, 999}));
 }
-
-// A fresh directory for one test, removed with everything in it at the end.
-class TempDir {
-public:
-  TempDir() {
-    char pattern[] = "/tmp/refdata-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made != nullptr) path_ = made;
-  }
-  ~TempDir() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-
-private:
-  std::string path_;
-};
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -173,12 +155,12 @@ TEST(WalkSites, LinesAsReadLetTheBagAdvanceRewriteTheFirstSiteWithTheCode) {
   std::ofstream(path, std::ios::binary) << kBag;
 
   Bag current;
-  current.Parse("   1   WN12 North site                                 17");
+  current.Parse("   1   WN12 North site                                 17", kDefaultNameWidth);
   current.NextBagNumber();
   UpdateFile file(path);
   ASSERT_TRUE(file.IsOpen());
   int rewritten = 0;
-  WalkSites(file, ReadRecordCount(file), SiteLine::AsRead, [&](const Bag& site, char* line) {
+  WalkSites(file, ReadRecordCount(file), kDefaultNameWidth, SiteLine::AsRead, [&](const Bag& site, char* line) {
     if (std::strcmp(site.Code(), current.Code()) != 0) return Walk::Continue;
     const long start = file.LineStart();
     const long length = file.Position() - start;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -38,8 +39,8 @@ TEST_P(FaultFreeCycle, PutsTheWorkInPlace) {
   EXPECT_TRUE(run.end.pacific.copies.empty());
   EXPECT_TRUE(run.end.atlantic.SameRealFiles(run.start.atlantic));
   EXPECT_TRUE(run.end.atlantic.copies.empty());
-  for (size_t i = 0; i < std::size(kKinds); ++i) {
-    std::printf("fault points of one cycle: %-6s %d\n", kKinds[i].name, run.calls[i]);
+  for (size_t i = 0; i < kFaultKindCount; ++i) {
+    std::printf("fault points of one cycle: %-6s %d\n", kFaultKinds[i].name, run.calls[i]);
   }
 }
 
@@ -53,7 +54,7 @@ class FaultSweep : public testing::TestWithParam<std::tuple<Cycle, size_t>> {};
 
 TEST_P(FaultSweep, EveryFailingCallIsReportedAndLosesNothing) {
   const Cycle cycle = std::get<0>(GetParam());
-  const OpKind& kind = kKinds[std::get<1>(GetParam())];
+  const FaultKind& kind = kFaultKinds[std::get<1>(GetParam())];
   const FaultFreeRun faultFree = RunWithoutFaults(cycle);
   const int points = faultFree.calls[std::get<1>(GetParam())];
 
@@ -62,18 +63,17 @@ TEST_P(FaultSweep, EveryFailingCallIsReportedAndLosesNothing) {
   for (int nth = 1; nth <= points; ++nth) {
     SCOPED_TRACE(std::string(kind.name) + " call " + std::to_string(nth));
     SampleCopy sample;
-    FileFaults::Reset();
-    FileFaults::FailNth(kind.op, nth, kind.errnoValue);
-    Worker worker;
-    RunCycle(worker, cycle);
-    const int made = FileFaults::Calls(kind.op);
-    FileFaults::Reset();
+    std::optional<Worker> worker;
+    const int made = RunWithFault(kind.op, nth, kind.errnoValue, [&] {
+      worker.emplace();
+      RunCycle(*worker, cycle);
+    });
     ASSERT_GE(made, nth) << "the run took another way before the planned call";
 
-    const std::vector<std::string> problems = JudgeRunAndRestart(worker, faultFree);
+    const std::vector<std::string> problems = JudgeRunAndRestart(*worker, faultFree);
     for (const std::string& problem : problems) ADD_FAILURE() << problem;
     if (problems.empty()) ++held;
-    if (worker.SawFailure()) ++reported;
+    if (worker->SawFailure()) ++reported;
   }
   // A call whose failure shows nothing is one whose work the run did without (a remembered
   // selection not read or not written): the judge has found everything else where it belongs.
@@ -88,10 +88,10 @@ TEST_P(FaultSweep, EveryFailingCallIsReportedAndLosesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cycles, FaultSweep,
                          testing::Combine(testing::Values(Cycle::SavesThenExit,
                                                           Cycle::SavesThenRegionChange),
-                                          testing::Range<size_t>(0, std::size(kKinds))),
+                                          testing::Range<size_t>(0, kFaultKindCount)),
                          [](const testing::TestParamInfo<std::tuple<Cycle, size_t>>& info) {
                            return std::string(NameOf(std::get<0>(info.param))) + "_" +
-                                  kKinds[std::get<1>(info.param)].name;
+                                  kFaultKinds[std::get<1>(info.param)].name;
                          });
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "tests/reliability/LabFiles.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "refdata/EntryLine.h"
 
 namespace {
 
@@ -73,10 +74,15 @@ DatabaseTail SplitAfter(const std::string& bytes, const std::string& start) {
 
 std::string EntryLineFor(const std::string& spaceCode, int spaceNo, int layer, int bone, int bones,
                          int fish, long bag) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%.7s %5d %5d %5d %5d %5d %5ld\r\n", spaceCode.c_str(), spaceNo,
-                layer, bone, bones, fish, bag);
-  return line;
+  EntryLine entry;
+  entry.spaceCode = spaceCode;
+  entry.spaceNumber = spaceNo;
+  entry.layerNumber = layer;
+  entry.boneNumber = bone;
+  entry.bonesCount = bones;
+  entry.taxonNumber = fish;
+  entry.bagNumber = static_cast<std::int32_t>(bag);
+  return FormatEntryLine(entry);
 }
 
 long EntryBagNumber(const std::string& line) {

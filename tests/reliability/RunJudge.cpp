@@ -210,7 +210,7 @@ std::vector<std::string> RunJudge::OfferProblems(Worker& restart, const RegionFi
                                                  const std::string& siteCode) {
   if (!restart.FormOpen()) return {"the restart's form did not open"};
   const TDlgClient& form = restart.Form();
-  const long offered = form.CurSite.BagNumber();
+  const long offered = form.Workflow().CurSite().BagNumber();
   const long highest = HighestInBase(before, siteCode);
   std::vector<std::string> problems;
   // After a change of region the restart opens the other region, whose files the run left alone.

@@ -9,13 +9,6 @@
 #include "tests/reliability/RunJudge.h"
 #include "tests/reliability/SampleCopy.h"
 
-const OpKind kKinds[7] = {
-    {FileOp::Open, "Open", EACCES},    {FileOp::Read, "Read", EIO},
-    {FileOp::Write, "Write", ENOSPC},  {FileOp::Flush, "Flush", EIO},
-    {FileOp::Close, "Close", EIO},     {FileOp::Rename, "Rename", EIO},
-    {FileOp::Unlink, "Unlink", EBUSY},
-};
-
 void RunCycle(Worker& worker, Cycle cycle, const std::function<void(int saves)>& beforeStep) {
   auto before = [&](int saves) {
     if (beforeStep) beforeStep(saves);
@@ -61,11 +54,10 @@ FaultFreeRun RunWithoutFaults(Cycle cycle) {
   FaultFreeRun run;
   SampleCopy sample;
   run.start = Regions::Read();
-  FileFaults::Reset();
-  Worker worker;
-  RunCycle(worker, cycle);
-  for (size_t i = 0; i < std::size(kKinds); ++i) run.calls[i] = FileFaults::Calls(kKinds[i].op);
-  FileFaults::Reset();
+  run.calls = CountCalls([&] {
+    Worker worker;
+    RunCycle(worker, cycle);
+  });
   run.end = Regions::Read();
   return run;
 }

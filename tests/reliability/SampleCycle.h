@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files/FileFaults.h"
+#include "tests/support/FaultSweep.h"
 #include "tests/reliability/RegionFiles.h"
 #include "tests/reliability/Worker.h"
 
@@ -45,19 +46,12 @@ struct Regions {
   static Regions Read();
 };
 
-/// The kinds of file call, each with the errno a real device or file system gives at it.
-struct OpKind {
-  FileOp op;
-  const char* name;
-  int errnoValue;
-};
-extern const OpKind kKinds[7];
 
 /// A run of the cycle without faults on a fresh copy of the sample: the calls of each kind it
 /// makes, and the files before and after.
 struct FaultFreeRun {
   Regions start, end;
-  int calls[std::size(kKinds)] = {};
+  CallCounts calls{};
 };
 FaultFreeRun RunWithoutFaults(Cycle cycle);
 

@@ -116,7 +116,7 @@ void Worker::SelectLine(int id, int line) {
 void Worker::ChangeRegion(int regionLine, int siteLine, int spaceLine) {
   if (!FormOpen()) return;
   // A person knows whether there is work to be asked about.
-  const bool asked = TheForm->EntrySaved;
+  const bool asked = TheForm->Workflow().EntrySaved();
   Run(
       "change region",
       [=](UiScript& script) {
@@ -140,7 +140,7 @@ void Worker::ChangeSite(int siteLine, int spaceLine) {
 
 void Worker::Exit() {
   if (!FormOpen()) return;
-  const bool asked = TheForm->EntrySaved;
+  const bool asked = TheForm->Workflow().EntrySaved();
   Run(
       "exit",
       [asked](UiScript& script) {

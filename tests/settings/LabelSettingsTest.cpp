@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "refdata/SiteWalk.h"
 #include "refdata/SpaceWalk.h"
 #include "settings/SettingsFile.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ std::vector<Record> ReadCatalogue(const std::string& path) {
   TextReader reader(path);
   EXPECT_TRUE(reader.IsOpen()) << path;
   const std::int32_t count = ReadRecordCount(reader);
-  EXPECT_EQ(WalkItems<Record>(reader, ReadingRule::A, count,
+  EXPECT_EQ(WalkItems<Record>(reader, ReadingRule::A, count, kDefaultNameWidth,
                               [&](const Record& r) {
                                 records.push_back(r);
                                 return Walk::Continue;
@@ -80,7 +80,7 @@ RegionFiles ReadRegion(const Region& region) {
   TextReader equiv(RegionPath(region, "EQUIV.DAT"));
   EXPECT_TRUE(equiv.IsOpen());
   const WalkEnd spacesEnd = WalkSpaces(
-      equiv, ReadRecordCount(equiv),
+      equiv, ReadRecordCount(equiv), kDefaultNameWidth,
       [&](const Space& space) {
         files.spaces.push_back(SpaceBlock{space, {}});
         return SpaceAction::ReadLayers;
@@ -91,7 +91,7 @@ RegionFiles ReadRegion(const Region& region) {
 
   TextReader bag(RegionPath(region, "BAG.DAT"));
   EXPECT_TRUE(bag.IsOpen());
-  EXPECT_EQ(WalkSites(bag, ReadRecordCount(bag), SiteLine::Stripped,
+  EXPECT_EQ(WalkSites(bag, ReadRecordCount(bag), kDefaultNameWidth, SiteLine::Stripped,
                       [&](const Bag& site, char* line) {
                         files.sites.push_back(site);
                         files.siteLines.push_back(line);
@@ -160,8 +160,7 @@ const SampleRegion kRegions[] = {
 class SampleData : public testing::TestWithParam<SampleRegion> {
 protected:
   void SetUp() override {
-    SetNameWidth(40);
-    region.Parse(GetParam().line.c_str());
+    region.Parse(GetParam().line.c_str(), kDefaultNameWidth);
     files = ReadRegion(region);
   }
   Region region;
@@ -261,7 +260,7 @@ TEST_P(SampleData, BagNumbersAdvanceInPlace) {
     site.WriteBagNumber(line.data());
     EXPECT_EQ(line.size(), files.siteLines[i].size() + 2);
     Bag reread;
-    reread.Parse(line.c_str());
+    reread.Parse(line.c_str(), kDefaultNameWidth);
     EXPECT_EQ(reread.BagNumber(), next) << line;
     EXPECT_EQ(reread.Number(), files.sites[i].Number());
   }
@@ -310,23 +309,22 @@ TEST(SampleProfile, ListsBothRegionsAndRemembersExistingRecords) {
 
   EXPECT_EQ(profile.ReadNameWidth(), 40);
   EXPECT_EQ(ProfileStore(dir.File("BONARIX.RUV")).ListKeys("Regions", 2048), "PAC\0ATL\0\0"s);
-  SetNameWidth(40);
   const Settings s = profile.Read();
   EXPECT_EQ(dir.Take("BONARIX.RUV"), before) << "reading the sample changes nothing";
   EXPECT_EQ(s.RegionLine, kRegions[0].line);
 
   Region region;
-  region.Parse(s.RegionLine.c_str());
+  region.Parse(s.RegionLine.c_str(), kDefaultNameWidth);
   const RegionFiles files = ReadRegion(region);
-  const Bag* site = ByNumber(files.sites, s.SiteNo);
+  const Bag* site = ByNumber(files.sites, s.Last.SiteNo);
   ASSERT_NE(site, nullptr);
-  const SpaceBlock* space = SpaceByNumber(files, s.SpaceNo);
+  const SpaceBlock* space = SpaceByNumber(files, s.Last.SpaceNo);
   ASSERT_NE(space, nullptr);
   EXPECT_EQ(std::strncmp(space->space.Code(), site->Code(), 4), 0);
-  EXPECT_NE(ByNumber(space->layers, s.LayerNo), nullptr);
-  EXPECT_NE(ByNumber(files.fishes, s.FishNo), nullptr);
-  EXPECT_NE(ByNumber(files.bones, s.BoneNo), nullptr);
-  EXPECT_GT(s.BonesCount, 0);
+  EXPECT_NE(ByNumber(space->layers, s.Last.LayerNo), nullptr);
+  EXPECT_NE(ByNumber(files.fishes, s.Last.FishNo), nullptr);
+  EXPECT_NE(ByNumber(files.bones, s.Last.BoneNo), nullptr);
+  EXPECT_GT(s.Last.BonesCount, 0);
 }
 
 }  // namespace

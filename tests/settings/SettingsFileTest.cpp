@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -132,12 +132,12 @@ TEST_F(SettingsFileTest, ReadsTheLastSelections) {
   const Settings s = ReadFrom(Profile(kDefaultLine +
                                       "LastSite=3\r\nLastSpace=12\r\nLastLayer=-1\r\n"
                                       "LastFish=301\r\nLastBone=45\r\nLastBones=12abc\r\n"));
-  EXPECT_EQ(s.SiteNo, 3);
-  EXPECT_EQ(s.SpaceNo, 12);
-  EXPECT_EQ(s.LayerNo, -1);
-  EXPECT_EQ(s.FishNo, 301);
-  EXPECT_EQ(s.BoneNo, 45);
-  EXPECT_EQ(s.BonesCount, 12);
+  EXPECT_EQ(s.Last.SiteNo, 3);
+  EXPECT_EQ(s.Last.SpaceNo, 12);
+  EXPECT_EQ(s.Last.LayerNo, -1);
+  EXPECT_EQ(s.Last.FishNo, 301);
+  EXPECT_EQ(s.Last.BoneNo, 45);
+  EXPECT_EQ(s.Last.BonesCount, 12);
   EXPECT_EQ(s.BonesText, "12");
 }
 
@@ -146,8 +146,8 @@ TEST_F(SettingsFileTest, MissingProfileGivesDefaultsAndGetsTheColourKey) {
   EXPECT_EQ(s.RegionLine, "PAC=");
   EXPECT_EQ(s.RegionCode, "PAC");
   EXPECT_EQ(Numbers(s), kDefaults);
-  EXPECT_EQ(s.SiteNo, 0);
-  EXPECT_EQ(s.BonesCount, 0);
+  EXPECT_EQ(s.Last.SiteNo, 0);
+  EXPECT_EQ(s.Last.BonesCount, 0);
   EXPECT_EQ(s.BonesText, "0");
   EXPECT_EQ(Bytes(), "[Fishes]\r\n" + kDefaultLine);
 }
@@ -168,11 +168,11 @@ TEST_F(SettingsFileTest, WriteReplacesTheSevenKeysInOrderAndNothingElse) {
           "; lab profile\r\n[Fishes]\r\nNameWidth=40\r\n  LastSite = 1\r\n" + kDefaultLine + kRegions);
   Settings s;
   s.RegionCode = "ATL";
-  s.SiteNo = 2;
-  s.SpaceNo = 31;
-  s.LayerNo = -1;  // a box without a current item
-  s.FishNo = 0;
-  s.BoneNo = 7;
+  s.Last.SiteNo = 2;
+  s.Last.SpaceNo = 31;
+  s.Last.LayerNo = -1;  // a box without a current item
+  s.Last.FishNo = 0;
+  s.Last.BoneNo = 7;
   s.BonesText = "3 and a bit";
   ASSERT_TRUE(file.Write(s));
   EXPECT_EQ(Bytes(),
@@ -196,17 +196,17 @@ TEST_F(SettingsFileTest, WrittenValuesReadBack) {
   dir.Put("BONARIX.RUV", Profile(kDefaultLine));
   Settings s;
   s.RegionCode = "ATL";
-  s.SiteNo = 4;
-  s.SpaceNo = 5;
-  s.LayerNo = 6;
-  s.FishNo = 7;
-  s.BoneNo = 8;
+  s.Last.SiteNo = 4;
+  s.Last.SpaceNo = 5;
+  s.Last.LayerNo = 6;
+  s.Last.FishNo = 7;
+  s.Last.BoneNo = 8;
   s.BonesText = "9";
   ASSERT_TRUE(file.Write(s));
   const Settings back = file.Read();
   EXPECT_EQ(back.RegionLine, "ATL=Atlantic shore,atlantic/");
-  EXPECT_EQ(std::vector<int>({back.SiteNo, back.SpaceNo, back.LayerNo, back.FishNo, back.BoneNo,
-                              back.BonesCount}),
+  EXPECT_EQ(std::vector<int>({back.Last.SiteNo, back.Last.SpaceNo, back.Last.LayerNo, back.Last.FishNo, back.Last.BoneNo,
+                              back.Last.BonesCount}),
             std::vector<int>({4, 5, 6, 7, 8, 9}));
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

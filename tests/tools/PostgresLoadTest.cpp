@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/tools/LoadChecks.h"
 #include "tools/PostgresSession.h"
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "refdata/EntryLine.h"
+#include "refdata/Item.h"
 #include "tests/tools/RegionFixture.h"
 #include "tools/RegionFiles.h"
 
@@ -373,6 +375,61 @@ TEST(RegionCheckTest, ReportsEachFaultWhereItStands) {
           << c.findings[i].fragment << "\n"
           << Describe(findings);
     }
+  }
+}
+
+// The numbers the checker says the program reads are the ones the records read, and it calls
+// a line of the database no entry exactly when the entry line's parser refuses it.
+TEST(RegionCheckTest, ReadsLinesAsTheProgramDoes) {
+  const std::string cod = Lines::Fish("Gadus morhua", 101, 10, kWidth);
+  struct Taxon {
+    std::string line;
+    bool quoted;  // the checker says which number the program reads
+  };
+  const std::vector<Taxon> taxa = {
+      {cod.substr(0, 41) + "12345678", true},                // the number runs into the family's columns
+      {std::string(kWidth, 'x') + "      " + "   7", true},  // no number: the family's is read instead
+      {std::string(38, 'x') + "12345   7", false},           // the name runs into the number
+      {"Gadus\t\t\t\t\t 101\t10", false},                  // tabs
+      {"Gadus", false},                                      // a short line
+  };
+  for (const Taxon& taxon : taxa) {
+    SCOPED_TRACE(taxon.line);
+    RegionFixture region;
+    region.files["FISH.DAT"][2] = taxon.line;
+    region.Write();
+    Fish fish;
+    fish.Parse(taxon.line.c_str(), kWidth);
+    bool quoted = false;
+    for (const Finding& finding : Check(region)) {
+      const std::size_t at = finding.text.find("the program reads ");
+      if (!EndsWith(finding.file, "FISH.DAT") || at == std::string::npos) continue;
+      const std::string rest = finding.text.substr(at + std::string("the program reads ").size());
+      const std::int32_t read = std::stoi(rest.substr(rest.find_first_of("0123456789")));
+      EXPECT_TRUE(read == fish.Number() || read == fish.FamilyNumber()) << finding.text;
+      quoted = true;
+    }
+    EXPECT_EQ(quoted, taxon.quoted);
+  }
+
+  const std::vector<std::string> entries = {
+      "OTPT-01     1     2     1     3   101    15",  // as written
+      "OTPT-011     1     2     1     3   101    15", // a number touching the code
+      "OTPT-01\t1\t2\t1\t3\t101\t15",                 // tabs
+      "OTPT-01 1 2 1 3 101 15",                       // single blanks
+      "1 2 1 3 101 15",                               // no code, no blank before the first number
+      "OTPT-01     1     2     1     3   101",        // a short line
+  };
+  for (const std::string& entry : entries) {
+    SCOPED_TRACE(entry);
+    RegionFixture region;
+    region.files["BASE.DAT"][0] = entry;
+    region.Write();
+    bool notEntry = false;
+    for (const Finding& finding : Check(region)) {
+      notEntry |= EndsWith(finding.file, "BASE.DAT") && finding.text.find("not an entry") != std::string::npos;
+    }
+    EXPECT_EQ(notEntry, !ParseEntryLine(entry).has_value());
   }
 }
 

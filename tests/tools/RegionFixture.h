@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "tests/platform/files/TempDir.h"
+#include "refdata/EntryLine.h"
+#include "tests/support/TempDir.h"
 
 /// text padded with blanks on the right to width characters (never cut).
 inline std::string PadRight(std::string text, std::size_t width) {
@@ -40,9 +40,8 @@ struct Lines {
   }
   /// An entry line as the program appends it, without its line end.
   static std::string Entry(const std::string& code, int space, int layer, int bone, int bones, int taxon, int bag) {
-    char line[200];
-    std::snprintf(line, sizeof line, "%.7s %5d %5d %5d %5d %5d %5d", code.c_str(), space, layer, bone, bones, taxon,
-                  bag);
+    std::string line = FormatEntryLine(EntryLine{code, space, layer, bone, bones, taxon, bag});
+    line.resize(line.size() - 2);  // the CR LF
     return line;
   }
 };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/tools/LoadChecks.h"
 #include "tools/SqliteSession.h"
 

@@ -4,7 +4,7 @@
 #include "platform/files/RawFile.h"
 #include "platform/files/TextReader.h"
 #include "platform/files/UpdateFile.h"
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

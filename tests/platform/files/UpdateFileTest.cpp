@@ -1,7 +1,7 @@
 #include "platform/files/UpdateFile.h"
 
 #include "platform/files/FileFaults.h"
-#include "tests/platform/files/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

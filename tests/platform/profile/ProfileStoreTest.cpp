@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/FileFaults.h"
-#include "tests/platform/profile/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
-// A region laid out in a fresh temporary directory (mkdtemp), removed with everything in it
+#include "tests/support/TempDir.h"
+
+// A region laid out in a fresh temporary directory (TempDir), removed with everything in it
 // when the fixture goes: the region's data files under <root>/data/, the profile BONARIX.RUV
 // in <root>, and the running executable made to appear in <root> so that the form finds that
 // profile beside it.
@@ -91,6 +93,7 @@ public:
   static bool Exists(const std::string& path);
 
 private:
+  TempDir dir_;
   std::string root_;
   std::string code_;
   std::string name_;

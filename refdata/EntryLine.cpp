@@ -1,15 +1,30 @@
-#include "tools/EntryLine.h"
+#include "refdata/EntryLine.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
+std::string FormatEntryLine(const EntryLine& entry) {
+  std::string_view code = entry.spaceCode.substr(0, EntryLine::kCodeSize);
+  code = code.substr(0, code.find('\0'));
+  // The code, then six numbers of at most 11 characters each with their blank, and CR LF.
+  char line[EntryLine::kCodeSize + EntryLine::kNumbers * 12 + 3];
+  const int n = std::snprintf(line, sizeof line, "%.*s %5d %5d %5d %5d %5d %5d\r\n",
+                              static_cast<int>(code.size()), code.data(), entry.spaceNumber,
+                              entry.layerNumber, entry.boneNumber, entry.bonesCount,
+                              entry.taxonNumber, entry.bagNumber);
+  if (n < 0) return std::string();
+  return std::string(line, std::min(static_cast<std::size_t>(n), sizeof line - 1));
+}
+
 namespace {
 
-constexpr int kNumbers = 6;
 // A 32-bit number has at most 10 digits.
 constexpr int kMostDigits = 10;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -22,12 +37,11 @@ bool Fail(std::string* problem, std::string text) {
   return false;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The usual field, as "%5d " leaves it: at most five digits right-aligned in the five columns
-// before end, with a blank before them and before the columns. Read without a branch per
-// character (the digit counts vary from line to line, so branches would be mispredicted);
-// end moves to the blank before the columns. False, with nothing changed, for any other field.
+// The usual field, as "%5d" leaves it after its blank: at most five digits right-aligned in the
+// five columns before end, a blank before them. Checked without a branch per character, since a
+// million lines are read at every region load (the digit counts vary from line to line, so
+// branches would be mispredicted); end moves to the blank. False, nothing changed, for any other
+// field (wider, negative), which ReadFieldBackwards then reads.
 bool ReadPaddedField(std::string_view line, std::size_t& end, std::int32_t& value) {
   constexpr std::size_t kColumns = 5;
   if (end < kColumns + 1 || line[end - kColumns - 1] != ' ' || !IsDigit(line[end - 1])) return false;
@@ -82,16 +96,22 @@ bool ReadFieldBackwards(std::string_view line, std::size_t& end, std::int32_t& v
 
 }  // namespace
 
-std::optional<EntryLine> EntryLine::Parse(std::string_view line, std::string* problem) {
-  std::int32_t numbers[kNumbers];
+std::optional<EntryLine> ParseEntryLine(std::string_view line, std::string* problem) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  std::int32_t numbers[EntryLine::kNumbers];
   std::size_t end = line.size();
-  for (int i = kNumbers - 1; i >= 0; --i) {
+  for (int i = EntryLine::kNumbers - 1; i >= 0; --i) {
     if (ReadPaddedField(line, end, numbers[i]) || ReadFieldBackwards(line, end, numbers[i], problem)) continue;
     if (TrimBlanks(line).empty()) Fail(problem, "the line is empty");
     return std::nullopt;
   }
+  // The program writes a blank after the code even when the code is empty.
+  if (end == 0 && !IsBlank(line.front())) {
+    Fail(problem, "no blank between the space code and the first number");
+    return std::nullopt;
+  }
   const std::string_view code = TrimBlanks(line.substr(0, end));
-  if (code.size() > kCodeSize) {
+  if (code.size() > EntryLine::kCodeSize) {
     Fail(problem, "the space code \"" + std::string(code) + "\" is longer than 7 characters");
     return std::nullopt;
   }

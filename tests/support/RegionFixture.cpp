@@ -1,4 +1,4 @@
-#include "tests/capture/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 #include "platform/files/ExecutablePath.h"
 
@@ -24,13 +24,6 @@ std::string Padded(const std::string& text, std::int32_t width) {
 void PutAt(std::string& out, size_t column, const std::string& text) {
   if (out.size() < column) out.resize(column, ' ');
   out += text;
-}
-
-std::string MakeTempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/bonarix-form-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return std::string();
-  return pattern;
 }
 
 }  // namespace
@@ -83,7 +76,7 @@ std::string SpaceLine(std::int32_t number, const std::string& code, const std::s
 }
 
 RegionFixture::RegionFixture(std::string code, std::string name)
-    : root_(MakeTempDir()), code_(std::move(code)), name_(std::move(name)) {
+    : root_(dir_.Path()), code_(std::move(code)), name_(std::move(name)) {
   EXPECT_FALSE(root_.empty()) << "no temporary directory";
   std::filesystem::create_directory(root_ + "/data");
   SetExecutablePathForTests(root_ + "/bonarix");
@@ -91,9 +84,6 @@ RegionFixture::RegionFixture(std::string code, std::string name)
 
 RegionFixture::~RegionFixture() {
   SetExecutablePathForTests(std::string());
-  if (root_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
 }
 
 std::string RegionFixture::RegionLine() const {

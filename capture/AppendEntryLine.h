@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string_view>
+
+/// Appends line to the file at path and closes it; false when the open, the write or the
+/// close failed, so a line that may not have reached the file is never reported as saved. A
+/// missing file is never created (false): a working copy that vanished would otherwise come
+/// back holding only the new lines, and replace the region's data at the end of the run.
+bool AppendEntryLine(std::string_view path, std::string_view line);
