@@ -67,6 +67,8 @@ if(BONARIX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6, libqt6gui6, libqt6core6, libqt6printsupport6, libqrencode4, libcups2, libstdc++6, libc6, qt6-qpa-plugins, fonts-liberation")
+    "libqt6widgets6, libqt6gui6, libqt6core6, libqt6printsupport6, libqrencode4, libcups2, libsqlite3-0, libstdc++6, libc6, qt6-qpa-plugins, fonts-liberation")
 endif()
+# bonarix-export opens libpq only for a load into PostgreSQL, so no library scan finds it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpq5")
 include(CPack)
