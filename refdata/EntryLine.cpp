@@ -63,7 +63,8 @@ bool ReadPaddedField(std::string_view line, std::size_t& end, std::int32_t& valu
 
 // Reads the field that ends just before end (blanks before end skipped) as a whole decimal
 // number as printf's %d writes it, an optional '-' and digits, in one pass backwards; end moves
-// to the field's start.
+// to the field's start and past one blank before it (the blank the program writes between
+// fields), so that ReadPaddedField can read the field before it.
 bool ReadFieldBackwards(std::string_view line, std::size_t& end, std::int32_t& value, std::string* problem) {
   while (end > 0 && IsBlank(line[end - 1])) --end;
   if (end == 0) return Fail(problem, "fewer than six numbers at the end of the line");
@@ -90,7 +91,7 @@ bool ReadFieldBackwards(std::string_view line, std::size_t& end, std::int32_t& v
     return Fail(problem, "\"" + std::string(line.substr(start, end - start)) + "\" does not fit in 32 bits");
   }
   value = static_cast<std::int32_t>(signedValue);
-  end = start;
+  end = start > 0 && line[start - 1] == ' ' ? start - 1 : start;
   return true;
 }
 
