@@ -15,7 +15,6 @@ public:
 
   // The dialog object goes away before its widget: forget it.
   void Forget() { Owner = nullptr; }
-  TDialog* GetOwner() const { return Owner; }
 
   // A control's notification, passed to the dialog object while there is one; every
   // connection goes through here so that nothing reaches a dialog object that has gone.

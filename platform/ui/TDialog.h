@@ -76,8 +76,6 @@ public:
 
   /// The template the dialog was made from.
   const DialogTemplate& GetTemplate() const { return Template; }
-  /// Whether Execute is running this dialog.
-  bool IsModal() const { return Modal; }
 
 protected:
   void DetachWidget() override;

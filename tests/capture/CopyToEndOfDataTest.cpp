@@ -1,6 +1,7 @@
 #include "capture/CopyToEndOfData.h"
 
 #include "platform/files/FileFaults.h"
+#include "tests/support/FaultSweep.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -86,25 +87,21 @@ TEST(CopyToEndOfDataFailures, EveryInjectedFaultGivesMinusOne) {
   TempDir dir;
   const std::string source = Pattern(100000) + "\x1a" "tail";
   ASSERT_TRUE(WriteBytes(dir / "base.dat", source));
-  FileFaults::Reset();
-  ASSERT_EQ(CopyToEndOfData(dir / "base.dat", dir / "delme.dat"), 0);
-  const int calls[] = {FileFaults::Calls(FileOp::Open), FileFaults::Calls(FileOp::Read),
-                       FileFaults::Calls(FileOp::Write), FileFaults::Calls(FileOp::Close)};
-  EXPECT_EQ(calls[0], 2);
-  EXPECT_EQ(calls[1], 25) << "reads of 4096 bytes, the last one holding the Ctrl-Z";
-  EXPECT_GE(calls[2], 2);
-  EXPECT_EQ(calls[3], 1) << "only the destination's close is examined";
+  const auto copy = [&] { return CopyToEndOfData(dir / "base.dat", dir / "delme.dat"); };
+  int faultFree = -1;
+  const CallCounts calls = CountCalls([&] { faultFree = copy(); });
+  ASSERT_EQ(faultFree, 0);
+  EXPECT_EQ(CallsOf(calls, FileOp::Open), 2) << "both files are opened";
+  EXPECT_EQ(CallsOf(calls, FileOp::Read), 25) << "reads of 4096 bytes, the last one holding the Ctrl-Z";
+  EXPECT_GE(CallsOf(calls, FileOp::Write), 2);
+  EXPECT_EQ(CallsOf(calls, FileOp::Close), 1) << "only the destination's close is examined";
 
-  const FileOp ops[] = {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Close};
-  for (int i = 0; i < 4; ++i) {
-    for (int nth = 1; nth <= calls[i]; ++nth) {
-      FileFaults::Reset();
-      FileFaults::FailNth(ops[i], nth, ENOSPC);
-      EXPECT_EQ(CopyToEndOfData(dir / "base.dat", dir / "delme.dat"), -1)
-          << "op " << i << " call " << nth;
-    }
-  }
-  FileFaults::Reset();
+  const int tried = ForEachCall(calls, [&](const SweptCall& call) {
+    int result = 0;
+    RunWithFault(kFaultKinds[call.kind].op, call.nth, ENOSPC, [&] { result = copy(); });
+    EXPECT_EQ(result, -1) << call.where;
+  });
+  EXPECT_GE(tried, 30);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "platform/ui/DrawItemStruct.h"
 #include "tests/capture/FormTestSupport.h"
 #include "tests/support/RegionFixture.h"
-#include "tests/support/RecordingDC.h"
+#include "tests/support/Pictures.h"
 
 namespace {
 
@@ -31,28 +31,35 @@ ProfileKeys With(ProfileKeys keys, const std::string& key, const std::string& va
   return keys;
 }
 
-// The fill and the text colour of a drawing (what is set back afterwards is not the control's).
-std::vector<std::string> Colours(RecordingDC& dc) {
-  std::vector<std::string> colours;
-  for (const char* kind : {"brush", "textcolor"}) {
-    const std::vector<std::string> calls = dc.CallsStartingWith(kind);
-    colours.push_back(calls.empty() ? "none" : calls.front());
-  }
-  return colours;
+// The colours seen: the fill one pixel in from the drawing's bottom right corner (inside a
+// frame), and whether text shows in textColour.
+struct Seen {
+  QRgb fill;
+  bool text;
+  bool operator==(const Seen& other) const { return fill == other.fill && text == other.text; }
+};
+
+Seen SeenIn(const QImage& image, TColor textColour) {
+  return {image.pixel(image.width() - 2, image.height() - 2), CountOf(image, Pixel(textColour)) > 0};
 }
 
-std::vector<std::string> DisplayColours(TColourStatic& display) {
-  RecordingDC dc;
-  display.PaintContents(dc);
-  return Colours(dc);
+void PrintTo(const Seen& seen, std::ostream* os) {
+  *os << "fill " << qRed(seen.fill) << "," << qGreen(seen.fill) << "," << qBlue(seen.fill)
+      << (seen.text ? ", text seen" : ", no text seen");
 }
 
-std::vector<std::string> BoxColours(TTaggedCombo& box, bool selected) {
-  RecordingDC dc;
+Seen DisplaySeen(TColourStatic& display, TColor textColour) {
+  display.SetText("Wm");
+  return SeenIn(Shown(*display.GetWidget()), textColour);
+}
+
+Seen BoxSeen(TTaggedCombo& box, bool selected, TColor textColour) {
   DrawItemState state;
   state.Selected = selected;
-  box.EvDrawItem(box.GetId(), {box.GetId(), 0, DrawAction::DrawEntire, state, TRect{0, 0, 100, 12}, dc});
-  return Colours(dc);
+  const QImage drawn = Painted(100, 12, [&](TDC& dc) {
+    box.EvDrawItem(box.GetId(), {box.GetId(), 0, DrawAction::DrawEntire, state, TRect{0, 0, 100, 12}, dc});
+  });
+  return SeenIn(drawn, textColour);
 }
 
 TEST_F(SettingsGlueTest, RememberedValuesReachTheStateAndTheControls) {
@@ -71,15 +78,13 @@ TEST_F(SettingsGlueTest, RememberedValuesReachTheStateAndTheControls) {
 
 TEST_F(SettingsGlueTest, EachColourGoesToItsOwnPlace) {
   Start(With(kRemembered, "BagColour", "1,2,3 4,5,6 7,8,9"));
-  const std::vector<std::string> display = {"brush 4,5,6", "textcolor 1,2,3"};
-  for (TColourStatic* shown : {&form->RegionText, &form->SiteText, &form->SpaceText, &form->BagText})
-    EXPECT_EQ(DisplayColours(*shown), display) << "display " << shown->GetId();
-
-  const std::vector<std::string> selected = {"brush 7,8,9", "textcolor 1,2,3"};
-  const std::vector<std::string> other = {"brush 4,5,6", "textcolor 1,2,3"};
+  const TColor text{1, 2, 3};
+  for (TColourStatic* shown : {&form->RegionText, &form->SiteText, &form->SpaceText, &form->BagText}) {
+    EXPECT_EQ(DisplaySeen(*shown, text), (Seen{qRgb(4, 5, 6), true})) << "display " << shown->GetId();
+  }
   for (TTaggedCombo* box : {&form->LayerCombo, &form->FishCombo, &form->BoneCombo}) {
-    EXPECT_EQ(BoxColours(*box, true), selected) << "box " << box->GetId();
-    EXPECT_EQ(BoxColours(*box, false), other) << "box " << box->GetId();
+    EXPECT_EQ(BoxSeen(*box, true, text), (Seen{qRgb(7, 8, 9), true})) << "box " << box->GetId();
+    EXPECT_EQ(BoxSeen(*box, false, text), (Seen{qRgb(4, 5, 6), true})) << "box " << box->GetId();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/files/FileFaults.h"
 #include "platform/files/FileOps.h"
+#include "tests/support/FaultSweep.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -86,35 +87,28 @@ TEST_F(PutInPlaceTest, UndeletableBackupHoldsEverythingWhereItWas) {
 // new bytes are never lost, and the failure is reported.
 TEST_F(PutInPlaceTest, EveryFaultPointKeepsTheDataAndIsReported) {
   MakeFiles(true);
-  ASSERT_TRUE(PutInPlace(Place()));
-  const FileOp ops[] = {FileOp::Flush, FileOp::Unlink, FileOp::Rename};
-  int calls[3];
-  for (int i = 0; i < 3; ++i) {
-    calls[i] = FileFaults::Calls(ops[i]);
-  }
-  EXPECT_EQ(calls[0], 2) << "the copy before its rename, the directory after";
-  EXPECT_EQ(calls[1], 1);
-  EXPECT_EQ(calls[2], 2);
+  bool faultFree = false;
+  const CallCounts calls = CountCalls([&] { faultFree = PutInPlace(Place()); });
+  ASSERT_TRUE(faultFree);
+  EXPECT_EQ(CallsOf(calls, FileOp::Flush), 2) << "the copy before its rename, the directory after";
+  EXPECT_EQ(CallsOf(calls, FileOp::Unlink), 1);
+  EXPECT_EQ(CallsOf(calls, FileOp::Rename), 2);
 
-  for (int i = 0; i < 3; ++i) {
-    for (int nth = 1; nth <= calls[i]; ++nth) {
-      for (const char* name : {"PACBASE.DAT", "PACBASE.OLD", "delme.dat"}) {
-        std::filesystem::remove(dir / name);
-      }
-      MakeFiles(true);
-      FileFaults::Reset();
-      FileFaults::FailNth(ops[i], nth, EIO);
-      const bool placed = PutInPlace(Place());
-      FileFaults::Reset();
-      const auto current = ReadBytes(dir / "PACBASE.DAT");
-      const std::string where = "op " + std::to_string(i) + " call " + std::to_string(nth);
-      EXPECT_FALSE(placed) << where;
-      ASSERT_TRUE(current == kOld || current == kNew) << where;
-      if (current == kOld) {
-        EXPECT_EQ(ReadBytes(dir / "delme.dat"), kNew) << where << ": the copy is kept";
-      }
+  const int tried = ForEachCall(calls, [&](const SweptCall& call) {
+    for (const char* name : {"PACBASE.DAT", "PACBASE.OLD", "delme.dat"}) {
+      std::filesystem::remove(dir / name);
     }
-  }
+    MakeFiles(true);
+    bool placed = true;
+    RunWithFault(kFaultKinds[call.kind].op, call.nth, EIO, [&] { placed = PutInPlace(Place()); });
+    const auto current = ReadBytes(dir / "PACBASE.DAT");
+    EXPECT_FALSE(placed) << call.where;
+    ASSERT_TRUE(current == kOld || current == kNew) << call.where;
+    if (current == kOld) {
+      EXPECT_EQ(ReadBytes(dir / "delme.dat"), kNew) << call.where << ": the copy is kept";
+    }
+  });
+  EXPECT_GE(tried, 5);
 }
 
 TEST(DeleteWorkingCopyTest, DeletesAndEmptiesThePath) {

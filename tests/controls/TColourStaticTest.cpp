@@ -5,9 +5,14 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/ui/DrawItemStruct.h"
 #include "platform/ui/TDialog.h"
-#include "tests/support/RecordingDC.h"
+#include "tests/support/Pictures.h"
 
 namespace {
 
@@ -19,104 +24,142 @@ DialogTemplate WithDisplay() {
   return t;
 }
 
+constexpr TColor kText{255, 255, 0};
+constexpr TColor kBack{40, 50, 60};
+
 // A dialog with one display whose client area is made exactly w x h pixels.
 class Display : public ::testing::Test {
 protected:
   void Make(int w, int h) {
     ASSERT_TRUE(Dialog.Create());
     Dialog.GetItem(113)->setFixedSize(w, h);
+    Static.SetTextColour(kText.r, kText.g, kText.b);
+    Static.SetBackColour(kBack.r, kBack.g, kBack.b);
   }
-  std::vector<std::string> Paint(const std::string& text) {
+  QImage Show(const std::string& text) {
     Static.SetText(text);
-    RecordingDC dc;
-    dc.Width = Width;
-    dc.ExtraCellHeight = ExtraCell;
-    Static.PaintContents(dc);
-    return dc.Calls;
+    return Shown(*Dialog.GetItem(113));
+  }
+  // What the display promises for w x h: its back colour everywhere, then shown in bold Arial
+  // with a cell three quarters of the height, centred (odd room halved down), never above the
+  // top or left of the display.
+  QImage Promised(int w, int h, const std::string& shown) const {
+    const int cell = 3 * h / 4;
+    const TSize size = Measured(shown, "Arial", cell, 700);
+    const int x = std::max(0, (w - size.cx) / 2);
+    const int y = std::max(0, (h - size.cy) / 2);
+    return Draw({w, h, TRect{0, 0, w, h}, kBack, shown, "Arial", cell, 700, kText, x, y}, Dialog.GetItem(113));
   }
   TDialog Dialog{nullptr, WithDisplay()};
   TColourStatic Static{&Dialog, 113};
-  std::function<int(char)> Width = [](char c) { return c == 'W' ? 15 : c == 'i' ? 5 : 10; };
-  int ExtraCell = 0;
 };
 
-TEST_F(Display, PaintsABlockThenTheTextInBoldThreeQuartersHigh) {
+// The width of text in the display's font for a height of 20, or for a cell.
+int WidthOf(const std::string& text, int cell = 15) { return Measured(text, "Arial", cell, 700).cx; }
+
+TEST_F(Display, ShowsABlockOfItsBackColourWithTheTextInBoldCentred) {
   Make(100, 20);
-  Static.SetTextColour(1, 2, 3);
-  Static.SetBackColour(40, 50, 60);
-  EXPECT_EQ(Paint("abc"), (std::vector<std::string>{
-                              "brush 40,50,60", "pen 40,50,60 solid", "rect 0,0,100,20", "font Arial 15 700",
-                              "bkmode transparent", "extent 3", "textcolor 1,2,3", "textout 35,2 abc",
-                              "textcolor 0,0,0", "releasefont"}));
+  const QImage shown = Show("abc");
+  EXPECT_EQ(shown, Promised(100, 20, "abc"));
+  for (const QPoint corner : {QPoint(0, 0), QPoint(99, 0), QPoint(0, 19), QPoint(99, 19)}) {
+    EXPECT_EQ(shown.pixel(corner), Pixel(kBack)) << corner.x() << "," << corner.y();
+  }
+  EXPECT_GT(CountOf(shown, Pixel(kText)), 10);
 }
 
+// A text too wide is cut from its end: the length is first estimated from the proportion of the
+// room to the whole text's width, and only an estimate too wide loses more.
 struct Fit {
   const char* Name;
-  int W;
-  int H;
   std::string Text;
-  std::vector<int> Extents;  // the counts measured, in order
-  std::string TextOut;
+  std::function<int()> Width;  // of a display 20 high
+  std::function<std::string()> Shown;
 };
 
-TEST_F(Display, FitsTheTextByEstimateThenDropsFromTheEndAndCentres) {
+std::string Repeated(char c, size_t n) { return std::string(n, c); }
+
+// The longest run of c that fits in w.
+std::string RunThatFits(char c, int w) {
+  std::string run;
+  while (WidthOf(run + c) <= w) run += c;
+  return run;
+}
+
+TEST_F(Display, FitsTheTextByEstimateThenDropsFromTheEnd) {
+  const std::string narrowFirst = Repeated('i', 10) + Repeated('W', 10);
+  const std::string wideFirst = Repeated('W', 10) + Repeated('i', 10);
+  const auto half = [](const std::string& text) { return [text] { return (WidthOf(text) + 1) / 2; }; };
+  const auto same = [](const std::string& text) { return [text] { return text; }; };
+  ASSERT_EQ(WidthOf(Repeated('a', 20)), 2 * WidthOf(Repeated('a', 10))) << "whole-pixel advances";
+  ASSERT_LE(WidthOf(Repeated('i', 11) + "W"), (WidthOf(narrowFirst) + 1) / 2) << "more would fit";
   const std::vector<Fit> cases = {
-      {"empty text", 100, 20, "", {0}, "textout 50,2 "},
-      {"exactly as wide is drawn whole", 100, 20, "aaaaaaaaaa", {10}, "textout 0,2 aaaaaaaaaa"},
-      {"twice as wide keeps half", 100, 20, std::string(20, 'a'), {20, 10}, "textout 0,2 aaaaaaaaaa"},
-      {"an estimate that fits stands though more would fit", 100, 20, "iiiiiiiiiiWWWWWWWWWW", {20, 10},
-       "textout 25,2 iiiiiiiiii"},
-      {"an estimate too wide loses characters one by one", 100, 20, "WWWWWWWWWWiiiiiiiiii", {20, 10, 9, 8, 7, 6},
-       "textout 5,2 WWWWWW"},
-      {"the estimate is truncated, not rounded", 100, 20, "WWWWWWWa", {8, 6}, "textout 5,2 WWWWWW"},
-      {"odd room is halved down", 101, 21, "abc", {3}, "textout 35,3 abc"},
-      {"a twice taller display gets a twice taller font", 100, 40, "abc", {3}, "textout 35,5 abc"},
+      {"empty text", "", [] { return 100; }, same("")},
+      {"exactly as wide is drawn whole", Repeated('a', 10), [] { return WidthOf(Repeated('a', 10)); },
+       same(Repeated('a', 10))},
+      {"a pixel too narrow loses the last", Repeated('a', 10), [] { return WidthOf(Repeated('a', 10)) - 1; },
+       same(Repeated('a', 9))},
+      {"twice as wide keeps half", Repeated('a', 20), [] { return WidthOf(Repeated('a', 10)); },
+       same(Repeated('a', 10))},
+      {"an estimate that fits stands though more would fit", narrowFirst, half(narrowFirst),
+       same(Repeated('i', 10))},
+      {"the estimate is truncated, not rounded", narrowFirst,
+       [&] { return WidthOf(narrowFirst) * 107 / 200 + 1; }, same(Repeated('i', 10))},
+      {"an estimate too wide loses characters one by one", wideFirst, half(wideFirst),
+       [&] { return RunThatFits('W', (WidthOf(wideFirst) + 1) / 2); }},
   };
   for (const Fit& c : cases) {
     Dialog.Destroy();
-    Make(c.W, c.H);
-    const std::vector<std::string> calls = Paint(c.Text);
-    std::vector<int> extents;
-    std::string textOut;
-    for (const std::string& call : calls) {
-      if (call.rfind("extent ", 0) == 0) extents.push_back(std::stoi(call.substr(7)));
-      if (call.rfind("textout ", 0) == 0) textOut = call;
-    }
-    EXPECT_EQ(extents, c.Extents) << c.Name;
-    EXPECT_EQ(textOut, c.TextOut) << c.Name;
+    const int w = c.Width();
+    Make(w, 20);
+    EXPECT_EQ(Show(c.Text), Promised(w, 20, c.Shown())) << c.Name << " (" << w << " pixels)";
   }
 }
 
-TEST_F(Display, FontHeightIsThreeQuartersOfTheHeightTruncated) {
-  for (const auto& [h, font] : std::vector<std::pair<int, std::string>>{{10, "font Arial 7 700"},
-                                                                           {20, "font Arial 15 700"},
-                                                                           {22, "font Arial 16 700"},
-                                                                           {44, "font Arial 33 700"},
-                                                                           {1, "font Arial 0 700"}}) {
+TEST_F(Display, CentresInTheRoomLeftHalvedDown) {
+  const struct {
+    const char* Name;
+    int W;
+    int H;
+  } cases[] = {
+      {"room of one pixel each way", WidthOf("abc", 18) + 1, 25},  // cell 18: 7 pixels of height left
+      {"a twice taller display gets a twice taller font", 100, 40},
+      {"wide room", 101, 21},
+  };
+  for (const auto& c : cases) {
+    Dialog.Destroy();
+    Make(c.W, c.H);
+    EXPECT_EQ(Show("abc"), Promised(c.W, c.H, "abc")) << c.Name;
+  }
+}
+
+TEST_F(Display, FontCellIsThreeQuartersOfTheHeightTruncated) {
+  for (const int h : {10, 20, 22, 44}) {
     Dialog.Destroy();
     Make(100, h);
-    RecordingDC dc;
-    Static.PaintContents(dc);
-    EXPECT_EQ(dc.CallsStartingWith("font"), std::vector<std::string>{font}) << h;
+    EXPECT_EQ(Show("Xy"), Promised(100, h, "Xy")) << h;
   }
 }
 
+// A display one pixel high gets the context's own font, whose cell is taller than the display.
 TEST_F(Display, ACellTallerThanTheDisplayStartsAtTheTop) {
-  Make(100, 20);
-  ExtraCell = 10;  // cell 25 in a display 20 high
-  const std::vector<std::string> calls = Paint("ab");
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "textout 40,0 ab"), calls.end());
+  Make(100, 1);
+  const QImage shown = Show("Xy");
+  EXPECT_EQ(shown, Promised(100, 1, "Xy"));
+  const TSize size = Measured("Xy", "Arial", 0, 700);
+  ASSERT_GT(size.cy, 4);
+  const QImage raised = Draw({100, 1, TRect{0, 0, 100, 1}, kBack, "Xy", "Arial", 0, 700, kText,
+                              (100 - size.cx) / 2, (1 - size.cy) / 2},
+                             Dialog.GetItem(113));
+  EXPECT_NE(shown, raised) << "a cell centred above the top would show its middle row";
 }
 
 TEST_F(Display, NothingIsDrawnWithoutAWindowOrWithoutWidth) {
-  RecordingDC dc;
+  const QImage blank = Painted(50, 20, [](TDC&) {});
   Static.SetText("stored before the window");
-  Static.PaintContents(dc);
-  EXPECT_TRUE(dc.Calls.empty());
+  EXPECT_EQ(Painted(50, 20, [&](TDC& dc) { Static.PaintContents(dc); }), blank);
   EXPECT_EQ(Static.GetText(), "stored before the window");
   Make(0, 20);
-  Static.PaintContents(dc);
-  EXPECT_TRUE(dc.Calls.empty());
+  EXPECT_EQ(Painted(50, 20, [&](TDC& dc) { Static.PaintContents(dc); }), blank);
 }
 
 TEST_F(Display, KeepsTheFirst199Bytes) {
@@ -129,17 +172,15 @@ TEST_F(Display, KeepsTheFirst199Bytes) {
 
 TEST_F(Display, DrawRequestsLookAlikeWhateverTheirStateAndAction) {
   Make(100, 20);
-  Static.SetText("PAC");
-  std::vector<std::vector<std::string>> drawn;
+  const QImage onScreen = Show("PAC");
   for (const DrawItemState state : {DrawItemState{}, DrawItemState{true, false, true}, DrawItemState{false, true, false}}) {
     for (DrawAction action : {DrawAction::DrawEntire, DrawAction::SelectChange, DrawAction::FocusChange}) {
-      RecordingDC dc;
-      Static.EvDrawItem(113, DrawItemStruct{113, 0, action, state, TRect{0, 0, 5, 5}, dc});
-      drawn.push_back(dc.Calls);
+      const QImage drawn = Painted(100, 20, [&](TDC& dc) {
+        Static.EvDrawItem(113, DrawItemStruct{113, 0, action, state, TRect{0, 0, 5, 5}, dc});
+      });
+      EXPECT_EQ(drawn, onScreen) << "action " << static_cast<int>(action) << ", selected " << state.Selected;
     }
   }
-  for (const auto& calls : drawn) EXPECT_EQ(calls, drawn.front());
-  EXPECT_NE(std::find(drawn.front().begin(), drawn.front().end(), "rect 0,0,100,20"), drawn.front().end());
 }
 
 // A display that counts how often it is painted.

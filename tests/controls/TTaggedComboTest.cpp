@@ -2,17 +2,22 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/ui/DrawItemStruct.h"
 #include "platform/ui/SysColor.h"
 #include "platform/ui/TDialog.h"
+#include "platform/ui/TPainterDC.h"
 #include "tests/support/OpenList.h"
-#include "tests/support/RecordingDC.h"
+#include "tests/support/Pictures.h"
 
 namespace {
 
@@ -25,15 +30,34 @@ DialogTemplate WithCombo() {
   return t;
 }
 
-std::string Rgb(TColor c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+// Items are drawn into the rows 14 to 27 of a canvas 42 high.
+constexpr TRect kRow{0, 14, 150, 28};
+constexpr TColor kDefaultText{255, 32, 32};
+constexpr TColor kDefaultBack{32, 32, 32};
+
+// What an item promises: the row filled, then text in bold Courier New as high as the row, two
+// pixels in, over the fill; the canvas is width wide.
+QImage Item(TColor fill, TColor text, const std::string& shown, int width = 150) {
+  return Draw({width, 42, kRow, fill, shown, "Courier New", kRow.bottom - kRow.top, 700, text, kRow.left + 2, kRow.top});
+}
+
+// picture with the row's focus mark: a dotted outline in colour, the inside left as it was.
+QImage WithFocusMark(QImage picture, TColor colour) {
+  QPainter painter(&picture);
+  TPainterDC dc(painter);
+  dc.SelectNullBrush();
+  dc.SelectPen(colour, PenStyle::Dotted);
+  dc.Rectangle(kRow);
+  return picture;
+}
 
 class TaggedCombo : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(Dialog.Create()); }
-  std::vector<std::string> Draw(int item, DrawAction action, DrawItemState state) {
-    RecordingDC dc;
-    Combo.EvDrawItem(132, DrawItemStruct{132, item, action, state, TRect{0, 14, 150, 28}, dc});
-    return dc.Calls;
+  QImage Drawn(int item, DrawAction action, DrawItemState state, int width = 150) {
+    return Painted(width, 42, [&](TDC& dc) {
+      Combo.EvDrawItem(132, DrawItemStruct{132, item, action, state, kRow, dc});
+    });
   }
   TDialog Dialog{nullptr, WithCombo()};
   TTaggedCombo Combo{&Dialog, 132, 200};
@@ -173,11 +197,11 @@ TEST_F(TaggedCombo, OnlyARealChoiceChangesTheCurrentItem) {
 TEST_F(TaggedCombo, ADrawRequestForASelectedItemMakesItCurrent) {
   Combo.AddTagged("Cod", 7);
   Combo.AddTagged("Snapper", 9);
-  Draw(1, DrawAction::DrawEntire, {true, false, false});
+  Drawn(1, DrawAction::DrawEntire, {true, false, false});
   EXPECT_EQ(Combo.GetTag(), 9);
-  Draw(0, DrawAction::DrawEntire, {false, false, true});  // not selected: no change
+  Drawn(0, DrawAction::DrawEntire, {false, false, true});  // not selected: no change
   EXPECT_EQ(Combo.GetTag(), 9);
-  Draw(-1, DrawAction::FocusChange, {true, false, false});
+  Drawn(-1, DrawAction::FocusChange, {true, false, false});
   EXPECT_EQ(Combo.GetTag(), -1);
 }
 
@@ -186,22 +210,14 @@ TEST_F(TaggedCombo, AClosedListDrawsInItsOwnColours) {
   Combo.SetTextColour(255, 255, 0);
   Combo.SetBackColour(0, 0, 127);
   Combo.SetSelColour(0, 0, 63);
-  const std::vector<std::string> selected = Draw(0, DrawAction::DrawEntire, {true, false, true});
-  EXPECT_EQ(selected, (std::vector<std::string>{"brush 0,0,63", "pen 0,0,63 solid", "rect 0,14,150,28",
-                                                "font Courier New 14 700", "textcolor 255,255,0",
-                                                "bkmode transparent", "textout 2,14 Cod   ", "textcolor 0,0,0",
-                                                "bkmode opaque", "releasefont"}));
-  const std::vector<std::string> plain = Draw(0, DrawAction::SelectChange, {false, false, false});
-  EXPECT_EQ(plain[0], "brush 0,0,127");
-  EXPECT_EQ(plain[1], "pen 0,0,127 solid");
-  EXPECT_EQ(plain[4], "textcolor 255,255,0");
+  EXPECT_EQ(Drawn(0, DrawAction::DrawEntire, {true, false, true}), Item({0, 0, 63}, {255, 255, 0}, "Cod   "));
+  EXPECT_EQ(Drawn(0, DrawAction::SelectChange, {false, false, false}), Item({0, 0, 127}, {255, 255, 0}, "Cod   "));
 }
 
 TEST_F(TaggedCombo, TheDefaultColoursAreRedOnDarkGreyWithNavySelection) {
   Combo.AddTagged("Cod", 7);
-  EXPECT_EQ(Draw(0, DrawAction::DrawEntire, {false, false, false})[0], "brush 32,32,32");
-  EXPECT_EQ(Draw(0, DrawAction::DrawEntire, {false, false, false})[4], "textcolor 255,32,32");
-  EXPECT_EQ(Draw(0, DrawAction::DrawEntire, {true, false, false})[0], "brush 0,0,127");
+  EXPECT_EQ(Drawn(0, DrawAction::DrawEntire, {false, false, false}), Item(kDefaultBack, kDefaultText, "Cod"));
+  EXPECT_EQ(Drawn(0, DrawAction::DrawEntire, {true, false, false}), Item({0, 0, 127}, kDefaultText, "Cod"));
 }
 
 TEST_F(TaggedCombo, AnOpenListDrawsInTheSystemColours) {
@@ -212,60 +228,60 @@ TEST_F(TaggedCombo, AnOpenListDrawsInTheSystemColours) {
   auto* box = static_cast<QComboBox*>(Dialog.GetItem(132));
   box->showPopup();
   ASSERT_TRUE(Combo.GetDroppedState());
-  const std::vector<std::string> selected = Draw(1, DrawAction::DrawEntire, {true, false, false});
-  const std::vector<std::string> plain = Draw(0, DrawAction::DrawEntire, {false, false, false});
+  const QImage selected = Drawn(1, DrawAction::DrawEntire, {true, false, false});
+  const QImage plain = Drawn(0, DrawAction::DrawEntire, {false, false, false});
   box->hidePopup();
   Dialog.GetWidget()->hide();
   EXPECT_FALSE(Combo.GetDroppedState());
-  EXPECT_EQ(selected[0], "brush " + Rgb(GetSysColor(SysColor::Highlight)));
-  EXPECT_EQ(selected[4], "textcolor " + Rgb(GetSysColor(SysColor::HighlightText)));
-  EXPECT_EQ(plain[0], "brush " + Rgb(GetSysColor(SysColor::Window)));
-  EXPECT_EQ(plain[4], "textcolor " + Rgb(GetSysColor(SysColor::WindowText)));
+  EXPECT_EQ(selected, Item(GetSysColor(SysColor::Highlight), GetSysColor(SysColor::HighlightText), "Snapper"));
+  EXPECT_EQ(plain, Item(GetSysColor(SysColor::Window), GetSysColor(SysColor::WindowText), "Cod"));
 }
 
 TEST_F(TaggedCombo, TheEmptyFieldWithTheFocusIsABlockWithADottedOutline) {
   Combo.SetBackColour(0, 0, 127);
-  const std::string window = Rgb(GetSysColor(SysColor::Window));
-  EXPECT_EQ(Draw(-1, DrawAction::DrawEntire, {false, false, true}),
-            (std::vector<std::string>{"brush 0,0,127", "pen 0,0,127 solid", "rect 0,14,150,28", "nullbrush",
-                                      "pen " + window + " dotted", "rect 0,14,150,28"}));
+  const QImage drawn = Drawn(-1, DrawAction::DrawEntire, {false, false, true});
+  EXPECT_EQ(drawn, WithFocusMark(Item({0, 0, 127}, kDefaultText, ""), GetSysColor(SysColor::Window)));
+  const std::string edge = RowOf(drawn, kRow.top, 0, 8, Pixel(GetSysColor(SysColor::Window)));
+  EXPECT_TRUE(edge == "#.#.#.#." || edge == ".#.#.#.#") << edge << ": dotted";
 }
 
 struct FocusCase {
   const char* Name;
   DrawAction Action;
   DrawItemState State;
-  std::vector<std::string> FocusCalls;  // the calls after the block and text, if any
+  std::optional<TColor> Mark;  // the colour of the focus mark, if one is drawn
 };
 
 TEST_F(TaggedCombo, TheFocusMarkIsDottedAndNeverOnASelectedItem) {
   Combo.AddTagged("Cod", 7);
   Combo.SetSelColour(0, 0, 63);
-  const std::string window = Rgb(GetSysColor(SysColor::Window));
+  const TColor window = GetSysColor(SysColor::Window);
+  const TColor selection{0, 0, 63};
   const std::vector<FocusCase> cases = {
-      {"focus change on an item", DrawAction::FocusChange, {false, false, true},
-       {"nullbrush", "pen " + window + " dotted", "rect 0,14,150,28"}},
-      {"focus change on a disabled item", DrawAction::FocusChange, {false, true, true},
-       {"nullbrush", "pen 0,0,63 dotted", "rect 0,14,150,28"}},
-      {"focus change on a selected item", DrawAction::FocusChange, {true, false, true}, {}},
-      {"whole focused item", DrawAction::DrawEntire, {false, false, true},
-       {"nullbrush", "pen " + window + " dotted", "rect 0,14,150,28"}},
-      {"whole disabled focused item", DrawAction::DrawEntire, {false, true, true},
-       {"nullbrush", "pen 0,0,63 dotted", "rect 0,14,150,28"}},
-      {"whole selected focused item", DrawAction::DrawEntire, {true, false, true}, {}},
+      {"focus change on an item", DrawAction::FocusChange, {false, false, true}, window},
+      {"focus change on a disabled item", DrawAction::FocusChange, {false, true, true}, selection},
+      {"focus change on a selected item", DrawAction::FocusChange, {true, false, true}, std::nullopt},
+      {"whole focused item", DrawAction::DrawEntire, {false, false, true}, window},
+      {"whole disabled focused item", DrawAction::DrawEntire, {false, true, true}, selection},
+      {"whole selected focused item", DrawAction::DrawEntire, {true, false, true}, std::nullopt},
   };
   for (const FocusCase& c : cases) {
-    std::vector<std::string> calls = Draw(0, c.Action, c.State);
-    const auto mark = std::find(calls.begin(), calls.end(), "nullbrush");
-    EXPECT_EQ(std::vector<std::string>(mark, calls.end()), c.FocusCalls) << c.Name;
+    // A focus change draws the mark alone; a whole item is drawn first.
+    QImage expected = Painted(150, 42, [](TDC&) {});
+    if (c.Action == DrawAction::DrawEntire) {
+      expected = Item(c.State.Selected ? selection : kDefaultBack, kDefaultText, "Cod");
+    }
+    if (c.Mark) expected = WithFocusMark(expected, *c.Mark);
+    EXPECT_EQ(Drawn(0, c.Action, c.State), expected) << c.Name;
   }
 }
 
 TEST_F(TaggedCombo, LongTextsAreDrawnWhole) {
   const std::string name(300, 'N');
   Combo.AddTagged(name, 1);
-  const std::vector<std::string> calls = Draw(0, DrawAction::DrawEntire, {false, false, false});
-  EXPECT_EQ(calls[6], "textout 2,14 " + name);
+  const int width = Measured(name, "Courier New", kRow.bottom - kRow.top, 700).cx + 10;
+  EXPECT_EQ(Drawn(0, DrawAction::DrawEntire, {false, false, false}, width),
+            Item(kDefaultBack, kDefaultText, name, width));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t bagNumber = input.Byte() % 2 == 0 ? input.Int32() : input.Byte() * 1001;
   const std::string before = AsBagFile(input.Rest());
 
-  const std::string path = TempFolder::Get() / "delme.bag";
+  const std::string path = TempFolder() / "delme.bag";
   WriteFileBytes(path, before);
   BagFileUpdate update;
   Require(update.Open(path, width), "the bag copy opens");

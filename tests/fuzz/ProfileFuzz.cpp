@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string value(input.Take(input.Byte()));
   const std::string before(input.Rest());
 
-  const std::string path = TempFolder::Get() / "BONARIX.RUV";
+  const std::string path = TempFolder() / "BONARIX.RUV";
   if (missing) {
     ::unlink(path.c_str());
   } else {

@@ -1,39 +1,23 @@
 #include "tests/fuzz/TempFolder.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <utility>
 
 #include "tests/fuzz/FuzzCheck.h"
 
-const TempFolder& TempFolder::Get() {
-  static const TempFolder folder;
+const TempDir& TempFolder() {
+  static const TempDir folder;
+  Require(!folder.Path().empty(), "a temporary folder can be made");
   return folder;
 }
 
-TempFolder::TempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/bonarix-fuzz-XXXXXX";
-  Require(mkdtemp(pattern.data()) != nullptr, "a temporary folder can be made");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  Require(static_cast<bool>(out), "the fixture file can be written");
+  Require(WriteBytes(path, bytes), "the fixture file can be written");
 }
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::optional<std::string> read = ReadBytes(path);
+  if (!read) return false;
+  bytes = std::move(*read);
   return true;
 }

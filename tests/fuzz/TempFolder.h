@@ -2,20 +2,11 @@
 
 #include <string>
 
-/// A fresh directory (mkdtemp under TMPDIR, else /tmp) made once per fuzzing process and removed
-/// with everything in it when the process ends normally.
-class TempFolder {
-public:
-  /// The process's folder; aborts when it cannot be made.
-  static const TempFolder& Get();
-  /// The path of name inside the folder.
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  ~TempFolder();
+#include "tests/support/TempDir.h"
 
-private:
-  TempFolder();
-  std::string path_;
-};
+/// The fuzzing process's one directory: the tests' TempDir, made at the first call and removed
+/// with everything in it when the process ends normally. Aborts when it cannot be made.
+const TempDir& TempFolder();
 
 /// Writes bytes to path, replacing the file; aborts when that fails.
 void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -101,7 +101,7 @@ std::string Padding(std::size_t size) {
 
 void CheckFileReader(const std::string& visible, std::size_t edgeOffset) {
   const std::string bytes = Padding(kBlockSize - edgeOffset) + visible;
-  const std::string path = TempFolder::Get() / "lines.dat";
+  const std::string path = TempFolder() / "lines.dat";
   WriteFileBytes(path, bytes);
   TextReader reader(path);
   Require(reader.IsOpen(), "the reader opens an existing file");

@@ -209,7 +209,7 @@ std::vector<Piece> UpdatePieces(const std::string& path, const std::string& byte
 // The bag advance: rule B over the site lines as read, the chosen site's number advanced and
 // its line rewritten in place at the position where it began.
 void CheckBagAdvance(const std::string& bytes, const Answers& answers, std::int32_t width) {
-  const std::string path = TempFolder::Get() / "delme.bag";
+  const std::string path = TempFolder() / "delme.bag";
   WriteFileBytes(path, bytes);
   const std::vector<Piece> pieces = UpdatePieces(path, bytes);
 

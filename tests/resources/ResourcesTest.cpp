@@ -1,15 +1,23 @@
 #include "resources/Resources.h"
 
 #include <QImage>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/TDialog.h"
+#include "tests/support/Pictures.h"
 
 namespace {
 
@@ -28,74 +36,128 @@ const ControlTemplate& Control(const DialogTemplate& t, int id) {
   return none;
 }
 
-TEST(CaptureFormTemplate, HasTheFortyThreeControlsInTemplateOrder) {
-  const DialogTemplate& t = DialogResource(2000);
-  EXPECT_EQ(t.Caption, "Fish data capture");
-  EXPECT_EQ(t.w, 305);
-  EXPECT_EQ(t.h, 198);
-  ASSERT_EQ(t.Controls.size(), 43u);
-  EXPECT_EQ(Ids(t), (std::vector<int>{-1, 113, 116, -1, 130, 117, -1, 135, 134, -1, 129, -1, 131, -1,
-                                      115, -1, 112, 119, 120, 121, 122, 123, 124, 125, 126, 127, 118, -1,
-                                      110, -1, 132, -1, 114, -1, 133, -1, 111, 128, 136, 140, -1, -1, -1}));
-  std::vector<std::string> labels;
-  for (const ControlTemplate& c : t.Controls) {
-    if (!c.Text.empty()) labels.push_back(c.Text);
-  }
-  const std::vector<std::string> expected = {
-      "Region:", "Change &Region", "Archaeological Site:", "Change S&ite", "Space name:", "Change S&pace",
-      "Site code:", "Space code:", "S&tratigraphic context:", "&Number of bones:", "&1", "&2", "&3", "&4",
-      "&5", "&6", "&7", "&8", "&9", "1&0", "&Bone identified:", "Ta&xon identified:", "Family:",
-      "Catching method:", "New bag number:", "&Save entry", "Exit", "Re&view entries"};
-  ASSERT_GE(labels.size(), expected.size() + 3);
-  EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + expected.size()), expected);
-  EXPECT_EQ(labels.back(), "Capture Archaeological Fish Bone Identifications");
-  EXPECT_EQ(labels.size(), expected.size() + 3);  // the two title lines of the institution
-}
-
-struct StyleCase {
-  int Id;
-  ControlKind Kind;
-  unsigned Style;
-  int x, y, w, h;
-};
-
-TEST(CaptureFormTemplate, ControlsHaveTheirKindsStylesAndPlaces) {
-  using namespace CtlStyle;
-  const unsigned list = OwnerDrawFixed | HasStrings | VScroll;
-  const std::vector<StyleCase> cases = {
-      {113, ControlKind::OwnerDrawButton, Disabled, 40, 36, 200, 10},
-      {130, ControlKind::OwnerDrawButton, Disabled | Group, 75, 48, 165, 10},
-      {135, ControlKind::OwnerDrawButton, Disabled | Group, 75, 62, 165, 10},
-      {111, ControlKind::OwnerDrawButton, Disabled | Border, 70, 172, 85, 22},
-      {116, ControlKind::PushButton, Group | TabStop, 245, 34, 55, 12},
-      {115, ControlKind::DropDownList, list | Group | TabStop, 75, 96, 225, 102},
-      {110, ControlKind::DropDownList, list | TabStop, 75, 128, 225, 140},
-      {132, ControlKind::DropDownList, list | TabStop, 75, 144, 225, 118},
-      {112, ControlKind::Edit, Border | Group | TabStop, 70, 112, 30, 12},
-      {118, ControlKind::PushButton, TabStop, 285, 112, 15, 14},
-      {128, ControlKind::PushButton, Default | TabStop, 165, 176, 65, 12},
-      {136, ControlKind::PushButton, Group | TabStop, 255, 176, 30, 12},
-      {140, ControlKind::PushButton, Group | TabStop, 245, 76, 55, 12},
-      {129, ControlKind::Static, Group, 45, 78, 30, 8},
-      {114, ControlKind::Static, Group, 35, 160, 110, 8},
-      {133, ControlKind::Static, Group, 210, 160, 90, 8},
-  };
-  const DialogTemplate& t = DialogResource(2000);
-  for (const StyleCase& c : cases) {
-    const ControlTemplate& control = Control(t, c.Id);
-    EXPECT_EQ(control.Kind, c.Kind) << c.Id;
-    EXPECT_EQ(control.Style, c.Style) << c.Id;
-    EXPECT_EQ((std::vector<int>{control.x, control.y, control.w, control.h}), (std::vector<int>{c.x, c.y, c.w, c.h}))
-        << c.Id;
-  }
-  for (size_t i = 40; i < 43; ++i) EXPECT_TRUE(t.Controls[i].Style & Centred) << i;
-}
-
 class BuiltForm : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(Form.Create()); }
   TDialog Form{nullptr, DialogResource(2000)};
 };
+
+// A text the form shows (a label's or a button's, mnemonics as written) and where it stands.
+struct ShownText {
+  std::string Text;
+  QRect Place;
+};
+
+// The texts of the built form in reading order: by rows (a text whose top lies within the
+// previous text's height is on its row), each row from left to right.
+std::vector<ShownText> TextsInReadingOrder(QWidget& form) {
+  std::vector<ShownText> texts;
+  for (QLabel* label : form.findChildren<QLabel*>()) {
+    if (!label->text().isEmpty()) texts.push_back({label->text().toStdString(), label->geometry()});
+  }
+  for (QPushButton* button : form.findChildren<QPushButton*>()) {
+    if (!button->text().isEmpty()) texts.push_back({button->text().toStdString(), button->geometry()});
+  }
+  std::sort(texts.begin(), texts.end(), [](const ShownText& a, const ShownText& b) {
+    return a.Place.top() != b.Place.top() ? a.Place.top() < b.Place.top() : a.Place.left() < b.Place.left();
+  });
+  std::vector<std::vector<ShownText>> rows;
+  for (const ShownText& text : texts) {
+    if (rows.empty() || text.Place.top() > rows.back().front().Place.center().y()) rows.emplace_back();
+    rows.back().push_back(text);
+  }
+  std::vector<ShownText> ordered;
+  for (std::vector<ShownText>& row : rows) {
+    std::sort(row.begin(), row.end(), [](const ShownText& a, const ShownText& b) { return a.Place.left() < b.Place.left(); });
+    ordered.insert(ordered.end(), row.begin(), row.end());
+  }
+  return ordered;
+}
+
+// What the person at the screen reads, row by row: every label and button of the form, once.
+TEST_F(BuiltForm, ShowsItsCaptionAndTextsRowByRow) {
+  EXPECT_EQ(Form.GetWidget()->windowTitle(), "Fish data capture");
+  std::vector<std::string> read;
+  for (const ShownText& text : TextsInReadingOrder(*Form.GetWidget())) read.push_back(text.Text);
+  const std::vector<std::string> expected = {
+      "Northmere University, Department of Archaeology", "Laboratory of Coastal Archaeozoology",
+      "Capture Archaeological Fish Bone Identifications", "Region:", "Change &Region", "Archaeological Site:",
+      "Change S&ite", "Space name:", "Change S&pace", "Site code:", "Space code:", "Re&view entries",
+      "S&tratigraphic context:",
+      "&Number of bones:", "&1", "&2", "&3", "&4", "&5", "&6", "&7", "&8", "&9", "1&0", "&Bone identified:",
+      "Ta&xon identified:", "Family:", "Catching method:", "New bag number:", "&Save entry", "Exit"};
+  EXPECT_EQ(read, expected);
+}
+
+// What kind of control the person sees.
+enum class Seen { Display, List, Edit, Text, Button };
+
+Seen KindOf(QWidget& widget) {
+  if (qobject_cast<QComboBox*>(&widget)) return Seen::List;
+  if (qobject_cast<QLineEdit*>(&widget)) return Seen::Edit;
+  if (qobject_cast<QLabel*>(&widget)) return Seen::Text;
+  auto* button = qobject_cast<QPushButton*>(&widget);
+  if (button && button->text().isEmpty() && !button->isEnabled()) return Seen::Display;
+  return Seen::Button;
+}
+
+struct Beside {
+  std::string Label;  // the text shown before the control, on its row
+  int Id;
+  Seen Kind;
+};
+
+// Each value stands on the row of the text that names it, after it, and is the kind of control
+// its text promises: the four displays show and take no input, the choices are lists.
+TEST_F(BuiltForm, EachControlStandsAfterTheTextThatNamesIt) {
+  const std::vector<Beside> cases = {
+      {"Region:", 113, Seen::Display},
+      {"Region:", 116, Seen::Button},
+      {"Archaeological Site:", 130, Seen::Display},
+      {"Archaeological Site:", 117, Seen::Button},
+      {"Space name:", 135, Seen::Display},
+      {"Space name:", 134, Seen::Button},
+      {"Site code:", 129, Seen::Text},
+      {"Space code:", 140, Seen::Button},
+      {"S&tratigraphic context:", 115, Seen::List},
+      {"&Number of bones:", 112, Seen::Edit},
+      {"&Number of bones:", 118, Seen::Button},
+      {"&Bone identified:", 110, Seen::List},
+      {"Ta&xon identified:", 132, Seen::List},
+      {"Family:", 114, Seen::Text},
+      {"Catching method:", 133, Seen::Text},
+      {"New bag number:", 111, Seen::Display},
+      {"New bag number:", 128, Seen::Button},
+  };
+  std::map<std::string, QRect> labels;
+  for (const ShownText& text : TextsInReadingOrder(*Form.GetWidget())) labels.emplace(text.Text, text.Place);
+  for (const Beside& c : cases) {
+    QWidget* control = Form.GetItem(c.Id);
+    ASSERT_NE(control, nullptr) << c.Id;
+    ASSERT_EQ(labels.count(c.Label), 1u) << c.Label;
+    const QRect label = labels[c.Label];
+    const QRect place = control->geometry();
+    EXPECT_EQ(KindOf(*control), c.Kind) << c.Id;
+    EXPECT_LE(label.right(), place.left()) << c.Label << " before " << c.Id;
+    EXPECT_TRUE(label.top() <= place.bottom() && place.top() <= label.bottom()) << c.Label << " on the row of " << c.Id;
+  }
+  // The bag display is framed; the three title lines are centred over the form.
+  const QImage bag = Shown(*Form.GetItem(111));
+  EXPECT_NE(bag.pixel(0, 0), bag.pixel(2, 2)) << "a frame around the bag number";
+  const std::vector<ShownText> texts = TextsInReadingOrder(*Form.GetWidget());
+  ASSERT_GE(texts.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const QRect& place = texts[i].Place;
+    EXPECT_GE(place.width(), Form.GetWidget()->width() * 3 / 4) << texts[i].Text << ": across the form";
+    QWidget* line = Form.GetWidget()->childAt(place.center());
+    ASSERT_NE(line, nullptr) << texts[i].Text;
+    const QImage shown = Shown(*line);
+    const QRect ink = InkBounds(shown, shown.pixel(0, 0));
+    ASSERT_FALSE(ink.isNull()) << texts[i].Text;
+    EXPECT_NEAR(ink.left(), shown.width() - 1 - ink.right(), 3) << texts[i].Text << ": centred";
+  }
+}
+
 
 TEST_F(BuiltForm, TabOrderRunsThroughTheTabStopsInTemplateOrder) {
   const std::vector<int> expected = {116, 117, 134, 115, 112, 119, 120, 121, 122, 123, 124, 125, 126, 127, 118,

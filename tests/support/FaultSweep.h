@@ -30,6 +30,14 @@ inline constexpr size_t kFaultKindCount = std::size(kFaultKinds);
 /// The calls of each kind, in kFaultKinds's order.
 using CallCounts = std::array<int, kFaultKindCount>;
 
+/// The calls of op among counts.
+inline int CallsOf(const CallCounts& counts, FileOp op) {
+  for (size_t i = 0; i < kFaultKindCount; ++i) {
+    if (kFaultKinds[i].op == op) return counts[i];
+  }
+  return 0;
+}
+
 /// The calls of each kind that run makes, no fault armed before or after.
 inline CallCounts CountCalls(const std::function<void()>& run) {
   FileFaults::Reset();

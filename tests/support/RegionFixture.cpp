@@ -1,6 +1,7 @@
 #include "tests/support/RegionFixture.h"
 
 #include "platform/files/ExecutablePath.h"
+#include "refdata/EntryLine.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,25 @@ std::string SpaceLine(std::int32_t number, const std::string& code, const std::s
   PutAt(out, 4, Padded(code, 7));
   PutAt(out, 12, name);
   return out;
+}
+
+std::string EntryText(const std::string& spaceCode, std::int32_t space, std::int32_t layer,
+                      std::int32_t bone, std::int32_t bones, std::int32_t taxon,
+                      std::int32_t bagNumber) {
+  std::string line =
+      FormatEntryLine(EntryLine{spaceCode, space, layer, bone, bones, taxon, bagNumber});
+  line.resize(line.size() - 2);  // the CR LF
+  return line;
+}
+
+std::string PadRight(std::string text, std::size_t length) {
+  if (text.size() < length) text.resize(length, ' ');
+  return text;
+}
+
+std::string PadNumber(long long number, std::size_t width) {
+  const std::string digits = std::to_string(number);
+  return std::string(digits.size() < width ? width - digits.size() : 0, ' ') + digits;
 }
 
 RegionFixture::RegionFixture(std::string code, std::string name)
@@ -170,4 +190,38 @@ std::optional<std::string> RegionFixture::ReadBytes(const std::string& path) {
 bool RegionFixture::Exists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(path, ignored);
+}
+
+void RegionFixture::FillRecordedRegion(std::int32_t w) {
+  files["FISH.DAT"] = {"Taxa", "3", FishLine("Gadus morhua", 101, 10, w),
+                       FishLine("Clupea harengus", 102, 20, w), FishLine("Salmo salar", 103, 30, w)};
+  files["ANAT.DAT"] = {"Bones", "2", BoneLine(1, "Dentary", w), BoneLine(2, "Vertebra", w)};
+  files["TAX.DAT"] = {"Families", "3", FamilyLine("Gadidae", 10, 1, w),
+                      FamilyLine("Clupeidae", 20, 2, w), FamilyLine("Salmonidae", 30, 1, w)};
+  files["CATCH.DAT"] = {"Methods", "2", CatchLine("Line fishing", 1, w), CatchLine("Netting", 2, w)};
+  files["EQUIV.DAT"] = {"Spaces",
+                        "3",
+                        SpaceLine(1, "OTPT-01", "Trench A"),
+                        "2",
+                        LayerLine(1, "Upper midden", w),
+                        LayerLine(2, "Lower midden", w),
+                        SpaceLine(2, "OTPT-02", "Trench B"),
+                        "1",
+                        LayerLine(1, "Floor", w),
+                        SpaceLine(3, "KELP-01", "Unit 1"),
+                        "1",
+                        LayerLine(1, "Ash", w)};
+  files["BAG.DAT"] = {"Sites", "2", SiteLine(1, "OTPT", "Otter Point", 17, w),
+                      SiteLine(2, "KELP", "Kelp Cove", 85, w)};
+  files["BASE.DAT"] = {EntryText("OTPT-01", 1, 2, 1, 3, 101, 15),
+                       EntryText("OTPT-02", 2, 1, 2, 12, 102, 16),
+                       EntryText("KELP-01", 3, 1, 1, 1, 103, 84)};
+}
+
+void RegionFixture::WriteFiles(const std::string& lineEnd) const {
+  for (const auto& [name, lines] : files) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + lineEnd;
+    WriteBytes(FilePath(name), bytes);
+  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,16 @@ std::string SiteLine(std::int32_t number, const std::string& code, const std::st
 /// An EQUIV.DAT space line: number from column 0, the code (7 characters) from column 4, the
 /// name from column 12.
 std::string SpaceLine(std::int32_t number, const std::string& code, const std::string& name);
+
+/// An entry line as the program appends it (the entry line's writer), without its line end.
+std::string EntryText(const std::string& spaceCode, std::int32_t space, std::int32_t layer,
+                      std::int32_t bone, std::int32_t bones, std::int32_t taxon,
+                      std::int32_t bagNumber);
+
+/// text padded with blanks on the right to length characters (never cut).
+std::string PadRight(std::string text, std::size_t length);
+/// number right-aligned in width columns.
+std::string PadNumber(long long number, std::size_t width);
 
 /// One space of EQUIV.DAT with its layer lines.
 struct SpaceBlock {
@@ -84,6 +95,18 @@ public:
   /// The profile for the sample region, remembering site, space, layer, taxon, bone and bones.
   void RememberInProfile(std::int32_t site, std::int32_t space, std::int32_t layer,
                          std::int32_t fish, std::int32_t bone, const std::string& bones) const;
+
+  /// The lines of each region file, by name without the code ("FISH.DAT"), that WriteFiles
+  /// writes: a test changes a line or a file, then writes them all.
+  std::map<std::string, std::vector<std::string>> files;
+  /// Fills files with a consistent region of recorded bags (name width): taxa 101 Gadus morhua,
+  /// 102 Clupea harengus, 103 Salmo salar; bones 1 Dentary, 2 Vertebra; families 10 Gadidae,
+  /// 20 Clupeidae, 30 Salmonidae; methods 1 Line fishing, 2 Netting; spaces 1 OTPT-01 (layers
+  /// 1, 2), 2 OTPT-02 (layer 1), 3 KELP-01 (layer 1); sites 1 OTPT bag 17, 2 KELP bag 85; a
+  /// database of three entries (bags 15, 16, 84).
+  void FillRecordedRegion(std::int32_t width = 40);
+  /// Writes every file of files into the data directory, each line ended by lineEnd.
+  void WriteFiles(const std::string& lineEnd = "\r\n") const;
 
   /// Writes bytes to path (replacing it); fails the test when that fails.
   static void WriteBytes(const std::string& path, const std::string& bytes);

@@ -6,15 +6,16 @@
 #include <streambuf>
 #include <string>
 
-#include "tests/tools/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/tools/ToolRun.h"
 
 namespace {
 
 TEST(CheckToolTest, CleanRegionExitsWithZero) {
   RegionFixture region;
-  region.Write();
-  const ToolRun run = RunTool(RunCheck, {region.Directory(), "PAC"});
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  const ToolRun run = RunTool(RunCheck, {region.DataDirectory(), "PAC"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "no problems found\n");
   EXPECT_EQ(run.err, "");
@@ -22,12 +23,13 @@ TEST(CheckToolTest, CleanRegionExitsWithZero) {
 
 TEST(CheckToolTest, FindingsGiveFileAndLineAndExitWithOne) {
   RegionFixture region;
-  region.files["FISH.DAT"][3] = Lines::Fish("Clupea harengus", 101, 20, 40);
+  region.FillRecordedRegion();
+  region.files["FISH.DAT"][3] = FishLine("Clupea harengus", 101, 20, 40);
   region.files["BASE.DAT"][0] = "\x1a" + region.files["BASE.DAT"][0];
-  region.Write();
-  const ToolRun run = RunTool(RunCheck, {region.Directory(), "PAC"});
+  region.WriteFiles();
+  const ToolRun run = RunTool(RunCheck, {region.DataDirectory(), "PAC"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, region.PathOf("FISH.DAT") + ":4: taxon number 101 is also on line 3\n" + region.PathOf("BASE.DAT") +
+  EXPECT_EQ(run.out, region.FilePath("FISH.DAT") + ":4: taxon number 101 is also on line 3\n" + region.FilePath("BASE.DAT") +
                          ":1: a Ctrl-Z in column 0 ends the data: the program's working copy stops here, so 3 lines "
                          "after it would be lost when the work is next put in place\n"
                          "2 problems found\n");
@@ -35,8 +37,9 @@ TEST(CheckToolTest, FindingsGiveFileAndLineAndExitWithOne) {
 
 TEST(CheckToolTest, DirectoryWithoutItsSeparatorIsExplained) {
   RegionFixture region;
-  region.Write();
-  std::string directory = region.Directory();
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  std::string directory = region.DataDirectory();
   directory.pop_back();
   const ToolRun run = RunTool(RunCheck, {directory, "PAC"});
   EXPECT_EQ(run.status, 1);
@@ -51,9 +54,10 @@ TEST(CheckToolTest, DirectoryWithoutItsSeparatorIsExplained) {
 
 TEST(CheckToolTest, RegionFromAProfileWithAKeyCutToItsCode) {
   RegionFixture region;
-  region.Write();
-  const std::string profile = region / "BONARIX.RUV";
-  ASSERT_TRUE(WriteBytes(profile, "[Regions]\r\nPACX=Pacific," + region.Directory() + "\r\n"));
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  const std::string profile = region.WorkPath("BONARIX.RUV");
+  ASSERT_TRUE(WriteBytes(profile, "[Regions]\r\nPACX=Pacific," + region.DataDirectory() + "\r\n"));
   const ToolRun run = RunTool(RunCheck, {"--profile", profile, "pacx"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, profile + ": the region key \"PACX\" is longer than 3 characters: the program uses the code "
@@ -62,14 +66,15 @@ TEST(CheckToolTest, RegionFromAProfileWithAKeyCutToItsCode) {
 
 TEST(CheckToolTest, NotesAloneExitWithZero) {
   RegionFixture region;
+  region.FillRecordedRegion();
   region.files["FISH.DAT"][1] = "4";
-  region.Write();
-  ASSERT_TRUE(WriteBytes(region / "BONARIX.LCK", "ann lab-pc 4242 2026-12-22T09:14:03+01:00\r\n"));
-  const ToolRun run = RunTool(RunCheck, {region.Directory(), "PAC"});
+  region.WriteFiles();
+  ASSERT_TRUE(WriteBytes(region.WorkPath("BONARIX.LCK"), "ann lab-pc 4242 2026-12-22T09:14:03+01:00\r\n"));
+  const ToolRun run = RunTool(RunCheck, {region.DataDirectory(), "PAC"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, region.PathOf("FISH.DAT") +
+  EXPECT_EQ(run.out, region.FilePath("FISH.DAT") +
                          ":2: note: the count on line 2 is 4, but the file holds only 3 record lines\n" +
-                         region / "BONARIX.LCK" +
+                         region.WorkPath("BONARIX.LCK") +
                          ":1: note: the region is held by \"ann\" on \"lab-pc\" (process 4242) since "
                          "2026-12-22T09:14:03+01:00\n"
                          "no problems found, 2 notes\n");
@@ -78,9 +83,10 @@ TEST(CheckToolTest, NotesAloneExitWithZero) {
 // A profile whose NameWidth is no number: one finding, not one for every column it moves.
 TEST(CheckToolTest, NameWidthThatIsNotANumberIsOneFinding) {
   RegionFixture region;
-  region.Write();
-  const std::string profile = region / "BONARIX.RUV";
-  ASSERT_TRUE(WriteBytes(profile, "[Regions]\r\nPAC=Pacific," + region.Directory() +
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  const std::string profile = region.WorkPath("BONARIX.RUV");
+  ASSERT_TRUE(WriteBytes(profile, "[Regions]\r\nPAC=Pacific," + region.DataDirectory() +
                                       "\r\n[Fishes]\r\nLastRegion=PAC\r\nNameWidth=forty\r\n"));
   const ToolRun run = RunTool(RunCheck, {"--profile", profile, "PAC"});
   EXPECT_EQ(run.status, 1);
@@ -97,12 +103,13 @@ protected:
 
 TEST(CheckToolTest, ReportThatCannotBeWrittenExitsWithTwo) {
   RegionFixture region;
-  region.Write();
+  region.FillRecordedRegion();
+  region.WriteFiles();
   FullBuffer full;
   std::ostream out(&full);
   std::ostringstream err;
   const char* argv[] = {"bonarix-check", nullptr, "PAC"};
-  const std::string directory = region.Directory();
+  const std::string directory = region.DataDirectory();
   argv[1] = directory.c_str();
   EXPECT_EQ(RunCheck(3, argv, out, err), 2);
   EXPECT_EQ(err.str(), "bonarix-check: the report could not be written\n");

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/tools/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 
@@ -30,10 +30,11 @@ Result RunCommand(const std::string& command) {
 
 TEST(ExecutablesTest, ExitStatusAndOutputOfBothPrograms) {
   RegionFixture region;
-  region.Write();
+  region.FillRecordedRegion();
+  region.WriteFiles();
   const std::string check = BONARIX_CHECK;
   const std::string exporter = BONARIX_EXPORT;
-  const std::string where = " '" + region.Directory() + "' PAC";
+  const std::string where = " '" + region.DataDirectory() + "' PAC";
 
   EXPECT_EQ(RunCommand(check + " --help").status, 0);
   EXPECT_EQ(RunCommand(check + where).out, "no problems found\n");
@@ -53,10 +54,10 @@ TEST(ExecutablesTest, ExitStatusAndOutputOfBothPrograms) {
   EXPECT_EQ(RunCommand(exporter + " --nisp nothing" + where).status, 2);
 
   region.files["BASE.DAT"].push_back("not an entry");
-  region.Write();
+  region.WriteFiles();
   EXPECT_EQ(RunCommand(exporter + where).status, 1);
   region.files["FISH.DAT"][1] = "9";
-  region.Write();
+  region.WriteFiles();
   EXPECT_EQ(RunCommand(check + where).status, 1);
 }
 
@@ -64,9 +65,10 @@ TEST(ExecutablesTest, ExitStatusAndOutputOfBothPrograms) {
 // (a deferred transaction would fail at once, as SQLite refuses a writer lock that could deadlock).
 TEST(ExecutablesTest, TwoSqliteLoadsAtOnceTakeTurns) {
   RegionFixture region;
-  region.Write();
-  const std::string load = std::string("'") + BONARIX_EXPORT + "' '" + region.Directory() + "' PAC --sqlite '" +
-                           (region / "lab.db") + "' 2>/dev/null";
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  const std::string load = std::string("'") + BONARIX_EXPORT + "' '" + region.DataDirectory() + "' PAC --sqlite '" +
+                           (region.WorkPath("lab.db")) + "' 2>/dev/null";
   ASSERT_EQ(RunCommand(load).status, 0);
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
@@ -79,18 +81,19 @@ TEST(ExecutablesTest, TwoSqliteLoadsAtOnceTakeTurns) {
 // option (Debian's python3, where python3-pandas is installed).
 TEST(ExecutablesTest, TheCsvReadsInPandasAsItStands) {
   RegionFixture region;
-  region.files["FISH.DAT"][2] = Lines::Fish("Gadus morhu\xE0, \"cod\"", 101, 10, 40);
-  region.files["BAG.DAT"][2] = Lines::Site(1, "OTPT", "Pointe \xE0 la Loutre", 17, 40);
-  region.Write();
-  const std::string csv = region / "export.csv";
-  ASSERT_EQ(RunCommand(std::string(BONARIX_EXPORT) + " '" + region.Directory() + "' PAC > '" + csv + "'").status, 0);
+  region.FillRecordedRegion();
+  region.files["FISH.DAT"][2] = FishLine("Gadus morhu\xE0, \"cod\"", 101, 10, 40);
+  region.files["BAG.DAT"][2] = SiteLine(1, "OTPT", "Pointe \xE0 la Loutre", 17, 40);
+  region.WriteFiles();
+  const std::string csv = region.WorkPath("export.csv");
+  ASSERT_EQ(RunCommand(std::string(BONARIX_EXPORT) + " '" + region.DataDirectory() + "' PAC > '" + csv + "'").status, 0);
   const std::string script =
       "import pandas, sys\n"
       "table = pandas.read_csv(sys.argv[1])\n"
       "print(len(table), list(table.columns[:2]), table.loc[0, 'taxon'], table.loc[0, 'site'], sep='|')\n"
       "print(table.groupby('site')['number of bones'].sum().to_dict())\n";
-  ASSERT_TRUE(WriteBytes(region / "read.py", script));
-  const Result read = RunCommand("/usr/bin/python3 '" + (region / "read.py") + "' '" + csv + "'");
+  ASSERT_TRUE(WriteBytes(region.WorkPath("read.py"), script));
+  const Result read = RunCommand("/usr/bin/python3 '" + (region.WorkPath("read.py")) + "' '" + csv + "'");
   EXPECT_EQ(read.status, 0);
   EXPECT_EQ(read.out,
             "3|['region', 'line']|Gadus morhu\xC3\xA0, \"cod\"|Pointe \xC3\xA0 la Loutre\n"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/files/FileFaults.h"
-#include "tests/tools/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/tools/ToolRun.h"
 
 namespace {
@@ -27,15 +27,16 @@ constexpr const char* kRow3 =
     "PAC,3,KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,Line fishing,84,1\r\n";
 
 ToolRun Export(const RegionFixture& region, std::vector<std::string> more = {}) {
-  std::vector<std::string> words = {region.Directory(), "PAC"};
+  std::vector<std::string> words = {region.DataDirectory(), "PAC"};
   words.insert(words.end(), more.begin(), more.end());
   return RunTool(RunExport, words);
 }
 
 TEST(ExportToolTest, WritesEveryEntryWithItsNames) {
   RegionFixture region;
-  region.files["FISH.DAT"][2] = Lines::Fish("Gadus morhua, \"cod\"", 101, 10, 40);
-  region.Write();
+  region.FillRecordedRegion();
+  region.files["FISH.DAT"][2] = FishLine("Gadus morhua, \"cod\"", 101, 10, 40);
+  region.WriteFiles();
   const ToolRun run = Export(region);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -54,12 +55,13 @@ struct EncodingCase {
 
 TEST(ExportToolTest, NamesAreUtf8UnlessTheLabsBytesAreAskedFor) {
   RegionFixture region;
+  region.FillRecordedRegion();
   // A taxon, a bone and a space in Windows-1252: a grave, e acute, the euro sign.
-  region.files["FISH.DAT"][2] = Lines::Fish("Gadus morhu\xE0", 101, 10, 40);
-  region.files["ANAT.DAT"][2] = Lines::Bone(1, "Dent\xE9");
-  region.files["EQUIV.DAT"][2] = Lines::Space(1, "OTPT-01", "Trench \x80");
-  region.files["BASE.DAT"] = {Lines::Entry("OTPT-01", 1, 2, 1, 3, 101, 15)};
-  region.Write();
+  region.files["FISH.DAT"][2] = FishLine("Gadus morhu\xE0", 101, 10, 40);
+  region.files["ANAT.DAT"][2] = BoneLine(1, "Dent\xE9");
+  region.files["EQUIV.DAT"][2] = SpaceLine(1, "OTPT-01", "Trench \x80");
+  region.files["BASE.DAT"] = {EntryText("OTPT-01", 1, 2, 1, 3, 101, 15)};
+  region.WriteFiles();
   const std::string utf8Row =
       "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench \xE2\x82\xAC,2,Lower midden,1,Dent\xC3\xA9,101,Gadus morhu\xC3\xA0,"
       "Gadidae,Line fishing,15,3\r\n";
@@ -84,16 +86,17 @@ TEST(ExportToolTest, NamesAreUtf8UnlessTheLabsBytesAreAskedFor) {
 
 TEST(ExportToolTest, ReportsEveryLineThatIsNotAnEntry) {
   RegionFixture region;
-  region.Write();
-  const std::string good = Lines::Entry("KELP-01", 3, 1, 1, 1, 103, 84) + "\r\n";
-  ASSERT_TRUE(WriteBytes(region.PathOf("BASE.DAT"),
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  const std::string good = EntryText("KELP-01", 3, 1, 1, 1, 103, 84) + "\r\n";
+  ASSERT_TRUE(WriteBytes(region.FilePath("BASE.DAT"),
                          good + "OTPT-01     1     2\r\n" + "\r\n" + good + std::string("x\0y\r\n", 5) + good +
-                             Lines::Entry("KELP-01", 3, 1, 1, 1, 103, 85)));
+                             EntryText("KELP-01", 3, 1, 1, 1, 103, 85)));
   const ToolRun run = Export(region);
   EXPECT_EQ(run.status, 1);
   const std::string row = ",KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,Line fishing,84,1\r\n";
   EXPECT_EQ(run.out, kHeader + ("PAC,1" + row) + ("PAC,4" + row) + ("PAC,6" + row));
-  const std::string path = region.PathOf("BASE.DAT");
+  const std::string path = region.FilePath("BASE.DAT");
   EXPECT_EQ(run.err,
             path + ":2: not an entry (the last six fields should be whole numbers, but \"OTPT-01\" is not one): "
                    "\"OTPT-01     1     2\"\n" +
@@ -107,8 +110,9 @@ TEST(ExportToolTest, ReportsEveryLineThatIsNotAnEntry) {
 
 TEST(ExportToolTest, CtrlZEndsTheDataAndTheLinesAfterItAreCounted) {
   RegionFixture region;
+  region.FillRecordedRegion();
   region.files["BASE.DAT"][1] = "\x1a" + region.files["BASE.DAT"][1];
-  region.Write();
+  region.WriteFiles();
   const ToolRun run = Export(region);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out.find("OTPT-02"), std::string::npos);
@@ -122,8 +126,9 @@ TEST(ExportToolTest, CtrlZEndsTheDataAndTheLinesAfterItAreCounted) {
 
 TEST(ExportToolTest, NamesMissingFromTheReferenceFilesAreLeftEmptyAndReported) {
   RegionFixture region;
-  region.files["BASE.DAT"] = {Lines::Entry("ZZZ-01", 9, 9, 9, 4, 999, 7), Lines::Entry("KELP-01", 3, 1, 1, 1, 103, 84)};
-  region.Write();
+  region.FillRecordedRegion();
+  region.files["BASE.DAT"] = {EntryText("ZZZ-01", 9, 9, 9, 4, 999, 7), EntryText("KELP-01", 3, 1, 1, 1, 103, 84)};
+  region.WriteFiles();
   const std::string note =
       "1 entry with a site, space, context, bone, taxon, family or catching method that the reference files do not hold";
   const ToolRun run = Export(region);
@@ -138,11 +143,12 @@ TEST(ExportToolTest, NamesMissingFromTheReferenceFilesAreLeftEmptyAndReported) {
 
 TEST(ExportToolTest, SiteWithTheLongestCodeThatBeginsTheSpaceCode) {
   RegionFixture region;
+  region.FillRecordedRegion();
   auto& sites = region.files["BAG.DAT"];
-  sites.insert(sites.begin() + 2, Lines::Site(3, "OT", "Outer", 5, 40));
+  sites.insert(sites.begin() + 2, SiteLine(3, "OT", "Outer", 5, 40));
   sites[1] = "3";
-  region.files["BASE.DAT"] = {Lines::Entry("OTPT-01", 1, 1, 1, 1, 101, 1), Lines::Entry("OTX", 1, 1, 1, 1, 101, 1)};
-  region.Write();
+  region.files["BASE.DAT"] = {EntryText("OTPT-01", 1, 1, 1, 1, 101, 1), EntryText("OTX", 1, 1, 1, 1, 101, 1)};
+  region.WriteFiles();
   const ToolRun run = Export(region);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\r\nPAC,1,OTPT,Otter Point,OTPT-01,"), std::string::npos);
@@ -151,9 +157,10 @@ TEST(ExportToolTest, SiteWithTheLongestCodeThatBeginsTheSpaceCode) {
 
 TEST(ExportToolTest, ReadsAWorkingCopyNamedOnTheCommandLine) {
   RegionFixture region;
-  region.Write();
-  ASSERT_TRUE(WriteBytes(region / "delme.dat", Lines::Entry("OTPT-02", 2, 1, 2, 5, 102, 16) + "\r\n"));
-  const ToolRun run = Export(region, {region / "DELME.DAT"});
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  ASSERT_TRUE(WriteBytes(region.WorkPath("delme.dat"), EntryText("OTPT-02", 2, 1, 2, 5, 102, 16) + "\r\n"));
+  const ToolRun run = Export(region, {region.WorkPath("DELME.DAT")});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::string(kHeader) +
                          "PAC,1,OTPT,Otter Point,OTPT-02,2,Trench B,1,Floor,2,Vertebra,102,Clupea harengus,Clupeidae,"
@@ -167,7 +174,8 @@ struct FilterCase {
 
 TEST(ExportToolTest, FiltersBySiteSpaceAndBags) {
   RegionFixture region;
-  region.Write();
+  region.FillRecordedRegion();
+  region.WriteFiles();
   const std::vector<FilterCase> cases = {
       {{"--site", "OTPT"}, std::string(kRow1) + kRow2},
       {{"--site", "KELP"}, kRow3},
@@ -187,15 +195,17 @@ TEST(ExportToolTest, FiltersBySiteSpaceAndBags) {
 
 TEST(ExportToolTest, AllRegionsOfTheProfileInOneTable) {
   RegionFixture pacific;
-  pacific.Write();
+  pacific.FillRecordedRegion();
+  pacific.WriteFiles();
   RegionFixture north;
-  north.files["BASE.DAT"] = {Lines::Entry("KELP-01", 3, 1, 1, 2, 103, 90)};
-  north.Write();
+  north.FillRecordedRegion();
+  north.files["BASE.DAT"] = {EntryText("KELP-01", 3, 1, 1, 2, 103, 90)};
+  north.WriteFiles();
   for (const std::string name : {"FISH.DAT", "ANAT.DAT", "TAX.DAT", "CATCH.DAT", "EQUIV.DAT", "BAG.DAT", "BASE.DAT"}) {
-    ASSERT_EQ(std::rename(north.PathOf(name).c_str(), (north / ("NOR" + name)).c_str()), 0);
+    ASSERT_EQ(std::rename(north.FilePath(name).c_str(), north.WorkPath("NOR" + name).c_str()), 0);
   }
-  const std::string profile = pacific / "BONARIX.RUV";
-  ASSERT_TRUE(WriteBytes(profile, "[Regions]\r\nPAC=Pacific,\r\nNOR=North," + north.Directory() + "\r\n"));
+  const std::string profile = pacific.WorkPath("BONARIX.RUV");
+  ASSERT_TRUE(WriteBytes(profile, "[Regions]\r\nPAC=Pacific,\r\nNOR=North," + north.DataDirectory() + "\r\n"));
   const ToolRun run = RunTool(RunExport, {"--profile", profile, "--all"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::string(kHeader) + kRow1 + kRow2 + kRow3 +
@@ -214,11 +224,12 @@ struct NispCase {
 
 TEST(ExportToolTest, NispSummaries) {
   RegionFixture region;
+  region.FillRecordedRegion();
   // Two blocks of one space code share their contexts; taxon 999 is in no file.
-  region.files["EQUIV.DAT"][6] = Lines::Space(2, "OTPT-01", "Trench A, east");
-  region.files["BASE.DAT"] = {Lines::Entry("OTPT-01", 1, 2, 1, 3, 101, 15), Lines::Entry("OTPT-01", 2, 1, 2, 12, 102, 16),
-                              Lines::Entry("OTPT-01", 1, 2, 2, 4, 101, 17), Lines::Entry("KELP-01", 3, 1, 1, 1, 999, 84)};
-  region.Write();
+  region.files["EQUIV.DAT"][6] = SpaceLine(2, "OTPT-01", "Trench A, east");
+  region.files["BASE.DAT"] = {EntryText("OTPT-01", 1, 2, 1, 3, 101, 15), EntryText("OTPT-01", 2, 1, 2, 12, 102, 16),
+                              EntryText("OTPT-01", 1, 2, 2, 4, 101, 17), EntryText("KELP-01", 3, 1, 1, 1, 999, 84)};
+  region.WriteFiles();
   const std::vector<NispCase> cases = {
       {"taxon",
        "region,taxon number,taxon,family,entries,NISP,NISP %\r\nPAC,101,Gadus morhua,Gadidae,2,7,35.00\r\n"
@@ -258,15 +269,16 @@ TEST(ExportToolTest, NispSummaries) {
 
 TEST(ExportToolTest, NispLeavesOutEntriesWithoutBonesAndSaysSo) {
   RegionFixture region;
-  region.files["BASE.DAT"] = {Lines::Entry("OTPT-01", 1, 2, 1, 3, 101, 15), Lines::Entry("OTPT-01", 1, 2, 1, 0, 101, 16),
-                              Lines::Entry("OTPT-01", 1, 2, 1, -2, 101, 17)};
-  region.Write();
+  region.FillRecordedRegion();
+  region.files["BASE.DAT"] = {EntryText("OTPT-01", 1, 2, 1, 3, 101, 15), EntryText("OTPT-01", 1, 2, 1, 0, 101, 16),
+                              EntryText("OTPT-01", 1, 2, 1, -2, 101, 17)};
+  region.WriteFiles();
   const ToolRun run = Export(region, {"--nisp", "taxon"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "region,taxon number,taxon,family,entries,NISP,NISP %\r\nPAC,101,Gadus morhua,Gadidae,1,3,100.00\r\n"
             "total,,,,1,3,100.00\r\n");
-  const std::string path = region.PathOf("BASE.DAT");
+  const std::string path = region.FilePath("BASE.DAT");
   EXPECT_EQ(run.err, path + ":2: an entry of 0 bones is left out of the NISP\n" + path +
                          ":3: an entry of -2 bones is left out of the NISP\n"
                          "bonarix-export: 2 entries with no bones left out of the NISP\n");
@@ -276,8 +288,9 @@ TEST(ExportToolTest, NispLeavesOutEntriesWithoutBonesAndSaysSo) {
 
 TEST(ExportToolTest, EmptyDatabaseGivesTheHeaderOnly) {
   RegionFixture region;
+  region.FillRecordedRegion();
   region.files["BASE.DAT"] = {};
-  region.Write();
+  region.WriteFiles();
   const ToolRun run = Export(region);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kHeader);
@@ -311,8 +324,9 @@ TEST(ExportToolTest, UsageErrorsAndUnreadableFilesEndWithStatusTwo) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     RegionFixture region;
+    region.FillRecordedRegion();
     region.files.erase(c.removed);
-    region.Write();
+    region.WriteFiles();
     const ToolRun run = Export(region, c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
@@ -327,26 +341,28 @@ TEST(ExportToolTest, AReferenceFileThatCannotBeReadIsAnErrorNotBlankNames) {
   {
     SCOPED_TRACE("read error");
     RegionFixture region;
-    region.Write();
+    region.FillRecordedRegion();
+    region.WriteFiles();
     FileFaults::Reset();
     FileFaults::FailNth(FileOp::Read, 1, EIO);  // the first read is FISH.DAT's
     const ToolRun run = Export(region);
     FileFaults::Reset();
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "bonarix-export: cannot read " + region.PathOf("FISH.DAT") + ": Input/output error\n");
+    EXPECT_EQ(run.err, "bonarix-export: cannot read " + region.FilePath("FISH.DAT") + ": Input/output error\n");
   }
   for (const std::string name : {"FISH.DAT", "EQUIV.DAT", "BAG.DAT"}) {
     SCOPED_TRACE(name);
     RegionFixture region;
+    region.FillRecordedRegion();
     region.files.erase(name);
-    region.Write();
-    ASSERT_TRUE(std::filesystem::create_directory(region.PathOf(name)));
+    region.WriteFiles();
+    ASSERT_TRUE(std::filesystem::create_directory(region.FilePath(name)));
     for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--nisp", "taxon"}}) {
       const ToolRun run = Export(region, options);
       EXPECT_EQ(run.status, 2);
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, "bonarix-export: cannot read " + region.PathOf(name) + ": Is a directory\n");
+      EXPECT_EQ(run.err, "bonarix-export: cannot read " + region.FilePath(name) + ": Is a directory\n");
     }
   }
 }
@@ -367,8 +383,9 @@ protected:
 
 TEST(ExportToolTest, FailedOutputIsNotReportedAsSuccess) {
   RegionFixture region;
-  region.Write();
-  const std::string directory = region.Directory();
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  const std::string directory = region.DataDirectory();
   const char* argv[] = {"bonarix-export", directory.c_str(), "PAC"};
   FailingBuffer failing;
   std::ostream out(&failing);

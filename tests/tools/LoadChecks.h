@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/DatabaseLoad.h"
 #include "tools/ExportTool.h"
@@ -19,7 +19,7 @@
 using OpenDatabase = std::function<std::unique_ptr<SqlSession>()>;
 
 inline ToolRun Load(const RegionFixture& region, const std::vector<std::string>& target) {
-  std::vector<std::string> words = {region.Directory(), "PAC"};
+  std::vector<std::string> words = {region.DataDirectory(), "PAC"};
   words.insert(words.end(), target.begin(), target.end());
   return RunTool(RunExport, words);
 }
@@ -34,13 +34,14 @@ inline std::int64_t Count(SqlSession& db, const std::string& sql, const std::vec
 /// in UTF-8, and the views.
 inline void CheckLoadsTablesAndViews(const std::vector<std::string>& target, const OpenDatabase& open) {
   RegionFixture region;
-  region.files["FISH.DAT"][2] = Lines::Fish("Gadus morhu\xE0", 101, 10, 40);
-  region.files["BASE.DAT"].push_back(Lines::Entry("OTPT-01", 1, 2, 1, 0, 101, 16));
-  region.Write();
+  region.FillRecordedRegion();
+  region.files["FISH.DAT"][2] = FishLine("Gadus morhu\xE0", 101, 10, 40);
+  region.files["BASE.DAT"].push_back(EntryText("OTPT-01", 1, 2, 1, 0, 101, 16));
+  region.WriteFiles();
   const ToolRun run = Load(region, target);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find(": region PAC from " + region.PathOf("BASE.DAT") +
+  EXPECT_NE(run.err.find(": region PAC from " + region.FilePath("BASE.DAT") +
                          ": 4 entries added, 0 entries changed, 0 entries removed; 4 in all\n"),
             std::string::npos)
       << run.err;
@@ -75,7 +76,8 @@ inline void CheckLoadsTablesAndViews(const std::vector<std::string>& target, con
 /// ones removed, names refreshed; nothing written twice.
 inline void CheckRepeatedLoads(const std::vector<std::string>& target, const OpenDatabase& open) {
   RegionFixture region;
-  region.Write();
+  region.FillRecordedRegion();
+  region.WriteFiles();
   ASSERT_EQ(Load(region, target).status, 0);
   struct Step {
     const char* what;
@@ -87,14 +89,14 @@ inline void CheckRepeatedLoads(const std::vector<std::string>& target, const Ope
       {"nothing changed", [](RegionFixture&) {}, "0 entries added, 0 entries changed, 0 entries removed; 3 in all", 3},
       {"a day's work appended",
        [](RegionFixture& r) {
-         r.files["BASE.DAT"].push_back(Lines::Entry("KELP-01", 3, 1, 2, 5, 102, 85));
-         r.files["BASE.DAT"].push_back(Lines::Entry("KELP-01", 3, 1, 1, 1, 103, 86));
-         r.files["FISH.DAT"][3] = Lines::Fish("Clupea pallasii", 102, 20, 40);
+         r.files["BASE.DAT"].push_back(EntryText("KELP-01", 3, 1, 2, 5, 102, 85));
+         r.files["BASE.DAT"].push_back(EntryText("KELP-01", 3, 1, 1, 1, 103, 86));
+         r.files["FISH.DAT"][3] = FishLine("Clupea pallasii", 102, 20, 40);
        },
        "2 entries added, 0 entries changed, 0 entries removed; 5 in all", 5},
       {"a line mended, one spoilt, the last cut off",
        [](RegionFixture& r) {
-         r.files["BASE.DAT"][0] = Lines::Entry("OTPT-01", 1, 2, 1, 4, 101, 15);
+         r.files["BASE.DAT"][0] = EntryText("OTPT-01", 1, 2, 1, 4, 101, 15);
          r.files["BASE.DAT"][1] = "spoilt";
          r.files["BASE.DAT"].pop_back();
        },
@@ -103,7 +105,7 @@ inline void CheckRepeatedLoads(const std::vector<std::string>& target, const Ope
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.change(region);
-    region.Write();
+    region.WriteFiles();
     const ToolRun run = Load(region, target);
     EXPECT_NE(run.err.find(step.report), std::string::npos) << run.err;
     const std::unique_ptr<SqlSession> db = open();
@@ -121,11 +123,12 @@ inline void CheckRepeatedLoads(const std::vector<std::string>& target, const Ope
 /// Two regions in one run, the second of which cannot be read: nothing of the first is kept.
 inline void CheckFailureKeepsTheDatabaseAsItWas(const std::vector<std::string>& target, const OpenDatabase& open) {
   RegionFixture region;
-  region.Write();
+  region.FillRecordedRegion();
+  region.WriteFiles();
   ASSERT_EQ(Load(region, target).status, 0);
-  region.files["BASE.DAT"].push_back(Lines::Entry("KELP-01", 3, 1, 2, 5, 102, 85));
-  region.Write();
-  const std::string profile = region / "BONARIX.RUV";
+  region.files["BASE.DAT"].push_back(EntryText("KELP-01", 3, 1, 2, 5, 102, 85));
+  region.WriteFiles();
+  const std::string profile = region.WorkPath("BONARIX.RUV");
   // NOR's files are missing.
   ASSERT_TRUE(WriteBytes(profile, "[Regions]\r\nPAC=Pacific,\r\nNOR=North,\r\n"));
   std::vector<std::string> words = {"--profile", profile, "--all"};

@@ -72,8 +72,9 @@ TEST_F(PostgresLoadTest, FailureKeepsTheDatabaseAsItWas) { CheckFailureKeepsTheD
 // which one comes first is up to the machine.
 TEST_F(PostgresLoadTest, TwoLoadsAtOnceTakeTurns) {
   RegionFixture region;
-  region.Write();
-  const std::string load = std::string("'") + BONARIX_EXPORT + "' '" + region.Directory() + "' PAC --postgres '" +
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  const std::string load = std::string("'") + BONARIX_EXPORT + "' '" + region.DataDirectory() + "' PAC --postgres '" +
                            conninfo_ + "' 2>/dev/null";
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
@@ -89,7 +90,8 @@ TEST_F(PostgresLoadTest, TwoLoadsAtOnceTakeTurns) {
 
 TEST_F(PostgresLoadTest, AServerThatCannotBeReachedIsAnError) {
   RegionFixture region;
-  region.Write();
+  region.FillRecordedRegion();
+  region.WriteFiles();
   const ToolRun run = Load(region, {"--postgres", kServer + " dbname=no_such_database"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("cannot connect to PostgreSQL"), std::string::npos) << run.err;

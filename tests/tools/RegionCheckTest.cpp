@@ -13,15 +13,15 @@
 
 #include "refdata/EntryLine.h"
 #include "refdata/Item.h"
-#include "tests/tools/RegionFixture.h"
+#include "tests/support/RegionFixture.h"
 #include "tools/RegionFiles.h"
 
 namespace {
 
-constexpr std::size_t kWidth = 40;
+constexpr std::int32_t kWidth = 40;
 
 std::vector<Finding> Check(const RegionFixture& region, std::int32_t width = kWidth) {
-  const RegionFiles files(region.Directory(), "PAC", width);
+  const RegionFiles files(region.DataDirectory(), "PAC", width);
   std::ostringstream progress;
   RegionCheck check(files, progress);
   std::vector<Finding> findings = check.Run();
@@ -62,8 +62,6 @@ struct CheckCase {
   std::vector<Expected> findings;
 };
 
-std::string Padded(std::string line, std::size_t length) { return PadRight(std::move(line), length); }
-
 const std::vector<CheckCase>& Cases() {
   static const std::vector<CheckCase> cases = {
       // Counts against the lines.
@@ -91,11 +89,11 @@ const std::vector<CheckCase>& Cases() {
 
       // Fields by column.
       {"taxon number whose digits touch the family number",
-       [](RegionFixture& r) { r.files["FISH.DAT"][2] = Padded("Gadus morhua", 44) + "12" + "10"; },
+       [](RegionFixture& r) { r.files["FISH.DAT"][2] = PadRight("Gadus morhua", 44) + "12" + "10"; },
        {{"FISH.DAT", 3, "the taxon number runs into column 46, where the family number begins: the program reads "
                         "it as 1210"}}},
       {"taxon number missing before the family number",
-       [](RegionFixture& r) { r.files["FISH.DAT"][2] = Padded("Gadus morhua", 46) + "10"; },
+       [](RegionFixture& r) { r.files["FISH.DAT"][2] = PadRight("Gadus morhua", 46) + "10"; },
        {{"FISH.DAT", 3, "no taxon number stands in columns 41 to 45: the program reads 10 from the family number "
                         "in column 46"}}},
       {"taxon name longer than the name width",
@@ -111,36 +109,37 @@ const std::vector<CheckCase>& Cases() {
         {"EQUIV.DAT", 3, "column 11, which the program does not read, holds \"1\": the space code may be longer"},
         {"EQUIV.DAT", 3, "the space code \"3OTPT-0\" begins with no site's code"}}},
       {"site code longer than its columns",
-       [](RegionFixture& r) { r.files["BAG.DAT"][3] = "    2  KELPY" + Padded("Kelp Cove", kWidth) + PadNumber(85, 8); },
+       [](RegionFixture& r) { r.files["BAG.DAT"][3] = "    2  KELPY" + PadRight("Kelp Cove", kWidth) + PadNumber(85, 8); },
        {{"BAG.DAT", 4, "column 11, which the program does not read, holds \"Y\""}}},
 
       // Numbers a save refuses, and the bag number's rewrite.
-      {"taxon number 0", [](RegionFixture& r) { r.files["FISH.DAT"][4] = Lines::Fish("Salmo salar", 0, 30, kWidth); },
+      {"taxon number 0", [](RegionFixture& r) { r.files["FISH.DAT"][4] = FishLine("Salmo salar", 0, 30, kWidth); },
        {{"FISH.DAT", 5, "refused with \"No fish eh?\""}}},
-      {"negative bone number", [](RegionFixture& r) { r.files["ANAT.DAT"][3] = Lines::Bone(-2, "Vertebra"); },
+      {"negative bone number", [](RegionFixture& r) { r.files["ANAT.DAT"][3] = BoneLine(-2, "Vertebra"); },
        {{"ANAT.DAT", 4, "refused with \"Please select a nice juicy bone\""}}},
-      {"layer number 0", [](RegionFixture& r) { r.files["EQUIV.DAT"][11] = Lines::Layer(0, "Ash"); },
+      {"layer number 0", [](RegionFixture& r) { r.files["EQUIV.DAT"][11] = LayerLine(0, "Ash"); },
        {{"EQUIV.DAT", 12, "refused with \"No layer selected\""}}},
       {"site number 0",
-       [](RegionFixture& r) { r.files["BAG.DAT"][3] = Lines::Site(0, "KELP", "Kelp Cove", 85, kWidth); },
+       [](RegionFixture& r) { r.files["BAG.DAT"][3] = SiteLine(0, "KELP", "Kelp Cove", 85, kWidth); },
        {{"BAG.DAT", 4, "refused with \"No site selected\""}}},
-      {"bag number 0", [](RegionFixture& r) { r.files["BAG.DAT"][3] = Lines::Site(2, "KELP", "Kelp Cove", 0, kWidth); },
+      {"bag number 0", [](RegionFixture& r) { r.files["BAG.DAT"][3] = SiteLine(2, "KELP", "Kelp Cove", 0, kWidth); },
        {{"BAG.DAT", 4, "refused with \"Bag number = 0!\""}}},
       {"bag number at its end",
-       [](RegionFixture& r) { r.files["BAG.DAT"][3] = Lines::Site(2, "KELP", "Kelp Cove", 999999, kWidth); },
+       [](RegionFixture& r) { r.files["BAG.DAT"][3] = SiteLine(2, "KELP", "Kelp Cove", 999999, kWidth); },
        {{"BAG.DAT", 4, "ends the program with \"too many bags!\""}}},
       {"bag number ending beyond the rewrite's reach",
-       [](RegionFixture& r) { r.files["BAG.DAT"][2] = Lines::Site(1, "OTPT", "Otter Point", 17, kWidth) + "   "; },
+       [](RegionFixture& r) { r.files["BAG.DAT"][2] = SiteLine(1, "OTPT", "Otter Point", 17, kWidth) + "   "; },
        {}},
       {"bag number ending past column 59",
        [](RegionFixture& r) {
-         r.files["BAG.DAT"][2] = Padded(Lines::Site(1, "OTPT", "Otter Point", 17, kWidth).substr(0, 52), 61) + "17";
+         // The site number right-aligned in its field: the rewrite's last digit in reach is its.
+         r.files["BAG.DAT"][2] = PadRight("    1  OTPT Otter Point", 61) + "17";
        },
        {{"BAG.DAT", 3, "the bag number ends in column 62, beyond column 59, the last one the rewrite after a save "
                        "looks at: after advancing to 18 the line would read bag number 17, site number 18"}}},
       {"digit after the bag number within the rewrite's reach",
        [](RegionFixture& r) {
-         r.files["BAG.DAT"][2] = Padded(Lines::Site(1, "OTPT", "Otter Point", 17, kWidth).substr(0, 52), 55) + "17 9";
+         r.files["BAG.DAT"][2] = PadRight(SiteLine(1, "OTPT", "Otter Point", 17, kWidth).substr(0, 52), 55) + "17 9";
        },
        {{"BAG.DAT", 3, "where the last digit within the first 60 characters stands: after advancing to 18 the line "
                        "would read bag number 1718"}}},
@@ -156,43 +155,43 @@ const std::vector<CheckCase>& Cases() {
 
       // Duplicates.
       {"duplicate taxon number",
-       [](RegionFixture& r) { r.files["FISH.DAT"][3] = Lines::Fish("Clupea harengus", 101, 20, kWidth); },
+       [](RegionFixture& r) { r.files["FISH.DAT"][3] = FishLine("Clupea harengus", 101, 20, kWidth); },
        {{"FISH.DAT", 4, "taxon number 101 is also on line 3"}}},
-      {"duplicate bone number", [](RegionFixture& r) { r.files["ANAT.DAT"][3] = Lines::Bone(1, "Vertebra"); },
+      {"duplicate bone number", [](RegionFixture& r) { r.files["ANAT.DAT"][3] = BoneLine(1, "Vertebra"); },
        {{"ANAT.DAT", 4, "bone number 1 is also on line 3"}}},
       {"duplicate site number",
-       [](RegionFixture& r) { r.files["BAG.DAT"][3] = Lines::Site(1, "KELP", "Kelp Cove", 85, kWidth); },
+       [](RegionFixture& r) { r.files["BAG.DAT"][3] = SiteLine(1, "KELP", "Kelp Cove", 85, kWidth); },
        {{"BAG.DAT", 4, "site number 1 is also on line 3"}}},
       {"duplicate site code",
-       [](RegionFixture& r) { r.files["BAG.DAT"][3] = Lines::Site(2, "OTPT", "Kelp Cove", 85, kWidth); },
+       [](RegionFixture& r) { r.files["BAG.DAT"][3] = SiteLine(2, "OTPT", "Kelp Cove", 85, kWidth); },
        {{"EQUIV.DAT", 10, "the space code \"KELP-01\" begins with no site's code"},
         {"BAG.DAT", 4, "site code \"OTPT\" is also on line 3: a save at this site advances the bag number on line 3 "
                        "instead"}}},
       {"duplicate space number",
-       [](RegionFixture& r) { r.files["EQUIV.DAT"][9] = Lines::Space(1, "KELP-01", "Unit 1"); },
+       [](RegionFixture& r) { r.files["EQUIV.DAT"][9] = SpaceLine(1, "KELP-01", "Unit 1"); },
        {{"EQUIV.DAT", 10, "space number 1 is also on line 3"}}},
       {"duplicate layer number within a space",
-       [](RegionFixture& r) { r.files["EQUIV.DAT"][5] = Lines::Layer(1, "Lower midden"); },
+       [](RegionFixture& r) { r.files["EQUIV.DAT"][5] = LayerLine(1, "Lower midden"); },
        {{"EQUIV.DAT", 6, "layer number 1 of space \"OTPT-01\" is also on line 5"}}},
       {"two blocks of one space code share their layers",
-       [](RegionFixture& r) { r.files["EQUIV.DAT"][6] = Lines::Space(2, "OTPT-01", "Trench B"); },
+       [](RegionFixture& r) { r.files["EQUIV.DAT"][6] = SpaceLine(2, "OTPT-01", "Trench B"); },
        {{"EQUIV.DAT", 9, "layer number 1 of space \"OTPT-01\" is also on line 5"}}},
 
       // What one file names in another.
       {"taxon whose family is missing",
-       [](RegionFixture& r) { r.files["FISH.DAT"][4] = Lines::Fish("Salmo salar", 103, 99, kWidth); },
+       [](RegionFixture& r) { r.files["FISH.DAT"][4] = FishLine("Salmo salar", 103, 99, kWidth); },
        {{"FISH.DAT", 5, "family number 99 of taxon 103 is not in"}}},
       {"family whose catching method is missing",
-       [](RegionFixture& r) { r.files["TAX.DAT"][3] = Lines::Family("Clupeidae", 20, 7, kWidth); },
+       [](RegionFixture& r) { r.files["TAX.DAT"][3] = FamilyLine("Clupeidae", 20, 7, kWidth); },
        {{"TAX.DAT", 4, "catching-method number 7 of family 20 is not in"}}},
       {"space code of no site",
-       [](RegionFixture& r) { r.files["EQUIV.DAT"][9] = Lines::Space(3, "BEAR-01", "Unit 1"); },
+       [](RegionFixture& r) { r.files["EQUIV.DAT"][9] = SpaceLine(3, "BEAR-01", "Unit 1"); },
        {{"EQUIV.DAT", 10, "the space code \"BEAR-01\" begins with no site's code: the space chooser never offers "
                           "it"}}},
 
       // The space blocks.
       {"layer count too small", [](RegionFixture& r) { r.files["EQUIV.DAT"][3] = "1"; },
-       {{"EQUIV.DAT", 7, "expected the layer count of the space on line 6, found \"  2 OTPT-02 Trench B\" (a layer "
+       {{"EQUIV.DAT", 7, "expected the layer count of the space on line 6, found \"2   OTPT-02 Trench B\" (a layer "
                          "count above is probably too small): the space blocks are out of step from here"}}},
       {"layer count too large", [](RegionFixture& r) { r.files["EQUIV.DAT"][3] = "3"; },
        {{"EQUIV.DAT", 8, "expected a space line, found only the number \"1\" (a layer count above is probably too "
@@ -216,7 +215,7 @@ const std::vector<CheckCase>& Cases() {
         {"FISH.DAT", 6, "the line holds 1200 characters; the program reads at most 999 at a time (its line end "
                         "included), so it takes the rest as 1 more line of its own"}}},
       {"long record line, whose second piece is read as a record",
-       [](RegionFixture& r) { r.files["FISH.DAT"][2] = Padded(r.files["FISH.DAT"][2], 1200); },
+       [](RegionFixture& r) { r.files["FISH.DAT"][2] = PadRight(r.files["FISH.DAT"][2], 1200); },
        {{"FISH.DAT", 2, "never reads the 1 line after the last record line it counts (from line 5)"},
         {"FISH.DAT", 3, "the line holds 1200 characters"},
         {"FISH.DAT", 3, "the taxon number is 0"},
@@ -224,7 +223,7 @@ const std::vector<CheckCase>& Cases() {
       {"NUL byte cutting a line, lines after it still numbered right",
        [](RegionFixture& r) {
          r.files["FISH.DAT"][2] = std::string("Gadus", 5) + std::string(1, '\0') + r.files["FISH.DAT"][2].substr(6);
-         r.files["FISH.DAT"][4] = Lines::Fish("Salmo salar", 102, 30, kWidth);
+         r.files["FISH.DAT"][4] = FishLine("Salmo salar", 102, 30, kWidth);
        },
        {{"FISH.DAT", 3, "a NUL byte in column 5 ends the line for the program"},
         {"FISH.DAT", 3, "the taxon number is 0"},
@@ -254,27 +253,27 @@ const std::vector<CheckCase>& Cases() {
       // The encoding.
       {"reference file written as UTF-8",
        [](RegionFixture& r) {
-         r.files["FISH.DAT"][3] = Lines::Fish("Clupea harengus \xC3\xA0 la", 102, 20, kWidth);
-         r.files["FISH.DAT"][4] = Lines::Fish("Salmo salar \xE2\x80\x94 wild", 103, 30, kWidth);
+         r.files["FISH.DAT"][3] = FishLine("Clupea harengus \xC3\xA0 la", 102, 20, kWidth);
+         r.files["FISH.DAT"][4] = FishLine("Salmo salar \xE2\x80\x94 wild", 103, 30, kWidth);
        },
        {{"FISH.DAT", 4, "the file is written as UTF-8 (column 16 holds the bytes C3 A0 of one character)"}}},
-      {"Windows-1252 accents", [](RegionFixture& r) { r.files["FISH.DAT"][3] = Lines::Fish("Clupea \xE0 la", 102, 20, kWidth); },
+      {"Windows-1252 accents", [](RegionFixture& r) { r.files["FISH.DAT"][3] = FishLine("Clupea \xE0 la", 102, 20, kWidth); },
        {}},
       {"UTF-8-like bytes beside Windows-1252 ones",
        [](RegionFixture& r) {
-         r.files["TAX.DAT"][2] = Lines::Family("Gadidae \xC3\xA9", 10, 1, kWidth);
-         r.files["TAX.DAT"][3] = Lines::Family("Clupeidae \xE9", 20, 2, kWidth);
+         r.files["TAX.DAT"][2] = FamilyLine("Gadidae \xC3\xA9", 10, 1, kWidth);
+         r.files["TAX.DAT"][3] = FamilyLine("Clupeidae \xE9", 20, 2, kWidth);
        },
        {}},
 
       // The database against the reference files.
       {"entries naming what no file holds",
        [](RegionFixture& r) {
-         r.files["BASE.DAT"].push_back(Lines::Entry("OTPT-01", 1, 2, 1, 3, 999, 17 - 17 + 1));
-         r.files["BASE.DAT"].push_back(Lines::Entry("OTPT-01", 1, 2, 9, 3, 101, 2));
-         r.files["BASE.DAT"].push_back(Lines::Entry("OTPT-01", 7, 2, 1, 3, 101, 3));
-         r.files["BASE.DAT"].push_back(Lines::Entry("OTPT-09", 1, 2, 1, 3, 101, 4));
-         r.files["BASE.DAT"].push_back(Lines::Entry("OTPT-02", 2, 2, 1, 3, 101, 5));
+         r.files["BASE.DAT"].push_back(EntryText("OTPT-01", 1, 2, 1, 3, 999, 17 - 17 + 1));
+         r.files["BASE.DAT"].push_back(EntryText("OTPT-01", 1, 2, 9, 3, 101, 2));
+         r.files["BASE.DAT"].push_back(EntryText("OTPT-01", 7, 2, 1, 3, 101, 3));
+         r.files["BASE.DAT"].push_back(EntryText("OTPT-09", 1, 2, 1, 3, 101, 4));
+         r.files["BASE.DAT"].push_back(EntryText("OTPT-02", 2, 2, 1, 3, 101, 5));
        },
        {{"BASE.DAT", 4, "the entry names taxon 999, which "},
         {"BASE.DAT", 5, "the entry names bone 9, which "},
@@ -282,24 +281,24 @@ const std::vector<CheckCase>& Cases() {
         {"BASE.DAT", 7, "the entry names space 1 \"OTPT-09\", which "},
         {"BASE.DAT", 8, "the entry names context 2 of space \"OTPT-02\", which "}}},
       {"entry whose bag number is the site's next one",
-       [](RegionFixture& r) { r.files["BAG.DAT"][2] = Lines::Site(1, "OTPT", "Otter Point", 16, kWidth); },
+       [](RegionFixture& r) { r.files["BAG.DAT"][2] = SiteLine(1, "OTPT", "Otter Point", 16, kWidth); },
        {{"BASE.DAT", 2, "bag number 16 of site \"OTPT\" is at or above the site's next bag number, 16 on line 3 of "}}},
       {"entries above the site's next bag number",
-       [](RegionFixture& r) { r.files["BAG.DAT"][2] = Lines::Site(1, "OTPT", "Otter Point", 15, kWidth); },
+       [](RegionFixture& r) { r.files["BAG.DAT"][2] = SiteLine(1, "OTPT", "Otter Point", 15, kWidth); },
        {{"BASE.DAT", 2, "bag number 16 of site \"OTPT\" is at or above the site's next bag number, 15 on line 3 of "}}},
       {"entries above the site's next bag number, counted",
-       [](RegionFixture& r) { r.files["BAG.DAT"][2] = Lines::Site(1, "OTPT", "Otter Point", 15, kWidth); },
+       [](RegionFixture& r) { r.files["BAG.DAT"][2] = SiteLine(1, "OTPT", "Otter Point", 15, kWidth); },
        {{"BASE.DAT", 2, "the program would give it again (2 entries of this site are at or above it, the first on "
                         "line 1)"}}},
       {"two entries for one bag",
-       [](RegionFixture& r) { r.files["BASE.DAT"].push_back(Lines::Entry("OTPT-02", 2, 1, 2, 1, 101, 15)); },
+       [](RegionFixture& r) { r.files["BASE.DAT"].push_back(EntryText("OTPT-02", 2, 1, 2, 1, 101, 15)); },
        {{"BASE.DAT", 4, "bag number 15 of site \"OTPT\" is also on line 1: two entries for one bag"}}},
       {"one bag number at two sites",
-       [](RegionFixture& r) { r.files["BASE.DAT"].push_back(Lines::Entry("KELP-01", 3, 1, 2, 1, 101, 15)); }, {}},
+       [](RegionFixture& r) { r.files["BASE.DAT"].push_back(EntryText("KELP-01", 3, 1, 2, 1, 101, 15)); }, {}},
       {"the longest site code that begins the space code",
        [](RegionFixture& r) {
-         r.files["BAG.DAT"] = {"Sites", "3", Lines::Site(1, "OTPT", "Otter Point", 17, kWidth),
-                               Lines::Site(2, "KELP", "Kelp Cove", 85, kWidth), Lines::Site(3, "OT", "Otters", 2, kWidth)};
+         r.files["BAG.DAT"] = {"Sites", "3", SiteLine(1, "OTPT", "Otter Point", 17, kWidth),
+                               SiteLine(2, "KELP", "Kelp Cove", 85, kWidth), SiteLine(3, "OT", "Otters", 2, kWidth)};
        },
        {}},
       {"foreign and blank lines in the database",
@@ -325,14 +324,14 @@ const std::vector<CheckCase>& Cases() {
       {"directory for the family file",
        [](RegionFixture& r) {
          r.files.erase("TAX.DAT");
-         MakeDirectory(r.PathOf("TAX.DAT"));
+         MakeDirectory(r.FilePath("TAX.DAT"));
        },
        {{"TAX.DAT", 0, "is a directory, where the file belongs: the program reads no line from it, so no family is "
                        "ever shown"}}},
       {"directory for the database",
        [](RegionFixture& r) {
          r.files.erase("BASE.DAT");
-         MakeDirectory(r.PathOf("BASE.DAT"));
+         MakeDirectory(r.FilePath("BASE.DAT"));
        },
        {{"BASE.DAT", 0, "is a directory, where the file belongs: the program cannot make its working copies"}}},
 
@@ -350,13 +349,15 @@ const std::vector<CheckCase>& Cases() {
 
 TEST(RegionCheckTest, ConsistentRegionHasNoFindings) {
   RegionFixture region;
-  region.Write();
+  region.FillRecordedRegion();
+  region.WriteFiles();
   EXPECT_EQ(Describe(Check(region)), "");
 }
 
 TEST(RegionCheckTest, LineFeedOnlyFilesReadLikeCrLf) {
   RegionFixture region;
-  region.Write("\n");
+  region.FillRecordedRegion();
+  region.WriteFiles("\n");
   EXPECT_EQ(Describe(Check(region)), "");
 }
 
@@ -364,8 +365,9 @@ TEST(RegionCheckTest, ReportsEachFaultWhereItStands) {
   for (const CheckCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     RegionFixture region;
+    region.FillRecordedRegion();
     c.change(region);
-    region.Write();
+    region.WriteFiles();
     const std::vector<Finding> findings = Check(region);
     EXPECT_EQ(findings.size(), c.findings.size()) << Describe(findings);
     if (findings.size() != c.findings.size()) continue;
@@ -381,14 +383,14 @@ TEST(RegionCheckTest, ReportsEachFaultWhereItStands) {
 // The numbers the checker says the program reads are the ones the records read, and it calls
 // a line of the database no entry exactly when the entry line's parser refuses it.
 TEST(RegionCheckTest, ReadsLinesAsTheProgramDoes) {
-  const std::string cod = Lines::Fish("Gadus morhua", 101, 10, kWidth);
+  const std::string cod = FishLine("Gadus morhua", 101, 10, kWidth);
   struct Taxon {
     std::string line;
     bool quoted;  // the checker says which number the program reads
   };
   const std::vector<Taxon> taxa = {
       {cod.substr(0, 41) + "12345678", true},                // the number runs into the family's columns
-      {std::string(kWidth, 'x') + "      " + "   7", true},  // no number: the family's is read instead
+      {std::string(static_cast<std::size_t>(kWidth), 'x') + "      " + "   7", true},  // no number: the family's is read instead
       {std::string(38, 'x') + "12345   7", false},           // the name runs into the number
       {"Gadus\t\t\t\t\t 101\t10", false},                  // tabs
       {"Gadus", false},                                      // a short line
@@ -396,8 +398,9 @@ TEST(RegionCheckTest, ReadsLinesAsTheProgramDoes) {
   for (const Taxon& taxon : taxa) {
     SCOPED_TRACE(taxon.line);
     RegionFixture region;
+    region.FillRecordedRegion();
     region.files["FISH.DAT"][2] = taxon.line;
-    region.Write();
+    region.WriteFiles();
     Fish fish;
     fish.Parse(taxon.line.c_str(), kWidth);
     bool quoted = false;
@@ -423,8 +426,9 @@ TEST(RegionCheckTest, ReadsLinesAsTheProgramDoes) {
   for (const std::string& entry : entries) {
     SCOPED_TRACE(entry);
     RegionFixture region;
+    region.FillRecordedRegion();
     region.files["BASE.DAT"][0] = entry;
-    region.Write();
+    region.WriteFiles();
     bool notEntry = false;
     for (const Finding& finding : Check(region)) {
       notEntry |= EndsWith(finding.file, "BASE.DAT") && finding.text.find("not an entry") != std::string::npos;
@@ -434,8 +438,9 @@ TEST(RegionCheckTest, ReadsLinesAsTheProgramDoes) {
 }
 
 TEST(RegionCheckTest, ColumnsFollowTheNameWidth) {
-  RegionFixture region(30);
-  region.Write();
+  RegionFixture region;
+  region.FillRecordedRegion(30);
+  region.WriteFiles();
   EXPECT_EQ(Describe(Check(region, 30)), "");
   // The same files read with the default width: numbers are looked for in the wrong columns.
   EXPECT_FALSE(Check(region, 40).empty());
@@ -443,7 +448,8 @@ TEST(RegionCheckTest, ColumnsFollowTheNameWidth) {
 
 TEST(RegionCheckTest, NameWidthOfZeroIsReported) {
   RegionFixture region;
-  region.Write();
+  region.FillRecordedRegion();
+  region.WriteFiles();
   const std::vector<Finding> findings = Check(region, 0);
   // One finding: the columns after the names, all in the wrong place, are not reported one by one.
   ASSERT_EQ(findings.size(), 1u) << Describe(findings);
@@ -467,11 +473,12 @@ TEST(RegionCheckTest, DatabaseLastLineWithoutItsLineEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RegionFixture region;
+    region.FillRecordedRegion();
     const std::string last = region.files["BASE.DAT"].back();
     region.files["BASE.DAT"].pop_back();
-    region.Write();
-    std::string bytes = *ReadBytes(region.PathOf("BASE.DAT"));
-    ASSERT_TRUE(WriteBytes(region.PathOf("BASE.DAT"), bytes + last + c.tail));
+    region.WriteFiles();
+    std::string bytes = *ReadBytes(region.FilePath("BASE.DAT"));
+    ASSERT_TRUE(WriteBytes(region.FilePath("BASE.DAT"), bytes + last + c.tail));
     const std::vector<Finding> findings = Check(region);
     ASSERT_EQ(findings.size(), c.findings.size()) << Describe(findings);
     for (std::size_t i = 0; i < findings.size(); ++i) EXPECT_TRUE(Matches(findings[i], c.findings[i])) << Describe(findings);
@@ -518,17 +525,18 @@ TEST(RegionCheckTest, LockAndRecoveryCopiesAreNotes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RegionFixture region;
-    region.Write();
-    const std::string base = *ReadBytes(region.PathOf("BASE.DAT"));
+    region.FillRecordedRegion();
+    region.WriteFiles();
+    const std::string base = *ReadBytes(region.FilePath("BASE.DAT"));
     for (const auto& [name, bytes] : c.files) {
       // "x" stands for a copy of the database, "y" for one with two more entries and a blank line.
       std::string content = bytes;
       if (bytes == "x") content = base;
       if (bytes == "y") {
-        content = base + "\r\n" + Lines::Entry("KELP-01", 3, 1, 1, 2, 101, 85) + "\r\n" +
-                  Lines::Entry("KELP-01", 3, 1, 2, 1, 102, 86) + "\r\n";
+        content = base + "\r\n" + EntryText("KELP-01", 3, 1, 1, 2, 101, 85) + "\r\n" +
+                  EntryText("KELP-01", 3, 1, 2, 1, 102, 86) + "\r\n";
       }
-      ASSERT_TRUE(WriteBytes(region / name, content));
+      ASSERT_TRUE(WriteBytes(region.WorkPath(name), content));
     }
     std::vector<Finding> findings = Check(region);
     ASSERT_EQ(findings.size(), c.notes.size()) << Describe(findings);

@@ -30,7 +30,8 @@ TEST_F(SqliteLoadTest, FailureKeepsTheDatabaseAsItWas) { CheckFailureKeepsTheDat
 
 TEST_F(SqliteLoadTest, AFileThatIsNoDatabaseIsAnErrorAndStaysAsItWas) {
   RegionFixture region;
-  region.Write();
+  region.FillRecordedRegion();
+  region.WriteFiles();
   const std::string notes = "these are the lab's notes, not a database\n";
   ASSERT_TRUE(WriteBytes(path_, notes));
   const ToolRun run = Load(region, Target());

@@ -589,7 +589,8 @@ TEST(TDialog, ADialogWithAWindowAlreadyCannotAlsoRunModally) {
   ASSERT_TRUE(dialog.Create());
   EXPECT_EQ(dialog.Execute(), -1);
   EXPECT_TRUE(dialog.IsWindow());
-  EXPECT_FALSE(dialog.IsModal());
+  dialog.CloseWindow(1);  // still the non-modal window: closing it destroys it
+  EXPECT_FALSE(dialog.IsWindow());
 }
 
 }  // namespace
