@@ -2,25 +2,33 @@
 // and rereads its files from the start: the lab edits them between runs, and nothing is cached.
 #include "capture/TDlgClient.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "refdata/FileMessages.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/SiteWalk.h"
 #include "refdata/SpaceWalk.h"
-#include "refdata/TextUtils.h"
 
 namespace {
 
 std::string CouldNotFind(const std::string& path) { return std::string(kCouldNotFindFile) + "\n" + path; }
 
 /// Adds one record's item to box and, when it is the remembered one, selects it right away, so
-/// the search sees only this item and those before it.
+/// the search sees only this item and those before it; whether it was the remembered one. The
+/// name goes from the record's line into the box's one buffer without a copy of its own, and
+/// the number is read once.
 template <class Record>
-void AddRecord(TTaggedCombo& box, const Record& record, std::int32_t remembered) {
-  const std::string name = record.Name();
-  box.AddTagged(name, record.Number());
-  if (record.Number() == remembered) box.SelectText(SkipBlanks(name.c_str()));
+bool AddRecord(TTaggedCombo& box, const Record& record, std::int32_t remembered) {
+  const std::string_view name = record.NameView();
+  const std::int32_t number = record.Number();
+  box.AddTagged(name, number);
+  if (number != remembered) return false;
+  // The search is for the name without its leading blanks and tabs.
+  const std::size_t first = name.find_first_not_of(" \t");
+  box.SelectText(first == std::string_view::npos ? std::string_view() : name.substr(first));
+  return true;
 }
 
 }  // namespace
@@ -35,8 +43,7 @@ bool TDlgClient::LoadLists() {
     }
     FishCombo.ClearList();
     WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), Flow.NameWidth(), [&](const Fish& fish) {
-      AddRecord(FishCombo, fish, chosen.FishNo);
-      if (fish.Number() == chosen.FishNo) Flow.SetFamilyNo(fish.FamilyNumber());
+      if (AddRecord(FishCombo, fish, chosen.FishNo)) Flow.SetFamilyNo(fish.FamilyNumber());
       return Walk::Continue;
     });
   }

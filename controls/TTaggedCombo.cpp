@@ -1,5 +1,7 @@
 #include "controls/TTaggedCombo.h"
 
+#include <QComboBox>
+
 #include <string>
 
 #include "platform/ui/DrawItemStruct.h"
@@ -9,9 +11,23 @@
 TTaggedCombo::TTaggedCombo(TDialog* parent, int resourceId, int textLimit)
     : TComboBox(parent, resourceId, textLimit) {}
 
+bool TTaggedCombo::Attach(QWidget* widget) {
+  if (!TComboBox::Attach(widget)) return false;
+  auto* combo = qobject_cast<QComboBox*>(widget);
+  Items = new NameListModel(combo);
+  combo->setModel(Items);
+  return true;
+}
+
 int TTaggedCombo::AddTagged(std::string_view text, int32_t tag) {
-  if (!IsWindow() || !Tags.Add(tag)) return -1;
-  return AddString(text);
+  auto* combo = qobject_cast<QComboBox*>(GetWidget());
+  // Room for the name before the tag is stored, so that a tag never lacks its item.
+  if (!combo || !Items || !Items->MakeRoom(text.size()) || !Tags.Add(tag)) return -1;
+  const int before = combo->currentIndex();
+  Items->Append(text);
+  // Qt selects the first item added to an empty box; a new list has no selection.
+  if (before < 0) combo->setCurrentIndex(-1);
+  return combo->count() - 1;
 }
 
 void TTaggedCombo::SelectText(std::string_view text) {
@@ -25,7 +41,7 @@ int32_t TTaggedCombo::GetTag() const { return Tags.Get(CurIndex); }
 
 void TTaggedCombo::ClearList() {
   Tags.Clear();
-  TComboBox::ClearList();
+  if (IsWindow() && Items) Items->Clear();
   CurIndex = -1;
 }
 

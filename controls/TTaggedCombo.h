@@ -1,21 +1,29 @@
 #pragma once
 
+#include <QPointer>
+
 #include <cstdint>
 #include <string_view>
 
 #include "controls/LongList.h"
+#include "controls/NameListModel.h"
 #include "platform/ui/TColor.h"
 #include "platform/ui/TComboBox.h"
 
 /// A drop-down list whose items each carry a hidden 32-bit tag, drawn by the box itself in a
 /// bold fixed-pitch font in its own colours while the list is closed (system colours while it
-/// is open). Items must be added with AddTagged only, so that item i has the i-th tag.
+/// is open). Items must be added with AddTagged only, so that item i has the i-th tag; their
+/// names are held in one buffer for the whole list.
 class TTaggedCombo : public TComboBox {
 public:
   TTaggedCombo(TDialog* parent, int resourceId, int textLimit);
 
+  /// Takes a drop-down list as the box's window and gives it the box's list of names.
+  bool Attach(QWidget* widget) override;
+
   /// Appends tag and then text as the last item; the item's index. -1, and nothing added,
-  /// without a window or when the tag cannot be stored, so tags and items stay in step.
+  /// without a window or when the name or the tag cannot be stored, so tags and items stay in
+  /// step.
   int AddTagged(std::string_view text, int32_t tag);
   /// Selects the first item whose text begins with text (without regard to case), searching
   /// from the second item and wrapping to the first; the current item becomes that item, or
@@ -43,6 +51,8 @@ private:
   void DrawFocusMark(const DrawItemStruct& info);
 
   LongList Tags;
+  /// The names of the items, owned by the window (none without one).
+  QPointer<NameListModel> Items;
   int32_t CurIndex = -1;
   TColor TextColour{255, 32, 32};
   TColor BackColour{32, 32, 32};

@@ -6,9 +6,9 @@
 
 namespace {
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// The blank and the five controls from tab to carriage return (9 to 13), as isspace has them in
+// the C locale; two comparisons, since number columns are read for every record line.
+bool IsSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -1,8 +1,12 @@
-// Reading a large FISH.DAT through the line reader and the Fish record, against a raw read of
-// the same file in the same run. The ratio counter is the figure to watch (target: within 3x).
+// Reading a large FISH.DAT as the form fills its taxon list, against a raw read of the same file
+// in the same run: the line reader, the Fish record, each taxon's number read once and kept as
+// its tag, its name kept in the list's one buffer, the family number read for the remembered
+// taxon. What Qt does with the rows once they are announced is not measured here. The ratio
+// counters are the figures to watch (target: within 3x).
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,8 +14,10 @@
 #include "bench/support/BaselineCounters.h"
 #include "bench/support/BenchDirectory.h"
 #include "bench/support/BenchFiles.h"
+#include "controls/LongList.h"
 #include "platform/files/TextReader.h"
 #include "refdata/Item.h"
+#include "refdata/NameList.h"
 #include "refdata/ReadingRules.h"
 
 namespace {
@@ -45,16 +51,45 @@ const FishFile& File() {
   return file;
 }
 
-// What a list loader does per taxon: name, taxon number, family number.
-long ParsedRead(const std::string& path) {
+// A taxon number the file holds, as the profile remembers one.
+constexpr std::int32_t kRemembered = 5000;
+
+// The taxon box's two lists: the tags and the names.
+struct TaxonList {
+  LongList Tags;
+  NameList Names;
+};
+
+// What the form's loading does with each taxon (the box's ClearList first, then for each
+// record its AddTagged and the remembered one's family), on the list given. A checksum comes
+// back.
+long FillTaxa(const std::string& path, TaxonList& list) {
   TextReader reader(path);
   if (!reader.IsOpen()) std::abort();
-  long sum = 0;
+  list.Tags.Clear();
+  list.Names.Clear();
+  long family = 0;
   WalkItems<Fish>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth, [&](const Fish& fish) {
-    sum += static_cast<long>(fish.NameView().size()) + fish.Number() + fish.FamilyNumber();
+    const std::string_view name = fish.NameView();
+    const std::int32_t number = fish.Number();
+    if (!list.Names.MakeRoom(name.size()) || !list.Tags.Add(number) || !list.Names.Add(name)) std::abort();
+    if (number == kRemembered) family = fish.FamilyNumber();
     return Walk::Continue;
   });
-  return sum;
+  if (list.Names.Count() != kLines) std::abort();
+  return family + static_cast<long>(list.Names.Get(kLines - 1).size()) + list.Tags.Get(kLines - 1);
+}
+
+// The first fill of a run: a new box.
+long FirstFill(const std::string& path) {
+  TaxonList list;
+  return FillTaxa(path, list);
+}
+
+// A fill after the first (a region change, a reload): the form's box is cleared and refilled.
+long Refill(const std::string& path) {
+  static TaxonList list;
+  return FillTaxa(path, list);
 }
 
 void BM_RawRead(benchmark::State& state) {
@@ -64,27 +99,39 @@ void BM_RawRead(benchmark::State& state) {
 }
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 
-void BM_FishParsedRead(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(ParsedRead(File().Path()));
+void BM_FishFirstFill(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(FirstFill(File().Path()));
   state.SetItemsProcessed(state.iterations() * kLines);
 }
-BENCHMARK(BM_FishParsedRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FishFirstFill)->Unit(benchmark::kMillisecond);
+
+void BM_FishRefill(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Refill(File().Path()));
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_FishRefill)->Unit(benchmark::kMillisecond);
 
 // Both reads in each iteration, so the ratio compares like with like in the same conditions.
-void BM_FishParsedOverRaw(benchmark::State& state) {
+template <long (*Fill)(const std::string&)>
+void FillOverRaw(benchmark::State& state) {
   BenchClock::duration raw{}, parsed{};
   for (auto _ : state) {
     const auto t0 = BenchClock::now();
     if (RawRead(File().Path()) < 0) std::abort();
     const auto t1 = BenchClock::now();
-    benchmark::DoNotOptimize(ParsedRead(File().Path()));
+    benchmark::DoNotOptimize(Fill(File().Path()));
     const auto t2 = BenchClock::now();
     raw += t1 - t0;
     parsed += t2 - t1;
   }
   ReportAgainstBaseline(state, "raw_ms", Ms(raw), "parsed_ms", Ms(parsed));
 }
-BENCHMARK(BM_FishParsedOverRaw)->Unit(benchmark::kMillisecond);
+
+void BM_FishFirstFillOverRaw(benchmark::State& state) { FillOverRaw<FirstFill>(state); }
+BENCHMARK(BM_FishFirstFillOverRaw)->Unit(benchmark::kMillisecond);
+
+void BM_FishRefillOverRaw(benchmark::State& state) { FillOverRaw<Refill>(state); }
+BENCHMARK(BM_FishRefillOverRaw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,12 +7,14 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/DrawItemStruct.h"
+#include "platform/ui/LabText.h"
 #include "platform/ui/SysColor.h"
 #include "platform/ui/TDialog.h"
 #include "platform/ui/TPainterDC.h"
@@ -121,6 +123,27 @@ TEST_F(TaggedCombo, ClearListForgetsTagsAndTheNextTagIsFirst) {
   EXPECT_EQ(Combo.AddTagged("Hake", 31), 0);
   Combo.SelectText("Hake");
   EXPECT_EQ(Combo.GetTag(), 31);
+}
+
+TEST_F(TaggedCombo, TheBoxShowsEachNameAsTheLabWroteIt) {
+  using namespace std::string_literals;
+  // Blanks at either end, a tab, the lab's high bytes (one Windows-1252 leaves undefined), a NUL
+  // and an empty name; the last is added the way Qt adds an item, without a tag.
+  const std::vector<std::string> names = {"  Cod  ", "a\tb", "Sol\xE9 \x81", "x\0y"s, "", "untagged \xE9"};
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    ASSERT_EQ(Combo.AddTagged(names[i], static_cast<int32_t>(i) + 1), static_cast<int>(i));
+  }
+  ASSERT_EQ(Combo.AddString(names.back()), static_cast<int>(names.size()) - 1);
+  auto* box = static_cast<QComboBox*>(Dialog.GetItem(132));
+  ASSERT_EQ(Combo.GetCount(), static_cast<int>(names.size()));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const int row = static_cast<int>(i);
+    EXPECT_EQ(Combo.GetString(row), names[i]) << row;
+    EXPECT_EQ(box->itemText(row), FromLab(names[i])) << row;
+  }
+  EXPECT_EQ(box->currentIndex(), -1);  // filling selects nothing
+  Combo.SelectText("sol\xC9");
+  EXPECT_EQ(Combo.GetTag(), 3);
 }
 
 TEST_F(TaggedCombo, ACurrentIndexPastTheTagsGivesZero) {

@@ -29,6 +29,8 @@ TEST(ReadNumber, ReadsTheLeadingDecimalAndIgnoresTheRest) {
       {"1 2", 1},
       {"007", 7},
       {"\x1a" "5", 0},
+      {"\x08" "5", 0},  // the controls just outside tab to carriage return are no blanks
+      {"\x0e" "5", 0},
   };
   for (const NumberCase& c : cases) EXPECT_EQ(ReadNumber(c.text), c.expected) << c.text;
   EXPECT_EQ(ReadNumber(nullptr), 0);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+#include <cstddef>
+#include <string_view>
+
+#include "refdata/NameList.h"
+
+/// The items of a drop-down list as a Qt model over one NameList: the box's names stay in one
+/// buffer, in the lab's bytes, and are decoded for the screen only when Qt asks for one.
+class NameListModel : public QAbstractListModel {
+public:
+  explicit NameListModel(QObject* parent);
+
+  /// Makes room for one more name of length bytes, so that the next Append of a name that long
+  /// cannot fail; false when the room cannot be had.
+  bool MakeRoom(std::size_t length) { return Names.MakeRoom(length); }
+  /// Appends name as the last row; false, and nothing added, when it cannot be stored.
+  bool Append(std::string_view name);
+  /// Removes every row.
+  void Clear();
+  /// The name of row (empty out of range), as stored.
+  std::string_view Name(int row) const { return Names.Get(row); }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  /// Qt's own addItem on the box inserts an empty row at the end and then sets its text: only
+  /// that is taken (one row added at the end, the text of the last row).
+  bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+  NameList Names;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The names of a list's items, in the order they were added, held in one buffer with the end
+/// of each name beside it: a list of 100,000 taxa costs a few allocations, not one per name.
+class NameList {
+public:
+  /// Appends a copy of name (its bytes as they are, NULs included); false, and nothing stored,
+  /// when it cannot be stored.
+  bool Add(std::string_view name);
+  /// Makes room for one more name of length bytes, so that the next Add of a name that long
+  /// cannot fail; false when the room cannot be had (the list is unchanged).
+  bool MakeRoom(std::size_t length) { return HasRoom(length) || Grow(length); }
+  /// Replaces the last name by a copy of name; false, and nothing changed, when the list is
+  /// empty or the name cannot be stored.
+  bool ReplaceLast(std::string_view name);
+  /// Number of names held.
+  int Count() const { return static_cast<int>(ends_.size()); }
+  /// The name at position index (0 the first added); empty for an index out of range. A view
+  /// into the buffer, valid until the next Add, MakeRoom, ReplaceLast or Clear.
+  std::string_view Get(int index) const;
+  /// Empties the list. The buffer stays for the names of the next fill, so a list refilled
+  /// from a file of the same size allocates nothing.
+  void Clear();
+
+private:
+  /// Whether one more name of length bytes fits without growing (every fill asks this twice
+  /// per name, so it stays inline).
+  bool HasRoom(std::size_t length) const {
+    return ends_.size() < ends_.capacity() && text_.capacity() - text_.size() >= length;
+  }
+  bool Grow(std::size_t length);
+
+  std::string text_;
+  /// Where each name ends in text_; 32 bits, since all the names of one list stay below 4 GiB.
+  std::vector<std::uint32_t> ends_;
+};
