@@ -5,7 +5,9 @@
 // put together are the input's bytes before its first Ctrl-Z with every CR removed. The same
 // holds when the bytes come from a file and a line straddles the reader's block edge. A walk by
 // rule A or B hands over exactly the lines its count and its handler allow, in order, and
-// leaves the reader at the next line.
+// leaves the reader at the next line. Each line's number is one more than the line feeds that
+// ended the lines before it, and its offset lies at least the previous line's length past the
+// previous offset.
 
 #include <algorithm>
 #include <cstdint>
@@ -44,9 +46,17 @@ std::string ExpectedData(const std::string& bytes) {
 // Reads every line of a reader over bytes that hold no NUL (so strlen is each line's length).
 std::vector<std::string> ReadAllLines(TextReader& reader) {
   std::vector<std::string> lines;
+  std::int64_t feeds = 0;
+  std::uint64_t nextOffset = 0;
   while (const char* line = reader.ReadLine()) {
     lines.emplace_back(line);
     Require(reader.LineLength() == lines.back().size(), "LineLength is the line's length");
+    Require(reader.LineNumber() == feeds + 1, "a line's number counts the line feeds before it");
+    Require(reader.IsContinuation() == (lines.size() > 1 && lines[lines.size() - 2].back() != '\n'),
+            "a line continues the one before when that had no line feed");
+    Require(reader.LineOffset() >= nextOffset, "a line starts past the bytes of the one before");
+    nextOffset = reader.LineOffset() + lines.back().size();
+    if (lines.back().back() == '\n') ++feeds;
   }
   Require(reader.ReadLine() == nullptr, "the reader stays at the end once it has ended");
   return lines;

@@ -32,7 +32,7 @@ Seen Line(std::string text, bool ended = true, std::int64_t nul = -1) {
 
 std::vector<Seen> ReadAll(PhysicalLineReader& reader) {
   std::vector<Seen> lines;
-  PhysicalLine line;
+  FileLine line;
   std::int64_t expectedNumber = 1;
   while (reader.Next(line)) {
     EXPECT_EQ(line.number, expectedNumber++);
@@ -110,7 +110,7 @@ TEST(PhysicalLineReaderTest, MissingFileIsNotOpen) {
   PhysicalLineReader reader(dir / "none");
   EXPECT_FALSE(reader.IsOpen());
   EXPECT_EQ(reader.OpenError(), ENOENT);
-  PhysicalLine line;
+  FileLine line;
   EXPECT_FALSE(reader.Next(line));
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,47 @@ TEST(TextReaderTest, FileAcrossBlockEdgesMatchesMemory) {
   std::vector<std::string> expected = AllLines(fromMemory);
   ASSERT_GT(expected.size(), 200u);
   EXPECT_EQ(AllLines(fromFile), expected);
+}
+
+// Long lines come in pieces of 999 characters (the line feed counted); each piece still carries
+// the number of the file's line it stands on, and says whether it continues that line.
+TEST(TextReaderTest, NumbersThePiecesOfLongLinesByTheirFileLine) {
+  const std::string bytes = "a\r\n" + std::string(1200, 'x') + "\r\n" + "b\n" + std::string(2000, 'y') + "\n" +
+                            std::string("c\0c\n", 4) + std::string(998, 'z') + "\n" + std::string(999, 'w') + "\n" +
+                            "d";
+  TextReader reader = TextReader::FromBytes(bytes);
+  EXPECT_EQ(reader.LineNumber(), 0);
+  std::vector<std::string> pieces;
+  while (reader.ReadLine() != nullptr) {
+    pieces.push_back(std::to_string(reader.LineNumber()) + (reader.IsContinuation() ? "+" : ""));
+  }
+  const std::vector<std::string> expected = {"1", "2", "2+", "3", "4", "4+", "4+", "5", "6", "7", "7+", "8"};
+  EXPECT_EQ(pieces, expected);
+}
+
+// Wherever the block edges fall, each line's offset is where its bytes stand in the file and
+// its number is one more than the line feeds before it.
+TEST(TextReaderTest, LineNumbersAndOffsetsMatchTheBytesAcrossBlockEdges) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 200000; ++i) {
+    bytes += std::string(1 + (i * 53) % 2100, static_cast<char>('a' + i % 26));
+    bytes += (i % 3 == 0) ? "\r\n" : (i % 3 == 1 ? "\n" : "\r\r\n");
+  }
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "big.dat", bytes));
+  TextReader reader(dir / "big.dat");
+  std::int64_t lines = 0;
+  while (const char* line = reader.ReadLine()) {
+    const std::uint64_t offset = reader.LineOffset();
+    ASSERT_LT(offset, bytes.size());
+    std::string stored = bytes.substr(offset, 2 * TextReader::kLineSize);
+    stored.erase(std::remove(stored.begin(), stored.end(), '\r'), stored.end());
+    ASSERT_EQ(stored.compare(0, std::strlen(line), line), 0) << "line at offset " << offset;
+    const auto feedsBefore = std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+    ASSERT_EQ(reader.LineNumber(), feedsBefore + 1) << "line at offset " << offset;
+    lines = reader.LineNumber();
+  }
+  EXPECT_EQ(lines, std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
 // The reader takes the file in blocks of 64 KiB; a CR LF whose halves fall in two blocks is
