@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/FileFaults.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -103,6 +104,22 @@ TEST(PhysicalLineReaderTest, LinesAcrossBlockEdgesAndLongLines) {
   ASSERT_TRUE(reader.CtrlZ().has_value());
   EXPECT_EQ(reader.CtrlZ()->linesWithDataAfter, 1);
   EXPECT_EQ(reader.BytesRead(), bytes.size());
+}
+
+// A read that fails ends the data where it failed and is told apart from the file's end.
+TEST(PhysicalLineReaderTest, AFailedReadEndsTheDataAndIsTold) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "f", std::string(100000, 'r') + "\n"));
+  FileFaults::Reset();
+  FileFaults::FailNth(FileOp::Read, 2, EIO);
+  PhysicalLineReader reader(dir / "f");
+  const std::vector<Seen> lines = ReadAll(reader);
+  FileFaults::Reset();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_FALSE(lines[0].ended);
+  EXPECT_LT(lines[0].length, 100000u);
+  EXPECT_TRUE(reader.ReadFailed());
+  EXPECT_FALSE(reader.CtrlZ().has_value());
 }
 
 TEST(PhysicalLineReaderTest, MissingFileIsNotOpen) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -70,6 +71,8 @@ TEST(TextReaderTest, NulBytesStayInTheLine) {
   const char* line = reader.ReadLine();
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(std::string(line, 6), std::string("ab\0cd\n", 6));
+  EXPECT_EQ(reader.LineLength(), 2u) << "up to the NUL";
+  EXPECT_EQ(reader.LineBytes(), 6u) << "the whole line";
   ASSERT_NE(reader.ReadLine(), nullptr);
   EXPECT_STREQ(line, "z\n") << "the next line starts after the NUL's line feed";
 }
@@ -88,7 +91,55 @@ TEST(TextReaderTest, MissingFileIsNotOpenAndHasNoLine) {
   TempDir dir;
   TextReader reader(dir / "absent.dat");
   EXPECT_FALSE(reader.IsOpen());
+  EXPECT_EQ(reader.OpenError(), ENOENT);
   EXPECT_EQ(reader.ReadLine(), nullptr);
+  EXPECT_FALSE(reader.ReadFailed());
+}
+
+// Kept carriage returns are bytes like any other: only the line feed ends a line, only the
+// Ctrl-Z ends the data, and a carriage return counts toward the 999 characters of a read.
+TEST(TextReaderTest, KeepsCarriageReturnsWhenAsked) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF and lone CRs", "a\r\nb\rc\n\r", {"a\r\n", "b\rc\n", "\r"}},
+      {"only CRs are a line", "\r\r", {"\r\r"}},
+      {"Ctrl-Z still ends the data", "a\r\x1a\r\nb\n", {"a\r"}},
+      {"CRs fill a read", std::string(998, 'x') + "\r\n", {std::string(998, 'x') + "\r", "\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextReader reader = TextReader::FromBytes(c.bytes, CarriageReturns::Keep);
+    EXPECT_EQ(AllLines(reader), c.lines);
+  }
+}
+
+// What follows the first Ctrl-Z is never a line, but a tool may read it, however many blocks it
+// takes; a file that ends without one has nothing past its end.
+TEST(TextReaderTest, ReadsPastTheCtrlZOnlyWhenAsked) {
+  const std::string after = "after\r\n\x1a" + std::string(150000, 'q') + "\n";
+  const std::string bytes = std::string(70000, 'b') + "\nlast\x1a" + after;
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "z.dat", bytes));
+  ASSERT_TRUE(WriteBytes(dir / "plain.dat", "one\ntwo"));
+  TextReader reader(dir / "z.dat");
+  const std::vector<std::string> lines = AllLines(reader);
+  ASSERT_EQ(lines.size(), 72u);
+  EXPECT_EQ(lines.back(), "last");
+  EXPECT_TRUE(reader.EndedAtCtrlZ());
+  std::string past;
+  for (std::string_view rest = reader.ReadPastEnd(); !rest.empty(); rest = reader.ReadPastEnd()) past += rest;
+  EXPECT_EQ(past, after);
+  EXPECT_EQ(reader.BytesRead(), bytes.size());
+  EXPECT_EQ(reader.ReadLine(), nullptr);
+  EXPECT_FALSE(reader.ReadFailed());
+
+  TextReader plain(dir / "plain.dat");
+  EXPECT_EQ(AllLines(plain).size(), 2u);
+  EXPECT_FALSE(plain.EndedAtCtrlZ());
+  EXPECT_EQ(plain.ReadPastEnd(), "");
 }
 
 TEST(TextReaderTest, MovedReaderGoesOnWhereTheOtherStopped) {
@@ -194,13 +245,19 @@ TEST(TextReaderTest, FailedOpenAndReadAreInjected) {
   TextReader refused(dir / "f.dat");
   EXPECT_FALSE(refused.IsOpen());
   EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(refused.OpenError(), EACCES);
 
   FileFaults::Reset();
   FileFaults::FailNth(FileOp::Read, 1, EIO);
   TextReader unreadable(dir / "f.dat");
   EXPECT_TRUE(unreadable.IsOpen());
   EXPECT_EQ(unreadable.ReadLine(), nullptr) << "a read error ends the data";
+  EXPECT_TRUE(unreadable.ReadFailed()) << "and is told apart from the end of the file";
   FileFaults::Reset();
+
+  TextReader readable(dir / "f.dat");
+  EXPECT_EQ(AllLines(readable).size(), 2u);
+  EXPECT_FALSE(readable.ReadFailed());
 }
 
 }  // namespace
