@@ -1,21 +1,16 @@
 #include "capture/UsedBagNumbers.h"
 
 #include "refdata/EntryLine.h"
-#include "platform/files/RawFile.h"
+#include "platform/files/LineJoiner.h"
 #include "platform/files/TextReader.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/SiteWalk.h"
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 namespace {
-
-constexpr char kEndOfData = 0x1A;
-// Large blocks: the database may hold a million lines, read at every region load.
-constexpr std::size_t kBlockSize = 1 << 20;
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -47,36 +42,16 @@ std::optional<UsedBagNumbers> UsedBagNumbers::ForBagFile(std::string_view bagPat
 }
 
 bool UsedBagNumbers::NoteDatabase(std::string_view basePath) {
-  RawFile file = RawFile::Open(basePath, RawFile::Mode::Read);
+  // The lines as they stand in the file, carriage returns kept, however long.
+  TextReader file(basePath, CarriageReturns::Keep);
   if (!file.IsOpen()) return false;
-  const std::unique_ptr<char[]> block(new char[kBlockSize]);
-  std::string partial;  // the start of a line that the last block cut
-  for (;;) {
-    const long n = file.Read(block.get(), kBlockSize);
-    if (n < 0) return false;
-    if (n == 0) break;
-    const char* data = block.get();
-    const char* end = data + n;
-    const char* stop = static_cast<const char*>(std::memchr(data, kEndOfData, static_cast<std::size_t>(n)));
-    if (stop != nullptr) end = stop;
-    const char* line = data;
-    while (line < end) {
-      const char* feed = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
-      if (feed == nullptr) break;
-      if (partial.empty()) {
-        NoteLine(std::string_view(line, static_cast<std::size_t>(feed - line)));
-      } else {
-        partial.append(line, feed);
-        NoteLine(partial);
-        partial.clear();
-      }
-      line = feed + 1;
-    }
-    partial.append(line, end);
-    if (stop != nullptr) break;
+  LineJoiner lines(LineJoiner::kWhole);
+  while (lines.ReadFrom(file)) {
+    // A line a failed read cut short is not noted.
+    if (file.ReadFailed()) return false;
+    NoteLine(lines.Line().text);
   }
-  if (!partial.empty()) NoteLine(partial);
-  return true;
+  return !file.ReadFailed();
 }
 
 void UsedBagNumbers::NoteLine(std::string_view line) {

@@ -6,6 +6,7 @@
 
 #include "platform/ui/TButton.h"
 #include "platform/ui/TColor.h"
+#include "settings/Settings.h"
 
 class TDC;
 
@@ -33,7 +34,7 @@ public:
 
 private:
   // The colours a display has before its owner sets them: the program's default colours.
-  TColor TextColour{255, 255, 0};
-  TColor BackColour{0, 0, 127};
+  TColor TextColour{kDefaultTextColour.Red, kDefaultTextColour.Green, kDefaultTextColour.Blue};
+  TColor BackColour{kDefaultBackColour.Red, kDefaultBackColour.Green, kDefaultBackColour.Blue};
   std::string Text;
 };

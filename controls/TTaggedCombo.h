@@ -54,6 +54,8 @@ private:
   /// The names of the items, owned by the window (none without one).
   QPointer<NameListModel> Items;
   int32_t CurIndex = -1;
+  // The colours a list has before its owner sets them: red on dark grey, a navy selection. The
+  // box's own, not the profile's default colours, which the form gives it.
   TColor TextColour{255, 32, 32};
   TColor BackColour{32, 32, 32};
   TColor SelColour{0, 0, 127};

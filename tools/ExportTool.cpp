@@ -239,7 +239,7 @@ std::unique_ptr<EntrySink> MakeSink(const ExportOptions& options, std::ostream& 
 }
 
 // The entry a line of the database holds; nothing, with problem set, when it holds none.
-std::optional<EntryLine> ReadEntry(const PhysicalLine& line, std::string& problem) {
+std::optional<EntryLine> ReadEntry(const FileLine& line, std::string& problem) {
   if (line.firstNul >= 0) {
     problem = "it holds a NUL byte in column " + std::to_string(line.firstNul);
     return std::nullopt;
@@ -278,7 +278,7 @@ int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySin
   if (!sink.BeginRegion(region, *tables, database)) return 2;
   Progress progress(err, "reading " + database, reader.FileSize(), Progress::ForStandardError(reader.FileSize()));
   std::int64_t lastLine = 0;
-  PhysicalLine line;
+  FileLine line;
   std::string problem;
   while (reader.Next(line)) {
     lastLine = line.number;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/files/Path.h"
-#include "tools/Progress.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
 
 // Looks through a line's kept text for bytes above 127: the first well-formed UTF-8 character
 // is kept in first; a byte that is not part of one sets foreign.
-void ScanEncoding(const PhysicalLine& line, std::optional<Utf8Mark>& first, bool& foreign) {
+void ScanEncoding(const FileLine& line, std::optional<Utf8Mark>& first, bool& foreign) {
   const std::string_view text = line.text;
   for (std::size_t i = 0; i < text.size() && !foreign; ++i) {
     if (static_cast<unsigned char>(text[i]) < 0x80) continue;
@@ -57,43 +56,59 @@ void ScanEncoding(const PhysicalLine& line, std::optional<Utf8Mark>& first, bool
   }
 }
 
-bool IsDirectory(std::string_view labPath) {
+std::uint64_t FileSizeAt(std::string_view labPath) {
   struct stat status {};
-  return ::stat(ResolvePath(labPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  if (::stat(ResolvePath(labPath).c_str(), &status) != 0 || status.st_size <= 0) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
 }
 
 }  // namespace
 
-FileShape ScanFile(std::string_view labPath, std::ostream& progressOut) {
-  FileShape shape;
-  if (IsDirectory(labPath)) {
-    shape.isDirectory = true;
-    return shape;
+bool IsDirectoryAt(std::string_view labPath) {
+  struct stat status {};
+  return ::stat(ResolvePath(labPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+ShapeReader::ShapeReader(std::string_view labPath, std::ostream& progressOut)
+    : reader_(labPath),
+      progress_(progressOut, "reading " + std::string(labPath), FileSizeAt(labPath),
+                Progress::ForStandardError(FileSizeAt(labPath))) {}
+
+char* ShapeReader::ReadLine() {
+  char* piece = reader_.ReadLine();
+  if (piece == nullptr) {
+    EndLines();
+    return nullptr;
   }
-  PhysicalLineReader reader(labPath);
-  shape.opened = reader.IsOpen();
-  shape.openError = reader.OpenError();
-  if (!shape.opened) return shape;
-  Progress progress(progressOut, "reading " + std::string(labPath), reader.FileSize(),
-                    Progress::ForStandardError(reader.FileSize()));
-  std::int64_t pieces = 0;
-  std::optional<Utf8Mark> firstUtf8;
-  bool foreignBytes = false;
-  PhysicalLine line;
-  while (reader.Next(line)) {
-    const std::uint64_t taken = line.length + (line.ended ? 1 : 0);
-    const auto linePieces = static_cast<std::int64_t>((taken + kTextReadSize - 1) / kTextReadSize);
-    if (linePieces > 1) shape.longLines.push_back(LongLine{line.number, line.length, linePieces, pieces});
-    pieces += linePieces;
-    if (line.firstNul >= 0) {
-      if (shape.nulLines.size() < FileShape::kListedNuls) shape.nulLines.push_back(NulLine{line.number, line.firstNul});
-      ++shape.nulLineCount;
-    }
-    if (!foreignBytes) ScanEncoding(line, firstUtf8, foreignBytes);
-    progress.Update(reader.BytesRead());
+  // The line is noted before the caller cuts it in place.
+  if (joiner_.Add(reader_, piece)) Note(joiner_.Line());
+  progress_.Update(reader_.BytesRead());
+  return piece;
+}
+
+void ShapeReader::EndLines() {
+  if (linesEnded_) return;
+  linesEnded_ = true;
+  if (joiner_.Finish()) Note(joiner_.Line());
+}
+
+void ShapeReader::Note(const FileLine& line) {
+  const std::uint64_t taken = line.length + (line.ended ? 1 : 0);
+  const auto linePieces = static_cast<std::int64_t>((taken + kTextReadSize - 1) / kTextReadSize);
+  if (linePieces > 1) shape_.longLines.push_back(LongLine{line.number, line.length, linePieces});
+  if (line.firstNul >= 0) {
+    if (shape_.nulLines.size() < FileShape::kListedNuls) shape_.nulLines.push_back(NulLine{line.number, line.firstNul});
+    ++shape_.nulLineCount;
   }
-  shape.readFailed = reader.ReadFailed();
-  shape.ctrlZ = reader.CtrlZ();
-  if (!foreignBytes) shape.utf8 = std::move(firstUtf8);
-  return shape;
+  if (!foreignBytes_) ScanEncoding(line, firstUtf8_, foreignBytes_);
+}
+
+FileShape ShapeReader::Finish() {
+  while (ReadLine() != nullptr) {
+  }
+  shape_.ctrlZ = MeasureCtrlZ(reader_, joiner_);
+  shape_.readFailed = reader_.ReadFailed();
+  if (!foreignBytes_) shape_.utf8 = std::move(firstUtf8_);
+  progress_.Finish();
+  return std::move(shape_);
 }

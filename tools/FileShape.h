@@ -8,7 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/LineJoiner.h"
+#include "platform/files/TextReader.h"
 #include "tools/PhysicalLineReader.h"
+#include "tools/Progress.h"
 
 /// A line too long for one read of the program's text reader (999 characters, its line feed
 /// included), which the program therefore takes as several lines.
@@ -16,10 +19,8 @@ struct LongLine {
   std::int64_t line = 0;
   /// Characters without carriage returns and line feed.
   std::uint64_t length = 0;
-  /// How many lines the program makes of it, and the index (0-based, counted over the lines the
-  /// program reads) of the first of them.
+  /// How many lines the program makes of it.
   std::int64_t pieces = 0;
-  std::int64_t firstPiece = 0;
 };
 
 /// A line with a NUL byte: the program's line ends there.
@@ -39,10 +40,6 @@ struct Utf8Mark {
 
 /// What a file looks like to the program's text reads, beyond its records.
 struct FileShape {
-  bool opened = false;
-  int openError = 0;
-  /// True when a directory stands where the file belongs (opened stays false).
-  bool isDirectory = false;
   bool readFailed = false;
   /// Every line longer than one read, in file order.
   std::vector<LongLine> longLines;
@@ -61,5 +58,41 @@ struct FileShape {
 /// Characters the program's text reader takes at most in one read (the line feed included).
 constexpr std::uint64_t kTextReadSize = 999;
 
-/// Reads the file once, start to end; progress (for a large file) goes to progressOut.
-FileShape ScanFile(std::string_view labPath, std::ostream& progressOut);
+/// True when a directory stands where the lab path names a file.
+bool IsDirectoryAt(std::string_view labPath);
+
+/// The program's text reader over one file, which notes the file's shape from the same reads:
+/// the lines go to the reading rules' walks as the program would read them, and the shape is
+/// complete once Finish has read the rest, so the file is read once. Progress (for a large
+/// file) goes to progressOut.
+class ShapeReader {
+public:
+  ShapeReader(std::string_view labPath, std::ostream& progressOut);
+  ShapeReader(const ShapeReader&) = delete;
+  ShapeReader& operator=(const ShapeReader&) = delete;
+
+  /// True when the file could be opened; otherwise OpenError holds the errno.
+  bool IsOpen() const { return reader_.IsOpen(); }
+  int OpenError() const { return reader_.OpenError(); }
+  /// The next line as TextReader::ReadLine gives it; nullptr at the end of the data.
+  char* ReadLine();
+  /// As the TextReader's, for the line ReadLine last gave.
+  std::size_t LineLength() const { return reader_.LineLength(); }
+  std::int64_t LineNumber() const { return reader_.LineNumber(); }
+  bool IsContinuation() const { return reader_.IsContinuation(); }
+
+  /// Reads what is left of the file, past a Ctrl-Z too, and gives the whole file's shape.
+  FileShape Finish();
+
+private:
+  void Note(const FileLine& line);
+  void EndLines();
+
+  TextReader reader_;
+  LineJoiner joiner_{PhysicalLineReader::kKept};
+  Progress progress_;
+  bool linesEnded_ = false;
+  bool foreignBytes_ = false;
+  std::optional<Utf8Mark> firstUtf8_;
+  FileShape shape_;
+};

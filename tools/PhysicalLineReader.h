@@ -2,26 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string_view>
 
-#include "platform/files/RawFile.h"
-
-/// One line of a file as it stands on disk (lines end at line feeds).
-struct PhysicalLine {
-  /// 1 for the first line.
-  std::int64_t number = 0;
-  /// The line's first characters (at most PhysicalLineReader::kKept), carriage returns dropped,
-  /// the line feed left out. Valid until the next read.
-  std::string_view text;
-  /// Characters of the whole line, carriage returns and the line feed not counted.
-  std::uint64_t length = 0;
-  /// True when a line feed ended the line (false for a last line cut short).
-  bool ended = false;
-  /// Column of the line's first NUL byte; -1 when it has none.
-  std::int64_t firstNul = -1;
-};
+#include "platform/files/LineJoiner.h"
+#include "platform/files/TextReader.h"
 
 /// Where the first Ctrl-Z of a file stood, and what lies after it.
 struct CtrlZMark {
@@ -34,27 +19,31 @@ struct CtrlZMark {
   std::int64_t linesWithDataAfter = 0;
 };
 
-/// Reads a file line by line as bytes, in blocks, with memory independent of the file's and
-/// the lines' length. The first Ctrl-Z ends the data, as the program's copy and text reads
-/// treat it; what lies after it is measured, not returned. A read error ends the data too
-/// (see ReadFailed). Move-only.
+/// Once reader's data have ended at a Ctrl-Z (joiner having joined its lines): the mark, with
+/// the bytes after it read and measured; nothing when the data ended otherwise.
+std::optional<CtrlZMark> MeasureCtrlZ(TextReader& reader, const LineJoiner& joiner);
+
+/// Reads a file line by line as its lines stand there (carriage returns dropped), through the
+/// program's text reader, with memory independent of the file's and the lines' length. The
+/// first Ctrl-Z ends the data, as the program's copy and text reads treat it; what lies after
+/// it is measured, not returned. A read error ends the data too (see ReadFailed). Move-only.
 class PhysicalLineReader {
 public:
   /// Opens the file (a lab path: `\` accepted, names matched without regard to case).
   explicit PhysicalLineReader(std::string_view labPath);
 
   /// True when the file could be opened; otherwise OpenError holds the errno.
-  bool IsOpen() const { return file_.IsOpen(); }
-  int OpenError() const { return openError_; }
+  bool IsOpen() const { return reader_.IsOpen(); }
+  int OpenError() const { return reader_.OpenError(); }
   /// The file's size in bytes when opened (0 when unknown).
   std::uint64_t FileSize() const { return fileSize_; }
   /// Bytes taken from the file so far.
-  std::uint64_t BytesRead() const { return bytesRead_; }
+  std::uint64_t BytesRead() const { return reader_.BytesRead(); }
 
   /// The next line; false when the data has ended.
-  bool Next(PhysicalLine& line);
+  bool Next(FileLine& line);
   /// True when a read failed before the end of the file.
-  bool ReadFailed() const { return readFailed_; }
+  bool ReadFailed() const { return reader_.ReadFailed(); }
   /// The first Ctrl-Z, once Next has returned false because of it.
   const std::optional<CtrlZMark>& CtrlZ() const { return ctrlZ_; }
 
@@ -62,23 +51,9 @@ public:
   static constexpr std::size_t kKept = 4096;
 
 private:
-  bool Refill();
-  void Take(const char* bytes, std::size_t n, PhysicalLine& line, std::size_t& kept);
-  void MeasureAfterCtrlZ();
-
-  RawFile file_;
-  int openError_ = 0;
+  TextReader reader_;
+  LineJoiner joiner_{kKept};
   std::uint64_t fileSize_ = 0;
-  std::uint64_t bytesRead_ = 0;
   bool ended_ = false;
-  bool readFailed_ = false;
-  std::unique_ptr<char[]> block_;
-  std::size_t blockLen_ = 0;
-  std::size_t blockPos_ = 0;
-  std::size_t dataEnd_ = 0;        // blockLen_, or the position of a Ctrl-Z in the block
-  bool ctrlZInBlock_ = false;
-  bool nulInBlock_ = false;
-  std::unique_ptr<char[]> kept_;
-  std::int64_t lineNumber_ = 0;
   std::optional<CtrlZMark> ctrlZ_;
 };

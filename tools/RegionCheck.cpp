@@ -17,7 +17,6 @@
 #include "tools/FileShape.h"
 #include "tools/LockNote.h"
 #include "tools/MessageText.h"
-#include "tools/NumberedReader.h"
 #include "tools/PhysicalLineReader.h"
 
 namespace {
@@ -107,7 +106,7 @@ std::uint64_t RecoveryNumber(const std::string& name) {
 }
 
 // A line of BASE.DAT (or of a copy) as a key: its text without the line end.
-std::string LineKey(const PhysicalLine& line) { return std::string(line.text); }
+std::string LineKey(const FileLine& line) { return std::string(line.text); }
 
 }  // namespace
 
@@ -125,10 +124,11 @@ struct RegionCheck::FileKind {
 
 struct RegionCheck::OpenFile {
   OpenFile(std::string labPath, std::ostream& progressOut)
-      : path(std::move(labPath)), shape(ScanFile(path, progressOut)), reader(path, shape) {}
+      : path(std::move(labPath)), reader(path, progressOut) {}
   std::string path;
-  FileShape shape;
-  NumberedReader reader;
+  ShapeReader reader;
+  // The file's first finding once it is open: what its shape shows goes before the others.
+  std::size_t firstFinding = 0;
   bool hasHeader = false;
   bool headerIsNumber = false;
   bool hasCountLine = false;
@@ -190,22 +190,22 @@ std::vector<Finding> RegionCheck::Run() {
   return findings;
 }
 
-// Scans the file, reports what its shape holds, and reads its header and count line.
+// Opens the file and reads its header and count line; Close reports what its shape holds.
 std::unique_ptr<RegionCheck::OpenFile> RegionCheck::Open(const FileKind& kind) {
   paths_[kind.index] = region_.Path(kind.name);
   Select(kind.index);
-  auto file = std::make_unique<OpenFile>(file_, progressOut_);
-  if (file->shape.isDirectory) {
+  if (IsDirectoryAt(file_)) {
     Report(0, std::string("is a directory, where the file belongs: the program reads no line from it, so ") +
                   kind.emptyEffect);
     return nullptr;
   }
-  if (!file->shape.opened || !file->reader.IsOpen()) {
-    Report(0, std::string("cannot be opened (") + std::strerror(file->shape.openError) +
+  auto file = std::make_unique<OpenFile>(file_, progressOut_);
+  if (!file->reader.IsOpen()) {
+    Report(0, std::string("cannot be opened (") + std::strerror(file->reader.OpenError()) +
                   "): the program stops with \"" + kind.missingMessage + "\"" + region_.SeparatorHint());
     return nullptr;
   }
-  ReportShape(*file);
+  file->firstFinding = findings_.size();
   if (const char* header = file->reader.ReadLine()) {
     file->hasHeader = true;
     file->headerIsNumber = IsBareNumber(header);
@@ -221,8 +221,17 @@ std::unique_ptr<RegionCheck::OpenFile> RegionCheck::Open(const FileKind& kind) {
   return file;
 }
 
-void RegionCheck::ReportShape(const OpenFile& file) {
-  const FileShape& shape = file.shape;
+// Reads the rest of the file and reports what its shape holds, ahead of the file's other
+// findings on the same line, as a reader of the file meets them.
+void RegionCheck::Close(OpenFile& file) {
+  const FileShape shape = file.reader.Finish();
+  const std::size_t shapeFindings = findings_.size();
+  ReportShape(shape);
+  std::rotate(findings_.begin() + static_cast<std::ptrdiff_t>(file.firstFinding),
+              findings_.begin() + static_cast<std::ptrdiff_t>(shapeFindings), findings_.end());
+}
+
+void RegionCheck::ReportShape(const FileShape& shape) {
   for (const LongLine& longLine : shape.longLines) {
     Report(longLine.line, "the line holds " + Text(static_cast<std::int64_t>(longLine.length)) +
                               " characters; the program reads at most 999 at a time (its line end included), so it "
@@ -315,6 +324,7 @@ bool RegionCheck::WalkRecords(const FileKind& kind, Handle&& handle) {
     return Walk::Continue;
   });
   ReportCount(*file, kind, end == WalkEnd::DataEnded, records);
+  Close(*file);
   return true;
 }
 
@@ -466,7 +476,7 @@ void RegionCheck::CheckSpaces() {
                              kUnableToFindSpaceFile, "space block"};
   std::unique_ptr<OpenFile> file = Open(kind);
   if (!file) return;
-  NumberedReader& reader = file->reader;
+  ShapeReader& reader = file->reader;
   struct Block {
     std::string space;
     std::int64_t spaceLine = 0;
@@ -539,11 +549,13 @@ void RegionCheck::CheckSpaces() {
     return Walk::Continue;
   });
   commit();
-  // Once out of step, what the counts make of the rest says nothing new.
-  if (blockCut || outOfStep) return;
-  // The walk has taken the lines the space count gives; what is left is compared as for any file.
-  ReportCount(*file, kind, end == WalkEnd::DataEnded, blocks);
-  spacesRead_ = true;
+  // Once out of step, what the counts make of the rest says nothing new. Otherwise the walk
+  // has taken the lines the space count gives; what is left is compared as for any file.
+  if (!blockCut && !outOfStep) {
+    ReportCount(*file, kind, end == WalkEnd::DataEnded, blocks);
+    spacesRead_ = true;
+  }
+  Close(*file);
 }
 
 void RegionCheck::CheckSite(const Bag& site, const std::string& asRead, std::int64_t line) {
@@ -650,30 +662,22 @@ struct RegionCheck::EntryTally {
 };
 
 // The program only copies BASE.DAT, and the copy stops at the first Ctrl-Z; the next save
-// appends right after the data.
+// appends right after the data. The file is read once: for its entries, and for the lines the
+// recovery copies are compared with.
 void RegionCheck::CheckDatabase() {
   paths_[kBase] = region_.Path("BASE.DAT");
   Select(kBase);
-  const FileShape shape = ScanFile(file_, progressOut_);
-  if (shape.isDirectory) {
+  recoveryCopies_ = RecoveryCopies();
+  if (IsDirectoryAt(file_)) {
     Report(0, "is a directory, where the file belongs: the program cannot make its working copies and shows "
               "\"Unable to open files for region\"");
     return;
   }
-  if (!shape.opened) {
-    Report(0, std::string("cannot be opened (") + std::strerror(shape.openError) +
+  PhysicalLineReader reader(file_);
+  if (!reader.IsOpen()) {
+    Report(0, std::string("cannot be opened (") + std::strerror(reader.OpenError()) +
                   "): the program cannot make its working copies and shows \"Unable to open files for region\"" +
                   region_.SeparatorHint());
-    return;
-  }
-  if (shape.ctrlZ && shape.ctrlZ->linesWithDataAfter > 0) {
-    Report(shape.ctrlZ->line, "a Ctrl-Z in column " + Text(static_cast<std::int64_t>(shape.ctrlZ->column)) +
-                                  " ends the data: the program's working copy stops here, so " +
-                                  Counted(shape.ctrlZ->linesWithDataAfter, "line") +
-                                  " after it would be lost when the work is next put in place");
-  }
-  if (shape.readFailed) {
-    Report(0, "reading the file failed before its end");
     return;
   }
   // Entries are checked against a file only when it holds no fault of its own: with one, its
@@ -681,20 +685,37 @@ void RegionCheck::CheckDatabase() {
   taxaRead_ = taxaRead_ && widthColumns_ && Clean(kFish);
   bonesRead_ = bonesRead_ && Clean(kAnat);
   spacesRead_ = spacesRead_ && Clean(kEquiv);
+  const std::size_t firstFinding = findings_.size();
   EntryTally tally;
-  CheckEntries(tally);
+  CheckEntries(reader, tally);
+  // A file that cannot be read through is reported as such, its entries not.
+  if (reader.ReadFailed()) findings_.resize(firstFinding);
+  const std::size_t entryFindings = findings_.size();
+  if (const auto& mark = reader.CtrlZ(); mark && mark->linesWithDataAfter > 0) {
+    Report(mark->line, "a Ctrl-Z in column " + Text(static_cast<std::int64_t>(mark->column)) +
+                           " ends the data: the program's working copy stops here, so " +
+                           Counted(mark->linesWithDataAfter, "line") +
+                           " after it would be lost when the work is next put in place");
+  }
+  if (reader.ReadFailed()) {
+    Report(0, "reading the file failed before its end");
+    return;
+  }
+  // The Ctrl-Z goes before the entries' findings on its line.
+  std::rotate(findings_.begin() + static_cast<std::ptrdiff_t>(firstFinding),
+              findings_.begin() + static_cast<std::ptrdiff_t>(entryFindings), findings_.end());
   ReportEntryTally(tally);
 }
 
-void RegionCheck::CheckEntries(EntryTally& tally) {
-  PhysicalLineReader reader(file_);
+void RegionCheck::CheckEntries(PhysicalLineReader& reader, EntryTally& tally) {
   const auto listed = [&](EntryTally::Kind kind, std::int64_t line) {
     tally.lastLine[kind] = line;
     return ++tally.count[kind] <= EntryTally::kListed;
   };
-  PhysicalLine line;
+  FileLine line;
   std::string problem;
   while (reader.Next(line)) {
+    if (!recoveryCopies_.empty()) ++baseLines_[LineKey(line)];
     if (!line.ended && line.length > 0) {
       Report(line.number, "the last line has no line end: the next entry saved runs into it, and the two read "
                           "as one line that is not an entry");
@@ -833,35 +854,40 @@ void RegionCheck::CheckLock() {
   Note(1, DescribeLock(ReadLockHolder(bytes)));
 }
 
+// The recovery copies beside the region's files (the copies of a working copy moved aside by
+// the program), by their number.
+std::vector<std::string> RegionCheck::RecoveryCopies() const {
+  const std::filesystem::path directory = RecoveryDirectory();
+  std::vector<std::string> copies;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(directory.empty() ? "." : directory, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (IsRecoveryCopyName(name)) copies.push_back(name);
+  }
+  std::sort(copies.begin(), copies.end(),
+            [](const std::string& a, const std::string& b) { return RecoveryNumber(a) < RecoveryNumber(b); });
+  return copies;
+}
+
+// The directory of the region's lock, where the program leaves its recovery copies; empty for
+// the current directory.
+std::filesystem::path RegionCheck::RecoveryDirectory() const {
+  return std::filesystem::path(ResolvePath(region_.Directory() + "BONARIX.LCK")).parent_path();
+}
+
 // Copies of a working copy moved aside by the program, and the entries they hold that
 // BASE.DAT lacks (lines counted as a multiset, so a copy made from an older BASE.DAT counts
 // right too).
 void RegionCheck::CheckRecoveryCopies() {
-  const std::filesystem::path lock(ResolvePath(region_.Directory() + "BONARIX.LCK"));
-  const std::filesystem::path directory = lock.has_parent_path() ? lock.parent_path() : std::filesystem::path(".");
-  std::vector<std::string> copies;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (IsRecoveryCopyName(name)) copies.push_back(name);
-  }
-  if (copies.empty()) return;
-  std::sort(copies.begin(), copies.end(),
-            [](const std::string& a, const std::string& b) { return RecoveryNumber(a) < RecoveryNumber(b); });
-
-  std::unordered_map<std::string, std::int64_t> baseLines;
-  if (!paths_[kBase].empty()) {
-    PhysicalLineReader base(paths_[kBase]);
-    PhysicalLine line;
-    while (base.Next(line)) ++baseLines[LineKey(line)];
-  }
-  const std::string prefix = lock.has_parent_path() ? directory.string() + "/" : std::string();
-  for (std::size_t i = 0; i < copies.size(); ++i) {
+  if (recoveryCopies_.empty()) return;
+  const std::filesystem::path directory = RecoveryDirectory();
+  const std::string prefix = directory.empty() ? std::string() : directory.string() + "/";
+  for (std::size_t i = 0; i < recoveryCopies_.size(); ++i) {
     fileIndex_ = kRecovery + static_cast<int>(i);
-    file_ = prefix + copies[i];
-    std::unordered_map<std::string, std::int64_t> unmatched = baseLines;
+    file_ = prefix + recoveryCopies_[i];
+    std::unordered_map<std::string, std::int64_t> unmatched = baseLines_;
     PhysicalLineReader copy(file_);
-    PhysicalLine line;
+    FileLine line;
     std::int64_t beyond = 0;
     std::int64_t firstBeyond = 0;
     while (copy.Next(line)) {

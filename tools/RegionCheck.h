@@ -1,15 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <utility>
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "refdata/Item.h"
+#include "tools/FileShape.h"
+#include "tools/PhysicalLineReader.h"
 #include "tools/RegionFiles.h"
 
 /// A fault makes the program read, record or number wrongly; a note is worth knowing and
@@ -81,7 +85,8 @@ private:
   /// True when no fault has been reported in the file.
   bool Clean(int fileIndex) const;
   std::unique_ptr<OpenFile> Open(const FileKind& kind);
-  void ReportShape(const OpenFile& file);
+  void Close(OpenFile& file);
+  void ReportShape(const FileShape& shape);
   void ReportCount(OpenFile& file, const FileKind& kind, bool dataEnded, std::int64_t recordsRead);
   template <class Handle>
   bool WalkRecords(const FileKind& kind, Handle&& handle);
@@ -93,11 +98,13 @@ private:
   void CheckSpaces();
   void CheckSites();
   void CheckDatabase();
-  void CheckEntries(EntryTally& tally);
+  void CheckEntries(PhysicalLineReader& reader, EntryTally& tally);
   void ReportEntryTally(const EntryTally& tally);
   void CheckReferences();
   void CheckLock();
   void CheckRecoveryCopies();
+  std::vector<std::string> RecoveryCopies() const;
+  std::filesystem::path RecoveryDirectory() const;
 
   void CheckSpace(const Space& space, std::int64_t line);
   void CheckLayer(const Layer& layer, const std::string& spaceCode, std::int64_t line);
@@ -135,4 +142,8 @@ private:
   bool familiesRead_ = false, methodsRead_ = false, sitesRead_ = false;
   bool taxaRead_ = false, bonesRead_ = false, spacesRead_ = false;
   std::string paths_[8];
+  // The recovery copies, and BASE.DAT's lines (each with how often it stands there) to compare
+  // them with, gathered only when there are copies.
+  std::vector<std::string> recoveryCopies_;
+  std::unordered_map<std::string, std::int64_t> baseLines_;
 };

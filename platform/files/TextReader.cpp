@@ -20,10 +20,11 @@ constexpr size_t kBlockSize = 64 * 1024;
 constexpr size_t kMaxLine = TextReader::kLineSize - 1;
 constexpr char kCtrlZ = 26;
 
-// Copies bytes from src to dst up to the first line feed, carriage return or Ctrl-Z among the
-// first n, and returns that stop (not copied), or nullptr after copying all n; nul becomes true
-// when a NUL byte was among those copied. Scanning and copying in one pass, 16 bytes a step on
-// x86-64, keeps reading near the speed of a raw read.
+// Copies bytes from src to dst up to the first line feed, Ctrl-Z or (when DropCr) carriage
+// return among the first n, and returns that stop (not copied), or nullptr after copying all n;
+// nul becomes true when a NUL byte was among those copied. Scanning and copying in one pass,
+// 16 bytes a step on x86-64, keeps reading near the speed of a raw read.
+template <bool DropCr>
 const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
   const char* p = src;
   const char* end = src + n;
@@ -33,9 +34,9 @@ const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
   const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
   const __m128i zero = _mm_setzero_si128();
   const auto stops = [&](__m128i chunk) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)),
-        _mm_cmpeq_epi8(chunk, ctrlZ))));
+    __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, ctrlZ));
+    if constexpr (DropCr) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, cr));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
   };
   for (; end - p >= 16; p += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -50,7 +51,7 @@ const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
   }
 #endif
   for (; p < end; ++p) {
-    if (*p == '\n' || *p == '\r' || *p == kCtrlZ) {
+    if (*p == '\n' || *p == kCtrlZ || (DropCr && *p == '\r')) {
       return p;
     }
     nul |= *p == '\0';
@@ -61,8 +62,10 @@ const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
 
 }  // namespace
 
-TextReader::TextReader(std::string_view labPath) : fd_(OpenResolved(labPath, O_RDONLY)) {
+TextReader::TextReader(std::string_view labPath, CarriageReturns crs)
+    : fd_(OpenResolved(labPath, O_RDONLY)), keepCrs_(crs == CarriageReturns::Keep) {
   if (fd_ < 0) {
+    openError_ = errno;
     ended_ = true;
     return;
   }
@@ -71,9 +74,10 @@ TextReader::TextReader(std::string_view labPath) : fd_(OpenResolved(labPath, O_R
   blockSize_ = kBlockSize;
 }
 
-TextReader TextReader::FromBytes(std::string bytes) {
+TextReader TextReader::FromBytes(std::string bytes, CarriageReturns crs) {
   TextReader reader;
   reader.open_ = true;
+  reader.keepCrs_ = crs == CarriageReturns::Keep;
   reader.blockSize_ = bytes.size();
   reader.blockLen_ = bytes.size();
   reader.block_.reset(new char[bytes.size() + 1]);
@@ -85,32 +89,39 @@ TextReader::~TextReader() {
   CloseFd();
 }
 
-TextReader::TextReader(TextReader&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      open_(std::exchange(other.open_, false)),
-      ended_(std::exchange(other.ended_, true)),
-      block_(std::move(other.block_)),
-      blockSize_(std::exchange(other.blockSize_, 0)),
-      blockLen_(std::exchange(other.blockLen_, 0)),
-      blockPos_(std::exchange(other.blockPos_, 0)),
-      lineLength_(std::exchange(other.lineLength_, 0)) {
-  std::memcpy(line_, other.line_, sizeof line_);
+TextReader::TextReader(TextReader&& other) noexcept {
+  MoveFrom(other);
 }
 
 TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
     CloseFd();
-    fd_ = std::exchange(other.fd_, -1);
-    open_ = std::exchange(other.open_, false);
-    ended_ = std::exchange(other.ended_, true);
-    block_ = std::move(other.block_);
-    blockSize_ = std::exchange(other.blockSize_, 0);
-    blockLen_ = std::exchange(other.blockLen_, 0);
-    blockPos_ = std::exchange(other.blockPos_, 0);
-    lineLength_ = std::exchange(other.lineLength_, 0);
-    std::memcpy(line_, other.line_, sizeof line_);
+    MoveFrom(other);
   }
   return *this;
+}
+
+// Takes over other's file and place in it; other is left ended, owning nothing.
+void TextReader::MoveFrom(TextReader& other) noexcept {
+  fd_ = std::exchange(other.fd_, -1);
+  open_ = std::exchange(other.open_, false);
+  openError_ = std::exchange(other.openError_, 0);
+  keepCrs_ = other.keepCrs_;
+  ended_ = std::exchange(other.ended_, true);
+  endedAtCtrlZ_ = std::exchange(other.endedAtCtrlZ_, false);
+  readFailed_ = std::exchange(other.readFailed_, false);
+  block_ = std::move(other.block_);
+  blockSize_ = std::exchange(other.blockSize_, 0);
+  blockLen_ = std::exchange(other.blockLen_, 0);
+  blockPos_ = std::exchange(other.blockPos_, 0);
+  lineLength_ = std::exchange(other.lineLength_, 0);
+  lineBytes_ = std::exchange(other.lineBytes_, 0);
+  blockStart_ = std::exchange(other.blockStart_, 0);
+  lineOffset_ = std::exchange(other.lineOffset_, 0);
+  lineNumber_ = std::exchange(other.lineNumber_, 0);
+  continuation_ = std::exchange(other.continuation_, false);
+  lineOpen_ = std::exchange(other.lineOpen_, false);
+  std::memcpy(line_, other.line_, sizeof line_);
 }
 
 void TextReader::CloseFd() {
@@ -127,6 +138,7 @@ bool TextReader::Refill() {
     return false;
   }
   if (FileFaults::Inject(FileOp::Read)) {
+    readFailed_ = true;
     CloseFd();
     return false;
   }
@@ -135,9 +147,11 @@ bool TextReader::Refill() {
     n = ::read(fd_, block_.get(), blockSize_);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
+    readFailed_ = n < 0;
     CloseFd();
     return false;
   }
+  blockStart_ += blockLen_;
   blockLen_ = static_cast<size_t>(n);
   blockPos_ = 0;
   return true;
@@ -149,6 +163,7 @@ char* TextReader::ReadLine() {
   }
   size_t stored = 0;
   bool nul = false;
+  const uint64_t offset = blockStart_ + blockPos_;
   while (stored < kMaxLine) {
     if (blockPos_ == blockLen_ && !Refill()) {
       ended_ = true;
@@ -158,7 +173,8 @@ char* TextReader::ReadLine() {
     const size_t span = std::min(blockLen_ - blockPos_, kMaxLine - stored);
     // The copy may write bytes past the stop, but never past line_ + stored + span, and the
     // bytes past the stop are overwritten or cut off by the terminating NUL.
-    const char* stop = CopyToStop(line_ + stored, src, span, nul);
+    const char* stop = keepCrs_ ? CopyToStop<false>(line_ + stored, src, span, nul)
+                                : CopyToStop<true>(line_ + stored, src, span, nul);
     if (stop == nullptr) {
       stored += span;
       blockPos_ += span;
@@ -167,9 +183,9 @@ char* TextReader::ReadLine() {
     const size_t run = static_cast<size_t>(stop - src);
     stored += run;
     blockPos_ += run + 1;
-    if (*stop == kCtrlZ) {  // the data end here: nothing after it is ever read
+    if (*stop == kCtrlZ) {  // the data end here: only ReadPastEnd looks further
       ended_ = true;
-      CloseFd();
+      endedAtCtrlZ_ = true;
       break;
     }
     if (*stop == '\n') {
@@ -188,7 +204,26 @@ char* TextReader::ReadLine() {
     ended_ = true;
     return nullptr;
   }
-  line_[stored] = '\0';
-  lineLength_ = nul ? std::strlen(line_) : stored;
+  EndLine(stored, nul, offset);
   return line_;
+}
+
+// Terminates the stored line and notes where it stands.
+void TextReader::EndLine(size_t stored, bool nul, uint64_t offset) {
+  line_[stored] = '\0';
+  lineBytes_ = stored;
+  lineLength_ = nul ? std::strlen(line_) : stored;
+  lineOffset_ = offset;
+  continuation_ = lineOpen_;
+  if (!continuation_) ++lineNumber_;
+  lineOpen_ = line_[stored - 1] != '\n';
+}
+
+std::string_view TextReader::ReadPastEnd() {
+  if (!endedAtCtrlZ_ || (blockPos_ == blockLen_ && !Refill())) {
+    return {};
+  }
+  const std::string_view rest(block_.get() + blockPos_, blockLen_ - blockPos_);
+  blockPos_ = blockLen_;
+  return rest;
 }

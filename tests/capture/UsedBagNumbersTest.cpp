@@ -92,7 +92,7 @@ TEST_F(UsedBagNumbersFileTest, SitesComeFromTheBagFileAsItsReadersWalkIt) {
   EXPECT_FALSE(UsedBagNumbers::ForBagFile(dir / "missing.bag", kDefaultNameWidth).has_value());
 }
 
-// The file is read in blocks of 1 MiB: lines across a block's edge, a last line without its
+// The file is read in blocks: lines across a block's edge, a last line without its
 // line end and a Ctrl-Z that ends the data, as the text-mode readers see it.
 TEST_F(UsedBagNumbersFileTest, ReadsTheWholeDatabaseToItsEndOfData) {
   std::string bytes;
@@ -108,6 +108,19 @@ TEST_F(UsedBagNumbersFileTest, ReadsTheWholeDatabaseToItsEndOfData) {
   EXPECT_EQ(used.Highest("WN11"), 8);
   EXPECT_EQ(used.Highest("WN13"), 66);
   EXPECT_EQ(used.Highest("WN14"), 0) << "after the Ctrl-Z";
+}
+
+// The lines as they stand in the file: a carriage return inside a line is part of it, and a
+// line longer than any read of the text reader is read whole.
+TEST_F(UsedBagNumbersFileTest, ReadsEachLineAsItStands) {
+  UsedBagNumbers used = Sites({{1, "WN11"}, {2, "WN12"}, {3, "WN13"}});
+  const std::string split = "WN11A     3    12    45     2   301    4\r4\r\n";
+  const std::string wide = std::string(5000, ' ') + Entry("WN12A", 77);
+  ASSERT_TRUE(WriteBytes(base, Entry("WN11A", 3) + split + wide + Entry("WN13A", 5)));
+  ASSERT_TRUE(used.NoteDatabase(base));
+  EXPECT_EQ(used.Highest("WN11"), 3) << "\"4\\r4\" is no number";
+  EXPECT_EQ(used.Highest("WN12"), 77);
+  EXPECT_EQ(used.Highest("WN13"), 5);
 }
 
 TEST_F(UsedBagNumbersFileTest, AFileThatCannotBeReadIsReported) {

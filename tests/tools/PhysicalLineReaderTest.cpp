@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/FileFaults.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -32,7 +33,7 @@ Seen Line(std::string text, bool ended = true, std::int64_t nul = -1) {
 
 std::vector<Seen> ReadAll(PhysicalLineReader& reader) {
   std::vector<Seen> lines;
-  PhysicalLine line;
+  FileLine line;
   std::int64_t expectedNumber = 1;
   while (reader.Next(line)) {
     EXPECT_EQ(line.number, expectedNumber++);
@@ -105,12 +106,28 @@ TEST(PhysicalLineReaderTest, LinesAcrossBlockEdgesAndLongLines) {
   EXPECT_EQ(reader.BytesRead(), bytes.size());
 }
 
+// A read that fails ends the data where it failed and is told apart from the file's end.
+TEST(PhysicalLineReaderTest, AFailedReadEndsTheDataAndIsTold) {
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "f", std::string(100000, 'r') + "\n"));
+  FileFaults::Reset();
+  FileFaults::FailNth(FileOp::Read, 2, EIO);
+  PhysicalLineReader reader(dir / "f");
+  const std::vector<Seen> lines = ReadAll(reader);
+  FileFaults::Reset();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_FALSE(lines[0].ended);
+  EXPECT_LT(lines[0].length, 100000u);
+  EXPECT_TRUE(reader.ReadFailed());
+  EXPECT_FALSE(reader.CtrlZ().has_value());
+}
+
 TEST(PhysicalLineReaderTest, MissingFileIsNotOpen) {
   TempDir dir;
   PhysicalLineReader reader(dir / "none");
   EXPECT_FALSE(reader.IsOpen());
   EXPECT_EQ(reader.OpenError(), ENOENT);
-  PhysicalLine line;
+  FileLine line;
   EXPECT_FALSE(reader.Next(line));
 }
 

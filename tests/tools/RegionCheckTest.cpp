@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/FileFaults.h"
 #include "refdata/EntryLine.h"
 #include "refdata/Item.h"
 #include "tests/support/RegionFixture.h"
@@ -469,6 +470,9 @@ TEST(RegionCheckTest, DatabaseLastLineWithoutItsLineEnd) {
       {"no line end", "", {{"BASE.DAT", 3, "the last line has no line end: the next entry saved runs into it"}}},
       {"Ctrl-Z right after the entry", "\x1a", {{"BASE.DAT", 3, "the last line has no line end"}}},
       {"Ctrl-Z after the line end", "\r\n\x1a", {}},
+      {"Ctrl-Z inside the entry, a line after it", "\x1a" "more\r\n",
+       {{"BASE.DAT", 3, "ends the data: the program's working copy stops here, so 1 line after it"},
+        {"BASE.DAT", 3, "the last line has no line end"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,6 +487,21 @@ TEST(RegionCheckTest, DatabaseLastLineWithoutItsLineEnd) {
     ASSERT_EQ(findings.size(), c.findings.size()) << Describe(findings);
     for (std::size_t i = 0; i < findings.size(); ++i) EXPECT_TRUE(Matches(findings[i], c.findings[i])) << Describe(findings);
   }
+}
+
+// However many of its facts are checked (its shape, its records, the lines a recovery copy is
+// compared with), each file is opened once.
+TEST(RegionCheckTest, OpensEachFileOnce) {
+  RegionFixture region;
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  ASSERT_TRUE(WriteBytes(region.WorkPath("delme.dat.1"), *ReadBytes(region.FilePath("BASE.DAT"))));
+  FileFaults::Reset();
+  const std::vector<Finding> findings = Check(region);
+  const int opens = FileFaults::Calls(FileOp::Open);
+  FileFaults::Reset();
+  ASSERT_EQ(findings.size(), 1u) << Describe(findings);
+  EXPECT_EQ(opens, 8) << "the seven files of the region and the recovery copy";
 }
 
 std::string ThisHost() {

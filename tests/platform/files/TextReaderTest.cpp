@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -67,6 +71,8 @@ TEST(TextReaderTest, NulBytesStayInTheLine) {
   const char* line = reader.ReadLine();
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(std::string(line, 6), std::string("ab\0cd\n", 6));
+  EXPECT_EQ(reader.LineLength(), 2u) << "up to the NUL";
+  EXPECT_EQ(reader.LineBytes(), 6u) << "the whole line";
   ASSERT_NE(reader.ReadLine(), nullptr);
   EXPECT_STREQ(line, "z\n") << "the next line starts after the NUL's line feed";
 }
@@ -85,7 +91,55 @@ TEST(TextReaderTest, MissingFileIsNotOpenAndHasNoLine) {
   TempDir dir;
   TextReader reader(dir / "absent.dat");
   EXPECT_FALSE(reader.IsOpen());
+  EXPECT_EQ(reader.OpenError(), ENOENT);
   EXPECT_EQ(reader.ReadLine(), nullptr);
+  EXPECT_FALSE(reader.ReadFailed());
+}
+
+// Kept carriage returns are bytes like any other: only the line feed ends a line, only the
+// Ctrl-Z ends the data, and a carriage return counts toward the 999 characters of a read.
+TEST(TextReaderTest, KeepsCarriageReturnsWhenAsked) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF and lone CRs", "a\r\nb\rc\n\r", {"a\r\n", "b\rc\n", "\r"}},
+      {"only CRs are a line", "\r\r", {"\r\r"}},
+      {"Ctrl-Z still ends the data", "a\r\x1a\r\nb\n", {"a\r"}},
+      {"CRs fill a read", std::string(998, 'x') + "\r\n", {std::string(998, 'x') + "\r", "\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextReader reader = TextReader::FromBytes(c.bytes, CarriageReturns::Keep);
+    EXPECT_EQ(AllLines(reader), c.lines);
+  }
+}
+
+// What follows the first Ctrl-Z is never a line, but a tool may read it, however many blocks it
+// takes; a file that ends without one has nothing past its end.
+TEST(TextReaderTest, ReadsPastTheCtrlZOnlyWhenAsked) {
+  const std::string after = "after\r\n\x1a" + std::string(150000, 'q') + "\n";
+  const std::string bytes = std::string(70000, 'b') + "\nlast\x1a" + after;
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "z.dat", bytes));
+  ASSERT_TRUE(WriteBytes(dir / "plain.dat", "one\ntwo"));
+  TextReader reader(dir / "z.dat");
+  const std::vector<std::string> lines = AllLines(reader);
+  ASSERT_EQ(lines.size(), 72u);
+  EXPECT_EQ(lines.back(), "last");
+  EXPECT_TRUE(reader.EndedAtCtrlZ());
+  std::string past;
+  for (std::string_view rest = reader.ReadPastEnd(); !rest.empty(); rest = reader.ReadPastEnd()) past += rest;
+  EXPECT_EQ(past, after);
+  EXPECT_EQ(reader.BytesRead(), bytes.size());
+  EXPECT_EQ(reader.ReadLine(), nullptr);
+  EXPECT_FALSE(reader.ReadFailed());
+
+  TextReader plain(dir / "plain.dat");
+  EXPECT_EQ(AllLines(plain).size(), 2u);
+  EXPECT_FALSE(plain.EndedAtCtrlZ());
+  EXPECT_EQ(plain.ReadPastEnd(), "");
 }
 
 TEST(TextReaderTest, MovedReaderGoesOnWhereTheOtherStopped) {
@@ -114,6 +168,47 @@ TEST(TextReaderTest, FileAcrossBlockEdgesMatchesMemory) {
   std::vector<std::string> expected = AllLines(fromMemory);
   ASSERT_GT(expected.size(), 200u);
   EXPECT_EQ(AllLines(fromFile), expected);
+}
+
+// Long lines come in pieces of 999 characters (the line feed counted); each piece still carries
+// the number of the file's line it stands on, and says whether it continues that line.
+TEST(TextReaderTest, NumbersThePiecesOfLongLinesByTheirFileLine) {
+  const std::string bytes = "a\r\n" + std::string(1200, 'x') + "\r\n" + "b\n" + std::string(2000, 'y') + "\n" +
+                            std::string("c\0c\n", 4) + std::string(998, 'z') + "\n" + std::string(999, 'w') + "\n" +
+                            "d";
+  TextReader reader = TextReader::FromBytes(bytes);
+  EXPECT_EQ(reader.LineNumber(), 0);
+  std::vector<std::string> pieces;
+  while (reader.ReadLine() != nullptr) {
+    pieces.push_back(std::to_string(reader.LineNumber()) + (reader.IsContinuation() ? "+" : ""));
+  }
+  const std::vector<std::string> expected = {"1", "2", "2+", "3", "4", "4+", "4+", "5", "6", "7", "7+", "8"};
+  EXPECT_EQ(pieces, expected);
+}
+
+// Wherever the block edges fall, each line's offset is where its bytes stand in the file and
+// its number is one more than the line feeds before it.
+TEST(TextReaderTest, LineNumbersAndOffsetsMatchTheBytesAcrossBlockEdges) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 200000; ++i) {
+    bytes += std::string(1 + (i * 53) % 2100, static_cast<char>('a' + i % 26));
+    bytes += (i % 3 == 0) ? "\r\n" : (i % 3 == 1 ? "\n" : "\r\r\n");
+  }
+  TempDir dir;
+  ASSERT_TRUE(WriteBytes(dir / "big.dat", bytes));
+  TextReader reader(dir / "big.dat");
+  std::int64_t lines = 0;
+  while (const char* line = reader.ReadLine()) {
+    const std::uint64_t offset = reader.LineOffset();
+    ASSERT_LT(offset, bytes.size());
+    std::string stored = bytes.substr(offset, 2 * TextReader::kLineSize);
+    stored.erase(std::remove(stored.begin(), stored.end(), '\r'), stored.end());
+    ASSERT_EQ(stored.compare(0, std::strlen(line), line), 0) << "line at offset " << offset;
+    const auto feedsBefore = std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+    ASSERT_EQ(reader.LineNumber(), feedsBefore + 1) << "line at offset " << offset;
+    lines = reader.LineNumber();
+  }
+  EXPECT_EQ(lines, std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
 // The reader takes the file in blocks of 64 KiB; a CR LF whose halves fall in two blocks is
@@ -150,13 +245,19 @@ TEST(TextReaderTest, FailedOpenAndReadAreInjected) {
   TextReader refused(dir / "f.dat");
   EXPECT_FALSE(refused.IsOpen());
   EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(refused.OpenError(), EACCES);
 
   FileFaults::Reset();
   FileFaults::FailNth(FileOp::Read, 1, EIO);
   TextReader unreadable(dir / "f.dat");
   EXPECT_TRUE(unreadable.IsOpen());
   EXPECT_EQ(unreadable.ReadLine(), nullptr) << "a read error ends the data";
+  EXPECT_TRUE(unreadable.ReadFailed()) << "and is told apart from the end of the file";
   FileFaults::Reset();
+
+  TextReader readable(dir / "f.dat");
+  EXPECT_EQ(AllLines(readable).size(), 2u);
+  EXPECT_FALSE(readable.ReadFailed());
 }
 
 }  // namespace
