@@ -24,4 +24,4 @@ int32_t LongList::Get(int32_t index) const {
   return static_cast<std::size_t>(index) < values_.size() ? values_[static_cast<std::size_t>(index)] : 0;
 }
 
-void LongList::Clear() { values_ = std::vector<int32_t>(); }
+void LongList::Clear() { values_.clear(); }

@@ -12,7 +12,8 @@ public:
   /// The value at position index (0 the first added); -1 for a negative index, 0 for an index
   /// at or beyond the number of values held.
   int32_t Get(int32_t index) const;
-  /// Frees every value; the list is empty afterwards.
+  /// Empties the list. Its storage stays for the values of the next fill, so a box refilled
+  /// from a file of the same size allocates nothing.
   void Clear();
 
 private:

@@ -55,7 +55,7 @@ void CsvRows::Add(std::int64_t line, const EntryLine& entry) {
   char* at = &buffer_[used_];
   at = Put(at, regionField_);
   *at++ = ',';
-  at = std::to_chars(at, at + kNumberSize, line).ptr;
+  at = Put(at, LineText(line));
   *at++ = ',';
   at = Put(at, pieces.place);
   *at++ = ',';
@@ -70,6 +70,26 @@ void CsvRows::Add(std::int64_t line, const EntryLine& entry) {
   *at++ = '\n';
   used_ = static_cast<std::size_t>(at - buffer_.data());
   if (used_ >= kFlushSize) Flush();
+}
+
+// Line numbers mostly follow one another, and counting up in the digits is cheaper than
+// writing each number afresh.
+std::string_view CsvRows::LineText(std::int64_t line) {
+  const bool next = lastLine_ >= 0 && line == lastLine_ + 1;
+  lastLine_ = line;
+  if (!next) {
+    char digits[kNumberSize];
+    lineDigits_.assign(digits, std::to_chars(digits, digits + kNumberSize, line).ptr);
+    return lineDigits_;
+  }
+  std::size_t at = lineDigits_.size();
+  while (at > 0 && lineDigits_[at - 1] == '9') lineDigits_[--at] = '0';
+  if (at == 0) {
+    lineDigits_.insert(lineDigits_.begin(), '1');
+  } else {
+    ++lineDigits_[at - 1];
+  }
+  return lineDigits_;
 }
 
 bool CsvRows::EndRegion(std::int64_t) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "tools/CsvRecord.h"
 #include "tools/EntryNames.h"
@@ -26,6 +27,8 @@ public:
 
 private:
   void Flush();
+  /// line in decimal (a view into lineDigits_, valid until the next call).
+  std::string_view LineText(std::int64_t line);
 
   TextCoding coding_;
   std::ostream& out_;
@@ -37,4 +40,7 @@ private:
   std::string buffer_;
   std::size_t used_ = 0;
   std::int64_t unnamed_ = 0;
+  // The line number written last (-1 before the first) and its digits.
+  std::int64_t lastLine_ = -1;
+  std::string lineDigits_;
 };

@@ -7,8 +7,15 @@ std::string_view NameOr(const std::string* name) { return name == nullptr ? std:
 }  // namespace
 
 EntryNames::Pieces EntryNames::Of(const EntryLine& entry) {
-  const PlaceKey placeKey{ReferenceTables::PackCode(entry.spaceCode), entry.spaceNumber, entry.layerNumber};
-  const auto place = places_.Get(placeKey, [&](std::string& out) { return Place(entry, out); });
+  // Entries come in runs from one place (bag after bag in one context), so the place of the
+  // entry before is kept and reused as it is, without packing its code for the look-up.
+  if (!lastPlace_ || entry.spaceCode != lastPlace_->code || entry.spaceNumber != lastPlace_->space ||
+      entry.layerNumber != lastPlace_->layer) {
+    const PlaceKey placeKey{ReferenceTables::PackCode(entry.spaceCode), entry.spaceNumber, entry.layerNumber};
+    const auto found = places_.Get(placeKey, [&](std::string& out) { return Place(entry, out); });
+    lastPlace_ = LastPlace{std::string(entry.spaceCode), entry.spaceNumber, entry.layerNumber, found};
+  }
+  const auto& place = lastPlace_->fragment;
   const auto bone =
       bones_.Get(NumberKey{entry.boneNumber}, [&](std::string& out) { return BoneFields(entry.boneNumber, out); });
   const auto taxon =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,12 +41,14 @@ private:
     std::uint64_t Mixed() const {
       return code * 31 ^ ((std::uint64_t{static_cast<std::uint32_t>(space)} << 32) | static_cast<std::uint32_t>(layer));
     }
+    std::int64_t Direct() const { return -1; }
   };
   // A bone number or a taxon number.
   struct NumberKey {
     std::int32_t number;
     bool operator==(const NumberKey& other) const { return number == other.number; }
     std::uint64_t Mixed() const { return static_cast<std::uint32_t>(number); }
+    std::int64_t Direct() const { return number; }
   };
 
   // Each appends its fields to out and tells whether the reference files named everything.
@@ -53,9 +56,19 @@ private:
   bool BoneFields(std::int32_t number, std::string& out) const;
   bool TaxonFields(std::int32_t number, std::string& out) const;
 
+  // The place Of gave last, as the entry wrote it; its fragment stays valid until the next
+  // places_.Get.
+  struct LastPlace {
+    std::string code;
+    std::int32_t space;
+    std::int32_t layer;
+    FragmentMemo<PlaceKey>::Fragment fragment;
+  };
+
   const ReferenceTables& tables_;
   TextCoding coding_;
   FragmentMemo<PlaceKey> places_;
+  std::optional<LastPlace> lastPlace_;
   FragmentMemo<NumberKey> bones_;
   FragmentMemo<NumberKey> taxa_;
 };

@@ -33,6 +33,13 @@ const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
   const __m128i zero = _mm_setzero_si128();
+  const __m128i lastControl = _mm_set1_epi8(31);
+  // Every byte the scan looks for (line feed, Ctrl-Z, carriage return, NUL) is a control
+  // character. Most chunks hold none, and one test (byte <= 31 unsigned) passes them; only a
+  // chunk with one is looked at byte by byte.
+  const auto controls = [&](__m128i chunk) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, lastControl), chunk)) != 0;
+  };
   const auto stops = [&](__m128i chunk) {
     __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, ctrlZ));
     if constexpr (DropCr) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, cr));
@@ -41,6 +48,7 @@ const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
   for (; end - p >= 16; p += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (p - src)), chunk);
+    if (!controls(chunk)) continue;
     const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero)));
     if (const unsigned mask = stops(chunk)) {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
