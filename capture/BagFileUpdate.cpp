@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -92,6 +93,10 @@ BagFileUpdate::Result BagFileUpdate::Prepare(std::int32_t siteNumber, std::strin
     // A line cut short by a failed read may hold the code but not the bag number: rewriting
     // it would put the number over other digits. The failure is reported below.
     if (file.ReadFailed()) return Walk::Stop;
+    // A last piece of nothing but carriage returns is no line to the text-mode readers (they
+    // drop it whole), so it can be no site: the data end before it.
+    const std::string_view piece(line, static_cast<size_t>(file.Position() - file.LineStart()));
+    if (piece.find_first_not_of('\r') == std::string_view::npos) return Walk::Stop;
     if (!IsSite(reader.Read(line), siteNumber, siteCode)) return Walk::Continue;
     if (start >= 0) {
       // Two lines of one site: either may be the one the user's bags were counted on.

@@ -100,6 +100,7 @@ TEST_F(BagFileUpdateTest, WhichLineIsRewritten) {
   const std::string firstAdvanced = SiteLine(1, "WN12", "First", 11);
   const std::string secondAdvanced = SiteLine(2, "WN12", "Second", 21);
   const std::string both = first + "\r\n" + second + "\r\n";
+  const std::string nulLine("\0x\r\n", 4);
   const std::vector<Case> cases = {
       {"FirstOfTwoSitesWithOneCode", first, "2", both, R::Done,
        firstAdvanced + "\r\n" + second + "\r\n"},
@@ -114,6 +115,12 @@ TEST_F(BagFileUpdateTest, WhichLineIsRewritten) {
       {"CountPastTheEndStopsAtTheEnd", first, "9", lower + "\r\n", R::NotFound, lower + "\r\n"},
       {"ZeroCountFindsNothing", first, "0", first + "\r\n", R::NotFound, first + "\r\n"},
       {"LastLineWithoutLineEnd", first, "1", first, R::Done, firstAdvanced},
+      // The text-mode readers drop a last piece of carriage returns whole, so the form can
+      // never have chosen it as the blank site it would otherwise read as.
+      {"TrailingCarriageReturnsAreNoSite", "", "-1", first + "\r\n\r\r\r", R::NotFound,
+       first + "\r\n\r\r\r"},
+      // A line that begins with a NUL reads as blank, but it is a line, not the end of the data.
+      {"LineBeginningWithANulIsALine", "", "-1", "\r\n" + nulLine, R::Ambiguous, "\r\n" + nulLine},
   };
   for (const Case& c : cases) {
     Bag site = Site(c.site);
