@@ -1,5 +1,7 @@
 #include "resources/Resources.h"
 
+#include <vector>
+
 #include "resources/bonarix_icon.xpm"
 
 namespace {
@@ -8,6 +10,34 @@ using namespace CtlStyle;
 using K = ControlKind;
 
 constexpr unsigned DropDown = OwnerDrawFixed | HasStrings | VScroll;
+
+// What an entry is made of, as the form and the correction both show it: the context, the number
+// of bones with its ten buttons, the bone and the taxon; moved down by top dialog units (0: where
+// the correction shows them).
+std::vector<ControlTemplate> EntryControls(int top) {
+  std::vector<ControlTemplate> controls = {
+      {-1, K::Static, "S&tratigraphic context:", 5, 8, 70, 8, Group},
+      {115, K::DropDownList, "", 75, 6, 225, 102, DropDown | Group | TabStop},
+      {-1, K::Static, "&Number of bones:", 5, 24, 60, 8, 0},
+      {112, K::Edit, "", 70, 22, 30, 12, Border | Group | TabStop},
+      {119, K::PushButton, "&1", 105, 22, 15, 14, TabStop},
+      {120, K::PushButton, "&2", 125, 22, 15, 14, TabStop},
+      {121, K::PushButton, "&3", 145, 22, 15, 14, TabStop},
+      {122, K::PushButton, "&4", 165, 22, 15, 14, TabStop},
+      {123, K::PushButton, "&5", 185, 22, 15, 14, TabStop},
+      {124, K::PushButton, "&6", 205, 22, 15, 14, TabStop},
+      {125, K::PushButton, "&7", 225, 22, 15, 14, TabStop},
+      {126, K::PushButton, "&8", 245, 22, 15, 14, TabStop},
+      {127, K::PushButton, "&9", 265, 22, 15, 14, TabStop},
+      {118, K::PushButton, "1&0", 285, 22, 15, 14, TabStop},
+      {-1, K::Static, "&Bone identified:", 5, 40, 60, 8, 0},
+      {110, K::DropDownList, "", 75, 38, 225, 140, DropDown | TabStop},
+      {-1, K::Static, "Ta&xon identified:", 5, 56, 60, 8, 0},
+      {132, K::DropDownList, "", 75, 54, 225, 118, DropDown | TabStop},
+  };
+  for (ControlTemplate& control : controls) control.y += top;
+  return controls;
+}
 
 DialogTemplate CaptureForm() {
   DialogTemplate t;
@@ -32,24 +62,10 @@ DialogTemplate CaptureForm() {
       {129, K::Static, "", 45, 78, 30, 8, Group},
       {-1, K::Static, "Space code:", 95, 78, 45, 8, 0},
       {131, K::Static, "", 145, 78, 30, 8, Group},
-      {-1, K::Static, "S&tratigraphic context:", 5, 98, 70, 8, Group},
-      {115, K::DropDownList, "", 75, 96, 225, 102, DropDown | Group | TabStop},
-      {-1, K::Static, "&Number of bones:", 5, 114, 60, 8, 0},
-      {112, K::Edit, "", 70, 112, 30, 12, Border | Group | TabStop},
-      {119, K::PushButton, "&1", 105, 112, 15, 14, TabStop},
-      {120, K::PushButton, "&2", 125, 112, 15, 14, TabStop},
-      {121, K::PushButton, "&3", 145, 112, 15, 14, TabStop},
-      {122, K::PushButton, "&4", 165, 112, 15, 14, TabStop},
-      {123, K::PushButton, "&5", 185, 112, 15, 14, TabStop},
-      {124, K::PushButton, "&6", 205, 112, 15, 14, TabStop},
-      {125, K::PushButton, "&7", 225, 112, 15, 14, TabStop},
-      {126, K::PushButton, "&8", 245, 112, 15, 14, TabStop},
-      {127, K::PushButton, "&9", 265, 112, 15, 14, TabStop},
-      {118, K::PushButton, "1&0", 285, 112, 15, 14, TabStop},
-      {-1, K::Static, "&Bone identified:", 5, 130, 60, 8, 0},
-      {110, K::DropDownList, "", 75, 128, 225, 140, DropDown | TabStop},
-      {-1, K::Static, "Ta&xon identified:", 5, 146, 60, 8, 0},
-      {132, K::DropDownList, "", 75, 144, 225, 118, DropDown | TabStop},
+  };
+  const std::vector<ControlTemplate> entry = EntryControls(90);
+  t.Controls.insert(t.Controls.end(), entry.begin(), entry.end());
+  t.Controls.insert(t.Controls.end(), {
       {-1, K::Static, "Family:", 5, 160, 30, 8, 0},
       {114, K::Static, "", 35, 160, 110, 8, Group},
       {-1, K::Static, "Catching method:", 150, 160, 60, 8, Group},
@@ -63,7 +79,7 @@ DialogTemplate CaptureForm() {
       {-1, K::Static, "Northmere University, Department of Archaeology", 37, 4, 230, 10, Centred | Group},
       {-1, K::Static, "Laboratory of Coastal Archaeozoology", 37, 14, 230, 10, Centred},
       {-1, K::Static, "Capture Archaeological Fish Bone Identifications", 37, 24, 230, 10, Centred},
-  };
+  });
   return t;
 }
 
@@ -114,28 +130,11 @@ DialogTemplate Correct() {
   t.w = 305;
   t.h = 92;
   t.Style = DlgStyle::Popup | DlgStyle::Caption | DlgStyle::SysMenu | DlgStyle::ModalFrame;
-  t.Controls = {
-      {-1, K::Static, "S&tratigraphic context:", 5, 8, 70, 8, Group},
-      {115, K::DropDownList, "", 75, 6, 225, 102, DropDown | Group | TabStop},
-      {-1, K::Static, "&Number of bones:", 5, 24, 60, 8, 0},
-      {112, K::Edit, "", 70, 22, 30, 12, Border | Group | TabStop},
-      {119, K::PushButton, "&1", 105, 22, 15, 14, TabStop},
-      {120, K::PushButton, "&2", 125, 22, 15, 14, TabStop},
-      {121, K::PushButton, "&3", 145, 22, 15, 14, TabStop},
-      {122, K::PushButton, "&4", 165, 22, 15, 14, TabStop},
-      {123, K::PushButton, "&5", 185, 22, 15, 14, TabStop},
-      {124, K::PushButton, "&6", 205, 22, 15, 14, TabStop},
-      {125, K::PushButton, "&7", 225, 22, 15, 14, TabStop},
-      {126, K::PushButton, "&8", 245, 22, 15, 14, TabStop},
-      {127, K::PushButton, "&9", 265, 22, 15, 14, TabStop},
-      {118, K::PushButton, "1&0", 285, 22, 15, 14, TabStop},
-      {-1, K::Static, "&Bone identified:", 5, 40, 60, 8, 0},
-      {110, K::DropDownList, "", 75, 38, 225, 140, DropDown | TabStop},
-      {-1, K::Static, "Ta&xon identified:", 5, 56, 60, 8, 0},
-      {132, K::DropDownList, "", 75, 54, 225, 118, DropDown | TabStop},
+  t.Controls = EntryControls(0);
+  t.Controls.insert(t.Controls.end(), {
       {2, K::PushButton, "Cancel", 196, 74, 50, 14, Group | TabStop},
       {1, K::PushButton, "&Ok", 250, 74, 50, 14, Default | TabStop},
-  };
+  });
   return t;
 }
 
