@@ -1,5 +1,6 @@
 #include "refdata/NameList.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -23,6 +24,18 @@ bool NameList::Grow(std::size_t length) {
     return false;
   } catch (const std::length_error&) {
     return false;
+  }
+}
+
+void NameList::Reserve(std::int32_t count, std::int32_t width) {
+  if (count < 1 || width < 1) return;
+  const std::size_t names = static_cast<std::size_t>(std::min(count, kMostReserved));
+  const std::size_t bytes = std::min(names * static_cast<std::size_t>(width), kMostReservedBytes);
+  try {
+    text_.reserve(text_.size() + bytes);
+    ends_.reserve(ends_.size() + names);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
 }
 

@@ -16,6 +16,12 @@ public:
   /// Makes room for one more name of length bytes, so that the next Add of a name that long
   /// cannot fail; false when the room cannot be had (the list is unchanged).
   bool MakeRoom(std::size_t length) { return HasRoom(length) || Grow(length); }
+  /// Makes room ahead for count more names of at most width bytes each, as a file's count line
+  /// announces them, so that a long list is not copied over and over as it fills. A count line
+  /// may lie: no more than kMostReserved names and kMostReservedBytes bytes are held back, and
+  /// room that cannot be had is no fault (the list then grows as the names come). Nothing is
+  /// held back for a count or width below 1.
+  void Reserve(std::int32_t count, std::int32_t width);
   /// Replaces the last name by a copy of name; false, and nothing changed, when the list is
   /// empty or the name cannot be stored.
   bool ReplaceLast(std::string_view name);
@@ -27,6 +33,10 @@ public:
   /// Empties the list. The buffer stays for the names of the next fill, so a list refilled
   /// from a file of the same size allocates nothing.
   void Clear();
+
+  /// The most names and name bytes Reserve holds back: far more than any lab's list.
+  static constexpr std::int32_t kMostReserved = 1 << 18;
+  static constexpr std::size_t kMostReservedBytes = std::size_t{16} << 20;
 
 private:
   /// Whether one more name of length bytes fits without growing (every fill asks this twice

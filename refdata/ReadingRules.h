@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "refdata/Item.h"
 #include "refdata/TextUtils.h"
 
 // The framing every reference file shares: a header line (ignored), a count line, then the
@@ -56,11 +57,14 @@ template <class Source>
 struct KnowsLineLength<Source, std::void_t<decltype(std::declval<const Source&>().LineLength())>>
     : std::true_type {};
 
-/// As WalkLines, but each line is cut at its line feed, parsed with nameWidth into one reused
-/// Record and handed as handle(const Record&) -> Walk.
+/// As WalkLines, but each line is cut in place at its line feed, read with nameWidth into one
+/// reused Record and handed as handle(const Record&) -> Walk. The record reads the line where
+/// it stands (Item::Look): keeping it means copying it. For the catalogue records, whose
+/// fields are all read from the line.
 template <class Record, class Source, class Handle>
 WalkEnd WalkItems(Source& source, ReadingRule rule, std::int32_t count, std::int32_t nameWidth,
                   Handle&& handle) {
+  static_assert(!std::is_base_of_v<CharCodeItem, Record>, "records with a code are read by their own walks");
   Record record;
   return WalkLines(source, rule, count, [&](char* line) {
     // The line up to its first line feed or NUL, measured once (usually the line feed is its
@@ -76,7 +80,8 @@ WalkEnd WalkItems(Source& source, ReadingRule rule, std::int32_t count, std::int
     } else if (const void* lf = std::memchr(line, '\n', size)) {
       size = static_cast<std::size_t>(static_cast<const char*>(lf) - line);
     }
-    record.Parse(std::string_view(line, size), nameWidth);
+    line[size] = '\0';
+    record.Look(std::string_view(line, size), nameWidth);
     return handle(std::as_const(record));
   });
 }

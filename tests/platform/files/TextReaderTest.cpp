@@ -51,6 +51,14 @@ std::vector<TextCase> TextCases() {
       {"ExactlyNineHundredNinetyNineThenLineFeed", std::string(999, 'w') + "\nnext\n",
        {std::string(999, 'w'), "\n", "next\n"}},
       {"BlankLinesAreLines", "\n\r\n\n", {"\n", "\n", "\n"}},
+      // The CR LF ends the usual line; the rules for CRs, Ctrl-Z and the length stay around it.
+      {"CrLfAfterNineHundredNinetyEightMakesOneLine", std::string(998, 'v') + "\r\nnext\r\n",
+       {std::string(998, 'v') + "\n", "next\n"}},
+      {"CrLfAfterNineHundredNinetyNineComesAlone", std::string(999, 'u') + "\r\nnext\r\n",
+       {std::string(999, 'u'), "\n", "next\n"}},
+      {"CrBeforeCrLfDropped", "a\r\r\nb\rc\r\n", {"a\n", "bc\n"}},
+      {"CtrlZBeforeCrLfEndsTheData", "one\r\ntw\x1ao\r\n", {"one\n", "tw"}},
+      {"FinalCrWithoutLineFeedDropped", "one\r\ntwo\r", {"one\n", "two"}},
   };
 }
 
@@ -67,14 +75,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextModeTest, testing::ValuesIn(TextCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextReaderTest, NulBytesStayInTheLine) {
-  TextReader reader = TextReader::FromBytes(std::string("ab\0cd\nz\n", 8));
-  const char* line = reader.ReadLine();
-  ASSERT_NE(line, nullptr);
-  EXPECT_EQ(std::string(line, 6), std::string("ab\0cd\n", 6));
-  EXPECT_EQ(reader.LineLength(), 2u) << "up to the NUL";
-  EXPECT_EQ(reader.LineBytes(), 6u) << "the whole line";
-  ASSERT_NE(reader.ReadLine(), nullptr);
-  EXPECT_STREQ(line, "z\n") << "the next line starts after the NUL's line feed";
+  using namespace std::string_literals;
+  for (const std::string& bytes : {"ab\0cd\nz\n"s, "ab\0cd\r\nz\r\n"s}) {
+    TextReader reader = TextReader::FromBytes(bytes);
+    const char* line = reader.ReadLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(std::string(line, 6), "ab\0cd\n"s) << bytes;
+    EXPECT_EQ(reader.LineLength(), 2u) << "up to the NUL";
+    EXPECT_EQ(reader.LineBytes(), 6u) << "the whole line";
+    line = reader.ReadLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line, "z\n") << "the next line starts after the NUL's line feed";
+  }
 }
 
 TEST(TextReaderTest, ReusesOneBufferThatCallersMayCut) {
@@ -85,6 +97,20 @@ TEST(TextReaderTest, ReusesOneBufferThatCallersMayCut) {
   char* second = reader.ReadLine();
   EXPECT_EQ(first, second);
   EXPECT_STREQ(second, "second\n");
+}
+
+TEST(TextReaderTest, CuttingACrLfLineLeavesTheNextWhole) {
+  TextReader reader = TextReader::FromBytes("first\r\nsecond\r\n");
+  char* first = reader.ReadLine();
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first, "first\n");
+  std::memset(first, '\0', reader.LineBytes() + 1);
+  const char* second = reader.ReadLine();
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(second, "second\n");
+  EXPECT_EQ(reader.LineLength(), 7u);
+  EXPECT_EQ(reader.LineOffset(), 7u) << "the first line's CR counts for the offset";
+  EXPECT_EQ(reader.ReadLine(), nullptr);
 }
 
 TEST(TextReaderTest, MissingFileIsNotOpenAndHasNoLine) {
