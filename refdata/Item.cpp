@@ -62,11 +62,8 @@ std::int32_t Item::Parse(std::string_view line, std::int32_t nameWidth) {
 }
 
 std::int32_t Item::Look(std::string_view line, std::int32_t nameWidth) {
-  // A tab must be expanded, and the expansion needs a copy; an empty or unstorable line is
-  // Parse's to handle.
-  if (line.empty() || line.size() > kLongestLine || std::memchr(line.data(), '\t', line.size()) != nullptr) {
-    return Item::Parse(line, nameWidth);
-  }
+  // An empty or unstorable line is Parse's to handle.
+  if (line.empty() || line.size() > kLongestLine) return Item::Parse(line, nameWidth);
   own_.clear();
   line_ = line.data();
   length_ = static_cast<std::int32_t>(line.size());

@@ -32,11 +32,11 @@ public:
   /// As Parse above, for a line already measured (it holds no NUL): the walks know each
   /// line's length, so a record is read without measuring it again.
   virtual std::int32_t Parse(std::string_view line, std::int32_t nameWidth);
-  /// As Item::Parse, but a line without a tab is not copied: the record reads it where it
-  /// stands, so line must stay as it is, with a NUL at line.size(), until the next Parse or
-  /// Look (a copy of the record owns its line). A walk's record is only looked at while its
-  /// handler runs, and most lines need no tab expanded, so a walk reads them without a copy.
-  /// Not for a class that overrides Parse: only Item's part of a record is set.
+  /// As Item::Parse for a line that holds no tab, which the caller knows, but not copied: the
+  /// record reads it where it stands, so line must stay as it is, with a NUL at line.size(),
+  /// until the next Parse or Look (a copy of the record owns its line). A walk's record is only
+  /// looked at while its handler runs, so a walk reads its plain lines without a copy. Not
+  /// for a class that overrides Parse: only Item's part of a record is set.
   std::int32_t Look(std::string_view line, std::int32_t nameWidth);
   /// The record's name as its class defines it (an owned copy; empty when it cannot be made).
   std::string Name() const;

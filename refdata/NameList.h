@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,11 +43,16 @@ private:
   /// Whether one more name of length bytes fits without growing (every fill asks this twice
   /// per name, so it stays inline).
   bool HasRoom(std::size_t length) const {
-    return ends_.size() < ends_.capacity() && text_.capacity() - text_.size() >= length;
+    return ends_.size() < ends_.capacity() && capacity_ - size_ >= length;
   }
   bool Grow(std::size_t length);
+  bool Regrow(std::size_t capacity);
+  void Put(std::size_t at, std::string_view name);
 
-  std::string text_;
+  /// The names' bytes one after another: a plain buffer, so adding a name is one copy.
+  std::unique_ptr<char[]> text_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   /// Where each name ends in text_; 32 bits, since all the names of one list stay below 4 GiB.
   std::vector<std::uint32_t> ends_;
 };

@@ -23,11 +23,13 @@ constexpr char kCtrlZ = 26;
 #ifdef __SSE2__
 // Every byte a line scan looks for (line feed, Ctrl-Z, carriage return, NUL) is a control
 // character. Most 16-byte chunks hold none, and one test (byte <= 31 unsigned) passes them;
-// only a chunk with one is looked at byte by byte.
-bool HasControl(__m128i chunk) {
+// only a chunk with one is looked at further. Controls gives their positions, one bit each.
+unsigned Controls(__m128i chunk) {
   const __m128i lastControl = _mm_set1_epi8(31);
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, lastControl), chunk)) != 0;
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, lastControl), chunk)));
 }
+
+bool HasControl(__m128i chunk) { return Controls(chunk) != 0; }
 
 // The positions in chunk of the given byte, one bit each.
 unsigned Hits(__m128i chunk, char byte) {
@@ -83,6 +85,22 @@ size_t FindStop(const char* p, size_t n) {
 #endif
   for (; i < n; ++i) {
     if (p[i] == '\n' || p[i] == '\r' || p[i] == kCtrlZ || p[i] == '\0') return i;
+  }
+  return n;
+}
+
+// The index of the first control character (a byte below 32) among the first n bytes of p; n
+// when there is none.
+size_t FindControl(const char* p, size_t n) {
+  size_t i = 0;
+#ifdef __SSE2__
+  for (; n - i >= 16; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (const unsigned mask = Controls(chunk)) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (static_cast<unsigned char>(p[i]) < 32) return i;
   }
   return n;
 }
@@ -148,6 +166,7 @@ void TextReader::MoveFrom(TextReader& other) noexcept {
   lineNumber_ = std::exchange(other.lineNumber_, 0);
   continuation_ = std::exchange(other.continuation_, false);
   lineOpen_ = std::exchange(other.lineOpen_, false);
+  plain_ = std::exchange(other.plain_, false);
   std::memcpy(line_, other.line_, sizeof line_);
 }
 
@@ -191,6 +210,11 @@ char* TextReader::ReadLine() {
   if (char* line = TakeWholeLine()) {
     return line;
   }
+  return CopyLine();
+}
+
+// Reads the next line into line_ by every rule (the data have not ended).
+char* TextReader::CopyLine() {
   size_t stored = 0;
   bool nul = false;
   const uint64_t offset = blockStart_ + blockPos_;
@@ -235,6 +259,7 @@ char* TextReader::ReadLine() {
     return nullptr;
   }
   EndLine(line_, stored, nul, offset);
+  plain_ = false;
   return line_;
 }
 
@@ -251,7 +276,11 @@ char* TextReader::TakeWholeLine() {
   const size_t held = blockLen_ - blockPos_;
   // The CR must come within the first kMaxLine bytes, so the line with its LF is at most 999.
   const size_t span = std::min(held, kMaxLine);
-  const size_t cr = FindStop(start, span);
+  // Another control character (a tab, say) before the line's end keeps it on this path, but
+  // the line is then not plain.
+  const size_t control = FindControl(start, span);
+  size_t cr = control;
+  if (cr < span && start[cr] != '\r') cr += FindStop(start + cr, span - cr);
   if (cr == span || start[cr] != '\r' || cr + 1 == held || start[cr + 1] != '\n') {
     return nullptr;
   }
@@ -259,6 +288,7 @@ char* TextReader::TakeWholeLine() {
   blockPos_ += cr + 2;
   start[cr] = '\n';
   EndLine(start, cr + 1, false, offset);
+  plain_ = cr == control;
   return start;
 }
 

@@ -45,6 +45,10 @@ public:
   size_t LineLength() const { return lineLength_; }
   /// Every character of the line ReadLine last gave, NUL bytes included (its line feed too).
   size_t LineBytes() const { return lineBytes_; }
+  /// True when the line ReadLine last gave is known to hold no control character (no byte
+  /// below 32: no tab, no NUL) but its line feed, found in the pass that found its end; false
+  /// when it may hold one. A caller that would look for tabs can then spare the look.
+  bool LineIsPlain() const { return plain_; }
   /// The file's line (from 1; a line feed ends one) on which the line ReadLine last gave
   /// stands; 0 before the first.
   int64_t LineNumber() const { return lineNumber_; }
@@ -73,6 +77,7 @@ private:
   bool Refill();
   void CloseFd();
   char* TakeWholeLine();
+  char* CopyLine();
   void EndLine(char* line, size_t stored, bool nul, uint64_t offset);
   void MoveFrom(TextReader& other) noexcept;
 
@@ -94,5 +99,6 @@ private:
   int64_t lineNumber_ = 0;
   bool continuation_ = false;
   bool lineOpen_ = false;  // the last line given had no line feed: the next continues it
+  bool plain_ = false;
   char line_[kLineSize] = {};
 };

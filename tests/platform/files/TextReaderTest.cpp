@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,6 +112,25 @@ TEST(TextReaderTest, CuttingACrLfLineLeavesTheNextWhole) {
   EXPECT_EQ(reader.LineLength(), 7u);
   EXPECT_EQ(reader.LineOffset(), 7u) << "the first line's CR counts for the offset";
   EXPECT_EQ(reader.ReadLine(), nullptr);
+}
+
+// A line said to be plain must hold no control character, whatever path it was read by; the
+// usual CR LF line of a lab's file is one.
+TEST(TextReaderTest, OnlyALineWithoutControlCharactersIsPlain) {
+  using namespace std::string_literals;
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"Gadus morhua   12   3\r\n", true},
+      {"tab\there\r\n", false},
+      {"nul\0here\r\n"s, false},
+      {"escape\x1b here\r\n", false},
+      {"cr\rinside\r\n", false},
+      {std::string(40, 'x') + "\x01" + std::string(40, 'y') + "\r\n", false},
+  };
+  for (const auto& [bytes, plain] : cases) {
+    TextReader reader = TextReader::FromBytes(bytes);
+    ASSERT_NE(reader.ReadLine(), nullptr);
+    EXPECT_EQ(reader.LineIsPlain(), plain) << bytes;
+  }
 }
 
 TEST(TextReaderTest, MissingFileIsNotOpenAndHasNoLine) {
