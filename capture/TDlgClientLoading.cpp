@@ -42,7 +42,9 @@ bool TDlgClient::LoadLists() {
       return false;
     }
     FishCombo.ClearList();
-    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), Flow.NameWidth(), [&](const Fish& fish) {
+    const std::int32_t count = ReadRecordCount(taxa);
+    FishCombo.ReserveList(count, Flow.NameWidth());
+    WalkItems<Fish>(taxa, ReadingRule::A, count, Flow.NameWidth(), [&](const Fish& fish) {
       if (AddRecord(FishCombo, fish, chosen.FishNo)) Flow.SetFamilyNo(fish.FamilyNumber());
       return Walk::Continue;
     });
@@ -54,7 +56,9 @@ bool TDlgClient::LoadLists() {
       return false;
     }
     BoneCombo.ClearList();
-    WalkItems<Bone>(bones, ReadingRule::A, ReadRecordCount(bones), Flow.NameWidth(), [&](const Bone& bone) {
+    const std::int32_t count = ReadRecordCount(bones);
+    BoneCombo.ReserveList(count, Flow.NameWidth());
+    WalkItems<Bone>(bones, ReadingRule::A, count, Flow.NameWidth(), [&](const Bone& bone) {
       AddRecord(BoneCombo, bone, chosen.BoneNo);
       return Walk::Continue;
     });

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <new>
 
-bool LongList::Add(int32_t value) {
+bool LongList::Grow(int32_t value) {
   try {
     values_.push_back(value);
     return true;

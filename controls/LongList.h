@@ -8,7 +8,12 @@ class LongList {
 public:
   /// Appends a value. Where the list cannot grow its usual step, it grows by the one value;
   /// false (and nothing stored) when not even that can be allocated.
-  bool Add(int32_t value);
+  bool Add(int32_t value) {
+    // Room already held (a refill, or between doublings) is the usual case and stays inline.
+    if (values_.size() == values_.capacity()) return Grow(value);
+    values_.push_back(value);
+    return true;
+  }
   /// The value at position index (0 the first added); -1 for a negative index, 0 for an index
   /// at or beyond the number of values held.
   int32_t Get(int32_t index) const;
@@ -17,5 +22,7 @@ public:
   void Clear();
 
 private:
+  bool Grow(int32_t value);
+
   std::vector<int32_t> values_;
 };

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "refdata/NameList.h"
@@ -16,6 +17,8 @@ public:
   /// Makes room for one more name of length bytes, so that the next Append of a name that long
   /// cannot fail; false when the room cannot be had.
   bool MakeRoom(std::size_t length) { return Names.MakeRoom(length); }
+  /// Makes room ahead for count more names of at most width bytes each (see NameList::Reserve).
+  void Reserve(std::int32_t count, std::int32_t width) { Names.Reserve(count, width); }
   /// Appends name as the last row; false, and nothing added, when it cannot be stored.
   bool Append(std::string_view name);
   /// Removes every row.

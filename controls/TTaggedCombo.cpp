@@ -45,6 +45,10 @@ void TTaggedCombo::ClearList() {
   CurIndex = -1;
 }
 
+void TTaggedCombo::ReserveList(int32_t count, int32_t nameWidth) {
+  if (IsWindow() && Items) Items->Reserve(count, nameWidth);
+}
+
 void TTaggedCombo::SetTextColour(uint8_t red, uint8_t green, uint8_t blue) { TextColour = TColor{red, green, blue}; }
 
 void TTaggedCombo::SetBackColour(uint8_t red, uint8_t green, uint8_t blue) { BackColour = TColor{red, green, blue}; }

@@ -33,6 +33,9 @@ public:
   int32_t GetTag() const;
   /// Empties the box and its tags; no current item.
   void ClearList() override;
+  /// Makes room ahead for the names of count more items of at most nameWidth bytes each, as a
+  /// file's count line announces them (see NameList::Reserve); nothing without a window.
+  void ReserveList(std::int32_t count, std::int32_t nameWidth);
 
   /// The colours of the closed list: item text, background of an item that is not selected,
   /// and background of the selected item (also the focus outline of a disabled item).

@@ -7,39 +7,73 @@
 
 #include "refdata/TextUtils.h"
 
+namespace {
+
+// A length must fit the 32-bit field; a line that long is refused like one that cannot be
+// copied.
+constexpr std::size_t kLongestLine = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
+
+Item::Item(const Item& other)
+    : own_(other.line_, static_cast<std::size_t>(other.length_)),
+      line_(own_.c_str()),
+      length_(other.length_),
+      nameWidth_(other.nameWidth_) {}
+
+Item& Item::operator=(const Item& other) {
+  if (this == &other) return *this;
+  own_.assign(other.line_, static_cast<std::size_t>(other.length_));
+  line_ = own_.c_str();
+  length_ = other.length_;
+  nameWidth_ = other.nameWidth_;
+  return *this;
+}
+
 std::int32_t Item::Parse(const char* line, std::int32_t nameWidth) {
   return Parse(line == nullptr ? std::string_view() : std::string_view(line), nameWidth);
 }
 
 std::int32_t Item::Parse(std::string_view line, std::int32_t nameWidth) {
-  line_.clear();
+  own_.clear();
+  line_ = own_.c_str();
   length_ = 0;
   nameWidth_ = nameWidth;
   if (line.empty()) return 0;  // a null line's view has no data to look in
-  // A length must fit the 32-bit field; a line that long is refused like one that cannot be
-  // copied.
-  constexpr std::size_t kLongest = std::numeric_limits<std::int32_t>::max();
   const std::size_t size = line.size();
-  if (size > kLongest) return 0;
+  if (size > kLongestLine) return 0;
   try {
-    line_.assign(line.data(), size);
+    own_.assign(line.data(), size);
     // Most lines hold no tab; looking in the text just measured spares a pass over the copy.
-    if (std::memchr(line.data(), '\t', size) != nullptr) ExpandTabs(line_);
+    if (std::memchr(line.data(), '\t', size) != nullptr) ExpandTabs(own_);
   } catch (const std::bad_alloc&) {
-    line_.clear();
+    own_.clear();
+    line_ = own_.c_str();
     return 0;
   }
-  if (line_.size() > kLongest) {
-    line_.clear();
+  line_ = own_.c_str();
+  if (own_.size() > kLongestLine) {
+    own_.clear();
+    line_ = own_.c_str();
     return 0;
   }
-  length_ = static_cast<std::int32_t>(line_.size());
+  length_ = static_cast<std::int32_t>(own_.size());
+  return length_;
+}
+
+std::int32_t Item::Look(std::string_view line, std::int32_t nameWidth) {
+  // An empty or unstorable line is Parse's to handle.
+  if (line.empty() || line.size() > kLongestLine) return Item::Parse(line, nameWidth);
+  own_.clear();
+  line_ = line.data();
+  length_ = static_cast<std::int32_t>(line.size());
+  nameWidth_ = nameWidth;
   return length_;
 }
 
 const char* Item::At(std::int64_t column) const {
   if (column < 0 || column > length_) return "";
-  return line_.c_str() + column;
+  return line_ + column;
 }
 
 std::string Item::Extract(std::int64_t column, std::int64_t count) const {
@@ -49,7 +83,7 @@ std::string Item::Extract(std::int64_t column, std::int64_t count) const {
 std::string_view Item::View(std::int64_t column, std::int64_t count) const {
   if (count <= 0 || column < 0 || column >= length_) return std::string_view();
   const std::int64_t available = length_ - column;
-  return std::string_view(line_.data() + column, static_cast<std::size_t>(std::min(count, available)));
+  return std::string_view(line_ + column, static_cast<std::size_t>(std::min(count, available)));
 }
 
 std::string Item::Name() const { return Copy(NameView()); }

@@ -6,8 +6,9 @@
 
 #include "refdata/NameWidth.h"
 
-// The record classes: each keeps a copy of one line of a reference file (tabs expanded) and
-// reads its fields by column. Columns are 64-bit so that any name width, however large or
+// The record classes: each keeps a copy of one line of a reference file (tabs expanded), or
+// for the length of a walk's handler reads the line where it stands, and reads its fields by
+// column. Columns are 64-bit so that any name width, however large or
 // negative, gives a column without overflow; a column before the line's start or past its end
 // holds nothing.
 
@@ -17,10 +18,11 @@ public:
   /// An empty record: empty line, length 0.
   Item() = default;
   virtual ~Item() = default;
-  /// Records copy as values: a copy holds its own copy of the line. (No separate move, so a
-  /// record is never left with a length that its line does not have.)
-  Item(const Item&) = default;
-  Item& operator=(const Item&) = default;
+  /// Records copy as values: a copy holds its own copy of the line, also of a line the original
+  /// only looks at (see Look). (No separate move, so a record is never left with a length that
+  /// its line does not have.)
+  Item(const Item& other);
+  Item& operator=(const Item& other);
 
   /// Replaces the stored line by a copy of line (up to its NUL) with its tabs expanded, and
   /// returns the new length. A null line, or one that cannot be stored, leaves the empty line
@@ -30,6 +32,12 @@ public:
   /// As Parse above, for a line already measured (it holds no NUL): the walks know each
   /// line's length, so a record is read without measuring it again.
   virtual std::int32_t Parse(std::string_view line, std::int32_t nameWidth);
+  /// As Item::Parse for a line that holds no tab, which the caller knows, but not copied: the
+  /// record reads it where it stands, so line must stay as it is, with a NUL at line.size(),
+  /// until the next Parse or Look (a copy of the record owns its line). A walk's record is only
+  /// looked at while its handler runs, so a walk reads its plain lines without a copy. Not
+  /// for a class that overrides Parse: only Item's part of a record is set.
+  std::int32_t Look(std::string_view line, std::int32_t nameWidth);
   /// The record's name as its class defines it (an owned copy; empty when it cannot be made).
   std::string Name() const;
   /// The record's name as its class defines it, a view into the stored line (valid until the
@@ -37,7 +45,7 @@ public:
   virtual std::string_view NameView() const = 0;
 
   /// The stored line (never null).
-  const char* Line() const { return line_.c_str(); }
+  const char* Line() const { return line_; }
   /// Number of characters of the stored line.
   std::int32_t Length() const { return length_; }
   /// The name width the line was parsed with (kDefaultNameWidth before the first Parse).
@@ -54,7 +62,9 @@ public:
 private:
   static std::string Copy(std::string_view text);
 
-  std::string line_;
+  /// The record's own copy of its line; line_ points into it unless Look gave a line to read.
+  std::string own_;
+  const char* line_ = "";
   std::int32_t length_ = 0;
   std::int32_t nameWidth_ = kDefaultNameWidth;
 };

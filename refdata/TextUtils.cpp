@@ -21,11 +21,16 @@ std::int32_t ReadNumber(const char* text) {
   while (IsSpace(*text)) ++text;
   const bool negative = *text == '-';
   if (*text == '+' || *text == '-') ++text;
+  // Nine digits never pass 32 bits: the numbers of the reference files, read for every record
+  // line, need no check as they are read.
+  std::int32_t small = 0;
+  for (int digits = 0; digits < 9 && IsDigit(*text); ++digits, ++text) small = small * 10 + (*text - '0');
+  if (!IsDigit(*text)) return negative ? -small : small;
   // Accumulate the magnitude in 64 bits and stop growing it once it is past every 32-bit value,
   // so arbitrarily long digit runs neither overflow nor wrap.
   const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
                                       : std::int64_t{std::numeric_limits<std::int32_t>::max()};
-  std::int64_t magnitude = 0;
+  std::int64_t magnitude = small;
   for (; IsDigit(*text); ++text) {
     if (magnitude <= limit) magnitude = magnitude * 10 + (*text - '0');
   }

@@ -60,16 +60,18 @@ struct TaxonList {
   NameList Names;
 };
 
-// What the form's loading does with each taxon (the box's ClearList first, then for each
-// record its AddTagged and the remembered one's family), on the list given. A checksum comes
-// back.
+// What the form's loading does with each taxon (the box's ClearList and ReserveList first,
+// then for each record its AddTagged and the remembered one's family), on the list given. A
+// checksum comes back.
 long FillTaxa(const std::string& path, TaxonList& list) {
   TextReader reader(path);
   if (!reader.IsOpen()) std::abort();
   list.Tags.Clear();
   list.Names.Clear();
+  const std::int32_t count = ReadRecordCount(reader);
+  list.Names.Reserve(count, kDefaultNameWidth);
   long family = 0;
-  WalkItems<Fish>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth, [&](const Fish& fish) {
+  WalkItems<Fish>(reader, ReadingRule::A, count, kDefaultNameWidth, [&](const Fish& fish) {
     const std::string_view name = fish.NameView();
     const std::int32_t number = fish.Number();
     if (!list.Names.MakeRoom(name.size()) || !list.Tags.Add(number) || !list.Names.Add(name)) std::abort();

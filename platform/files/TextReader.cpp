@@ -20,6 +20,23 @@ constexpr size_t kBlockSize = 64 * 1024;
 constexpr size_t kMaxLine = TextReader::kLineSize - 1;
 constexpr char kCtrlZ = 26;
 
+#ifdef __SSE2__
+// Every byte a line scan looks for (line feed, Ctrl-Z, carriage return, NUL) is a control
+// character. Most 16-byte chunks hold none, and one test (byte <= 31 unsigned) passes them;
+// only a chunk with one is looked at further. Controls gives their positions, one bit each.
+unsigned Controls(__m128i chunk) {
+  const __m128i lastControl = _mm_set1_epi8(31);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, lastControl), chunk)));
+}
+
+bool HasControl(__m128i chunk) { return Controls(chunk) != 0; }
+
+// The positions in chunk of the given byte, one bit each.
+unsigned Hits(__m128i chunk, char byte) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(byte))));
+}
+#endif
+
 // Copies bytes from src to dst up to the first line feed, Ctrl-Z or (when DropCr) carriage
 // return among the first n, and returns that stop (not copied), or nullptr after copying all n;
 // nul becomes true when a NUL byte was among those copied. Scanning and copying in one pass,
@@ -29,28 +46,14 @@ const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
   const char* p = src;
   const char* end = src + n;
 #ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lastControl = _mm_set1_epi8(31);
-  // Every byte the scan looks for (line feed, Ctrl-Z, carriage return, NUL) is a control
-  // character. Most chunks hold none, and one test (byte <= 31 unsigned) passes them; only a
-  // chunk with one is looked at byte by byte.
-  const auto controls = [&](__m128i chunk) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, lastControl), chunk)) != 0;
-  };
-  const auto stops = [&](__m128i chunk) {
-    __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, ctrlZ));
-    if constexpr (DropCr) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, cr));
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-  };
   for (; end - p >= 16; p += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (p - src)), chunk);
-    if (!controls(chunk)) continue;
-    const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero)));
-    if (const unsigned mask = stops(chunk)) {
+    if (!HasControl(chunk)) continue;
+    const unsigned nuls = Hits(chunk, '\0');
+    unsigned mask = Hits(chunk, '\n') | Hits(chunk, kCtrlZ);
+    if constexpr (DropCr) mask |= Hits(chunk, '\r');
+    if (mask != 0) {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
       nul |= (nuls & ((1u << at) - 1)) != 0;
       return p + at;
@@ -66,6 +69,40 @@ const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
     dst[p - src] = *p;
   }
   return nullptr;
+}
+
+// The index of the first line feed, carriage return, Ctrl-Z or NUL among the first n bytes of
+// p; n when there is none.
+size_t FindStop(const char* p, size_t n) {
+  size_t i = 0;
+#ifdef __SSE2__
+  for (; n - i >= 16; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (!HasControl(chunk)) continue;
+    const unsigned mask = Hits(chunk, '\n') | Hits(chunk, '\r') | Hits(chunk, kCtrlZ) | Hits(chunk, '\0');
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == '\n' || p[i] == '\r' || p[i] == kCtrlZ || p[i] == '\0') return i;
+  }
+  return n;
+}
+
+// The index of the first control character (a byte below 32) among the first n bytes of p; n
+// when there is none.
+size_t FindControl(const char* p, size_t n) {
+  size_t i = 0;
+#ifdef __SSE2__
+  for (; n - i >= 16; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (const unsigned mask = Controls(chunk)) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (static_cast<unsigned char>(p[i]) < 32) return i;
+  }
+  return n;
 }
 
 }  // namespace
@@ -129,6 +166,7 @@ void TextReader::MoveFrom(TextReader& other) noexcept {
   lineNumber_ = std::exchange(other.lineNumber_, 0);
   continuation_ = std::exchange(other.continuation_, false);
   lineOpen_ = std::exchange(other.lineOpen_, false);
+  plain_ = std::exchange(other.plain_, false);
   std::memcpy(line_, other.line_, sizeof line_);
 }
 
@@ -169,6 +207,14 @@ char* TextReader::ReadLine() {
   if (ended_) {
     return nullptr;
   }
+  if (char* line = TakeWholeLine()) {
+    return line;
+  }
+  return CopyLine();
+}
+
+// Reads the next line into line_ by every rule (the data have not ended).
+char* TextReader::CopyLine() {
   size_t stored = 0;
   bool nul = false;
   const uint64_t offset = blockStart_ + blockPos_;
@@ -212,19 +258,49 @@ char* TextReader::ReadLine() {
     ended_ = true;
     return nullptr;
   }
-  EndLine(stored, nul, offset);
+  EndLine(line_, stored, nul, offset);
+  plain_ = false;
   return line_;
 }
 
-// Terminates the stored line and notes where it stands.
-void TextReader::EndLine(size_t stored, bool nul, uint64_t offset) {
-  line_[stored] = '\0';
+// Nearly every line of a lab's file lies whole in the block and ends in CR LF, with no other
+// carriage return, no NUL and no Ctrl-Z, under 999 characters: copying it into line_ would
+// change nothing but where it stands. Such a line is handed out of the block instead, its CR LF
+// turned into LF NUL in place (the bytes are taken and never looked at again). Null for any
+// other line, which the copying path reads as before.
+char* TextReader::TakeWholeLine() {
+  if (keepCrs_) {
+    return nullptr;
+  }
+  char* start = block_.get() + blockPos_;
+  const size_t held = blockLen_ - blockPos_;
+  // The CR must come within the first kMaxLine bytes, so the line with its LF is at most 999.
+  const size_t span = std::min(held, kMaxLine);
+  // Another control character (a tab, say) before the line's end keeps it on this path, but
+  // the line is then not plain.
+  const size_t control = FindControl(start, span);
+  size_t cr = control;
+  if (cr < span && start[cr] != '\r') cr += FindStop(start + cr, span - cr);
+  if (cr == span || start[cr] != '\r' || cr + 1 == held || start[cr + 1] != '\n') {
+    return nullptr;
+  }
+  const uint64_t offset = blockStart_ + blockPos_;
+  blockPos_ += cr + 2;
+  start[cr] = '\n';
+  EndLine(start, cr + 1, false, offset);
+  plain_ = cr == control;
+  return start;
+}
+
+// Terminates the line of stored characters at line and notes where it stands.
+void TextReader::EndLine(char* line, size_t stored, bool nul, uint64_t offset) {
+  line[stored] = '\0';
   lineBytes_ = stored;
-  lineLength_ = nul ? std::strlen(line_) : stored;
+  lineLength_ = nul ? std::strlen(line) : stored;
   lineOffset_ = offset;
   continuation_ = lineOpen_;
   if (!continuation_) ++lineNumber_;
-  lineOpen_ = line_[stored - 1] != '\n';
+  lineOpen_ = line[stored - 1] != '\n';
 }
 
 std::string_view TextReader::ReadPastEnd() {

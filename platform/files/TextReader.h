@@ -13,8 +13,9 @@ enum class CarriageReturns { Drop, Keep };
 /// Reads a file the way the C run-time's text mode does: every carriage return is dropped
 /// wherever it stands, the first Ctrl-Z (26) ends the data, a line is everything up to and
 /// including the next line feed, at most 999 characters a read (a longer line comes in pieces,
-/// each a line of its own). One 1000-byte line buffer is reused for all lines; nothing is
-/// allocated per line. Lines may contain NUL bytes (callers treat lines as C strings).
+/// each a line of its own). A line is handed where it lies in the block read, or copied into one
+/// reused 1000-byte line buffer when it must be changed; nothing is allocated per line. Lines
+/// may contain NUL bytes (callers treat lines as C strings).
 /// Each line also tells where it stands in the file: the file's line (lines end at line feeds,
 /// so the pieces of a long line share one number) and the offset of its first byte.
 /// A read error ends the data (ReadFailed tells it apart from the end of the file). The one
@@ -36,7 +37,7 @@ public:
   bool IsOpen() const;
   /// The errno of a failed open; 0 when the file was opened.
   int OpenError() const { return openError_; }
-  /// The next line, NUL-terminated, in the reader's own buffer (valid until the next call, and
+  /// The next line, NUL-terminated, in the reader's own memory (valid until the next call, and
   /// writable: callers cut it in place); nullptr when the data has ended.
   char* ReadLine();
   /// The characters of the line ReadLine last gave before its first NUL (its line feed
@@ -44,6 +45,10 @@ public:
   size_t LineLength() const { return lineLength_; }
   /// Every character of the line ReadLine last gave, NUL bytes included (its line feed too).
   size_t LineBytes() const { return lineBytes_; }
+  /// True when the line ReadLine last gave is known to hold no control character (no byte
+  /// below 32: no tab, no NUL) but its line feed, found in the pass that found its end; false
+  /// when it may hold one. A caller that would look for tabs can then spare the look.
+  bool LineIsPlain() const { return plain_; }
   /// The file's line (from 1; a line feed ends one) on which the line ReadLine last gave
   /// stands; 0 before the first.
   int64_t LineNumber() const { return lineNumber_; }
@@ -71,7 +76,9 @@ private:
   TextReader() = default;
   bool Refill();
   void CloseFd();
-  void EndLine(size_t stored, bool nul, uint64_t offset);
+  char* TakeWholeLine();
+  char* CopyLine();
+  void EndLine(char* line, size_t stored, bool nul, uint64_t offset);
   void MoveFrom(TextReader& other) noexcept;
 
   int fd_ = -1;
@@ -92,5 +99,6 @@ private:
   int64_t lineNumber_ = 0;
   bool continuation_ = false;
   bool lineOpen_ = false;  // the last line given had no line feed: the next continues it
+  bool plain_ = false;
   char line_[kLineSize] = {};
 };

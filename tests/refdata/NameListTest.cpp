@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,6 +52,21 @@ TEST(NameList, ClearEmptiesAndARefillHoldsOnlyTheNewNames) {
   list.Add("Ling");
   list.Add("");
   EXPECT_EQ(Names(list), (std::vector<std::string>{"Ling", ""}));
+}
+
+// A count line may lie, and the name width may be anything: room held back ahead never fails
+// the fill, and the names added after it are the names given.
+TEST(NameList, ReserveTakesAnyCountAndWidth) {
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  const std::vector<std::pair<std::int32_t, std::int32_t>> asked = {
+      {0, 40}, {-5, 40}, {3, 0}, {3, -1}, {100000, 40}, {kMost, 40}, {kMost, kMost}};
+  for (const auto& [count, width] : asked) {
+    NameList list;
+    list.Add("Cod");
+    list.Reserve(count, width);
+    list.Add("Hake");
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Cod", "Hake"})) << count << " " << width;
+  }
 }
 
 struct ReplaceCase {

@@ -158,4 +158,28 @@ TEST(WalkItems, ARecordEndsAtANulOrTheLineFeedOrTheData) {
   EXPECT_EQ(lines, (std::vector<std::string>{"9 Rib", "  12 Atlas", "3 Skull"}));
 }
 
+// The walk's record reads the line where the reader holds it; a record the handler keeps, by
+// copy or by assignment, must hold its own line once the reader has moved on or gone.
+TEST(WalkItems, ARecordKeptFromTheHandlerOwnsItsLine) {
+  std::vector<Bone> kept;
+  Bone last;
+  {
+    TextReader reader = TextReader::FromBytes("Bones\r\n3\r\n  12 Atlas\r\n7\tVertebra\r\n  3 Skull\r\n");
+    WalkItems<Bone>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth, [&](const Bone& bone) {
+      kept.push_back(bone);
+      last = bone;
+      return Walk::Continue;
+    });
+  }
+  std::vector<std::pair<std::int32_t, std::string>> seen;
+  for (const Bone& bone : kept) seen.emplace_back(bone.Number(), bone.Name());
+  using Pairs = std::vector<std::pair<std::int32_t, std::string>>;
+  EXPECT_EQ(seen, (Pairs{{12, "Atlas"}, {7, "   Vertebra"}, {3, "kull"}}));
+  EXPECT_STREQ(last.Line(), "  3 Skull");
+  Bone copy = last;
+  last = Bone();
+  EXPECT_STREQ(copy.Line(), "  3 Skull");
+  EXPECT_EQ(copy.Length(), 9);
+}
+
 }  // namespace

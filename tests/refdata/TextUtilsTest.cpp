@@ -46,6 +46,11 @@ TEST(ReadNumber, SaturatesNumbersBeyond32Bits) {
       {"-2147483649", INT_MIN},
       {"-99999999999999999999999999999", INT_MIN},
       // Leading zeros do not count towards the size.
+      // Nine digits and ten: either side of the most digits that cannot pass 32 bits.
+      {"999999999", 999999999},
+      {"-999999999 1", -999999999},
+      {"1000000000", 1000000000},
+      {"4294967296", INT_MAX},
       {"0000000000000000000000000000012", 12},
       {"-0000000000000000000000000000012", -12},
   };

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,6 +52,14 @@ std::vector<TextCase> TextCases() {
       {"ExactlyNineHundredNinetyNineThenLineFeed", std::string(999, 'w') + "\nnext\n",
        {std::string(999, 'w'), "\n", "next\n"}},
       {"BlankLinesAreLines", "\n\r\n\n", {"\n", "\n", "\n"}},
+      // The CR LF ends the usual line; the rules for CRs, Ctrl-Z and the length stay around it.
+      {"CrLfAfterNineHundredNinetyEightMakesOneLine", std::string(998, 'v') + "\r\nnext\r\n",
+       {std::string(998, 'v') + "\n", "next\n"}},
+      {"CrLfAfterNineHundredNinetyNineComesAlone", std::string(999, 'u') + "\r\nnext\r\n",
+       {std::string(999, 'u'), "\n", "next\n"}},
+      {"CrBeforeCrLfDropped", "a\r\r\nb\rc\r\n", {"a\n", "bc\n"}},
+      {"CtrlZBeforeCrLfEndsTheData", "one\r\ntw\x1ao\r\n", {"one\n", "tw"}},
+      {"FinalCrWithoutLineFeedDropped", "one\r\ntwo\r", {"one\n", "two"}},
   };
 }
 
@@ -67,14 +76,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextModeTest, testing::ValuesIn(TextCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextReaderTest, NulBytesStayInTheLine) {
-  TextReader reader = TextReader::FromBytes(std::string("ab\0cd\nz\n", 8));
-  const char* line = reader.ReadLine();
-  ASSERT_NE(line, nullptr);
-  EXPECT_EQ(std::string(line, 6), std::string("ab\0cd\n", 6));
-  EXPECT_EQ(reader.LineLength(), 2u) << "up to the NUL";
-  EXPECT_EQ(reader.LineBytes(), 6u) << "the whole line";
-  ASSERT_NE(reader.ReadLine(), nullptr);
-  EXPECT_STREQ(line, "z\n") << "the next line starts after the NUL's line feed";
+  using namespace std::string_literals;
+  for (const std::string& bytes : {"ab\0cd\nz\n"s, "ab\0cd\r\nz\r\n"s}) {
+    TextReader reader = TextReader::FromBytes(bytes);
+    const char* line = reader.ReadLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(std::string(line, 6), "ab\0cd\n"s) << bytes;
+    EXPECT_EQ(reader.LineLength(), 2u) << "up to the NUL";
+    EXPECT_EQ(reader.LineBytes(), 6u) << "the whole line";
+    line = reader.ReadLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line, "z\n") << "the next line starts after the NUL's line feed";
+  }
 }
 
 TEST(TextReaderTest, ReusesOneBufferThatCallersMayCut) {
@@ -85,6 +98,39 @@ TEST(TextReaderTest, ReusesOneBufferThatCallersMayCut) {
   char* second = reader.ReadLine();
   EXPECT_EQ(first, second);
   EXPECT_STREQ(second, "second\n");
+}
+
+TEST(TextReaderTest, CuttingACrLfLineLeavesTheNextWhole) {
+  TextReader reader = TextReader::FromBytes("first\r\nsecond\r\n");
+  char* first = reader.ReadLine();
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first, "first\n");
+  std::memset(first, '\0', reader.LineBytes() + 1);
+  const char* second = reader.ReadLine();
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(second, "second\n");
+  EXPECT_EQ(reader.LineLength(), 7u);
+  EXPECT_EQ(reader.LineOffset(), 7u) << "the first line's CR counts for the offset";
+  EXPECT_EQ(reader.ReadLine(), nullptr);
+}
+
+// A line said to be plain must hold no control character, whatever path it was read by; the
+// usual CR LF line of a lab's file is one.
+TEST(TextReaderTest, OnlyALineWithoutControlCharactersIsPlain) {
+  using namespace std::string_literals;
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"Gadus morhua   12   3\r\n", true},
+      {"tab\there\r\n", false},
+      {"nul\0here\r\n"s, false},
+      {"escape\x1b here\r\n", false},
+      {"cr\rinside\r\n", false},
+      {std::string(40, 'x') + "\x01" + std::string(40, 'y') + "\r\n", false},
+  };
+  for (const auto& [bytes, plain] : cases) {
+    TextReader reader = TextReader::FromBytes(bytes);
+    ASSERT_NE(reader.ReadLine(), nullptr);
+    EXPECT_EQ(reader.LineIsPlain(), plain) << bytes;
+  }
 }
 
 TEST(TextReaderTest, MissingFileIsNotOpenAndHasNoLine) {
