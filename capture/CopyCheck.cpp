@@ -62,13 +62,7 @@ bool OnlyBagNumberRaised(const std::string& now, const std::string& was, std::in
 }  // namespace
 
 bool ReadToEndOfData(std::string_view path, std::string& bytes) {
-  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
-  if (!file.IsOpen()) return false;
-  std::vector<char> buffer(kChunk);
-  long n;
-  while ((n = file.Read(buffer.data(), buffer.size())) > 0)
-    bytes.append(buffer.data(), static_cast<size_t>(n));
-  if (n < 0) return false;
+  if (!ReadWholeFile(path, bytes)) return false;
   bytes.resize(std::min(bytes.size(), bytes.find(kEndOfData)));
   return true;
 }

@@ -16,7 +16,7 @@ constexpr std::size_t kBlock = 1 << 16;
 /// Calls onBlock(bytes, n, offset) for each block of the file up to its first Ctrl-Z; false
 /// when a read failed.
 template <class OnBlock>
-bool ReadToEndOfData(RawFile& file, OnBlock onBlock) {
+bool ForEachDataBlock(RawFile& file, OnBlock onBlock) {
   std::unique_ptr<char[]> block(new char[kBlock]);
   std::int64_t offset = 0;
   for (;;) {
@@ -39,7 +39,7 @@ std::optional<EntryIndex> EntryIndex::Build(std::string_view path, std::int64_t 
   EntryIndex index;
   index.runStart_ = runStart;
   std::int64_t end = 0;
-  const bool read = ReadToEndOfData(file, [&](const char* bytes, long n, std::int64_t offset) {
+  const bool read = ForEachDataBlock(file, [&](const char* bytes, long n, std::int64_t offset) {
     for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', bytes + n - p)));) {
       ++p;
       index.starts_.push_back(offset + (p - bytes));
@@ -85,7 +85,7 @@ std::optional<std::int64_t> DataLength(std::string_view path) {
   RawFile file = RawFile::Open(path, RawFile::Mode::Read);
   if (!file.IsOpen()) return std::nullopt;
   std::int64_t length = 0;
-  if (!ReadToEndOfData(file, [&](const char*, long n, std::int64_t) { length += n; })) {
+  if (!ForEachDataBlock(file, [&](const char*, long n, std::int64_t) { length += n; })) {
     return std::nullopt;
   }
   return length;

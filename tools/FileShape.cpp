@@ -70,9 +70,11 @@ bool IsDirectoryAt(std::string_view labPath) {
 }
 
 ShapeReader::ShapeReader(std::string_view labPath, std::ostream& progressOut)
+    : ShapeReader(labPath, progressOut, FileSizeAt(labPath)) {}
+
+ShapeReader::ShapeReader(std::string_view labPath, std::ostream& progressOut, std::uint64_t size)
     : reader_(labPath),
-      progress_(progressOut, "reading " + std::string(labPath), FileSizeAt(labPath),
-                Progress::ForStandardError(FileSizeAt(labPath))) {}
+      progress_(progressOut, "reading " + std::string(labPath), size, Progress::ForStandardError(size)) {}
 
 char* ShapeReader::ReadLine() {
   char* piece = reader_.ReadLine();

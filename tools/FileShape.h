@@ -85,6 +85,8 @@ public:
   FileShape Finish();
 
 private:
+  /// The file's size is looked up once, for the progress line's total and whether it shows.
+  ShapeReader(std::string_view labPath, std::ostream& progressOut, std::uint64_t size);
   void Note(const FileLine& line);
   void EndLines();
 

@@ -125,3 +125,15 @@ bool RawFile::Sync() {
 bool RawFile::Close() {
   return CloseReported(std::exchange(fd_, -1));
 }
+
+bool ReadWholeFile(std::string_view labPath, std::string& bytes) {
+  RawFile file = RawFile::Open(labPath, RawFile::Mode::Read);
+  if (!file.IsOpen()) return false;
+  std::string block(64 * 1024, '\0');
+  for (;;) {
+    const long n = file.Read(block.data(), block.size());
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(block.data(), static_cast<size_t>(n));
+  }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 /// An owned file descriptor with the low-level operations the working copies need. Move-only.
@@ -38,3 +39,7 @@ private:
   explicit RawFile(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+/// Appends every byte of the file at path to bytes, through RawFile (so through the fault seam);
+/// false when it cannot be opened or read (errno kept).
+bool ReadWholeFile(std::string_view labPath, std::string& bytes);

@@ -71,24 +71,6 @@ const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
   return nullptr;
 }
 
-// The index of the first line feed, carriage return, Ctrl-Z or NUL among the first n bytes of
-// p; n when there is none.
-size_t FindStop(const char* p, size_t n) {
-  size_t i = 0;
-#ifdef __SSE2__
-  for (; n - i >= 16; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    if (!HasControl(chunk)) continue;
-    const unsigned mask = Hits(chunk, '\n') | Hits(chunk, '\r') | Hits(chunk, kCtrlZ) | Hits(chunk, '\0');
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
-  }
-#endif
-  for (; i < n; ++i) {
-    if (p[i] == '\n' || p[i] == '\r' || p[i] == kCtrlZ || p[i] == '\0') return i;
-  }
-  return n;
-}
-
 // The index of the first control character (a byte below 32) among the first n bytes of p; n
 // when there is none.
 size_t FindControl(const char* p, size_t n) {
@@ -104,6 +86,9 @@ size_t FindControl(const char* p, size_t n) {
   }
   return n;
 }
+
+// The bytes that end a line or the data, or that the reader must drop or measure.
+bool IsStop(char c) { return c == '\n' || c == '\r' || c == kCtrlZ || c == '\0'; }
 
 }  // namespace
 
@@ -278,9 +263,12 @@ char* TextReader::TakeWholeLine() {
   const size_t span = std::min(held, kMaxLine);
   // Another control character (a tab, say) before the line's end keeps it on this path, but
   // the line is then not plain.
-  const size_t control = FindControl(start, span);
-  size_t cr = control;
-  if (cr < span && start[cr] != '\r') cr += FindStop(start + cr, span - cr);
+  size_t cr = FindControl(start, span);
+  bool plain = true;
+  while (cr < span && !IsStop(start[cr])) {
+    plain = false;
+    cr += 1 + FindControl(start + cr + 1, span - cr - 1);
+  }
   if (cr == span || start[cr] != '\r' || cr + 1 == held || start[cr + 1] != '\n') {
     return nullptr;
   }
@@ -288,7 +276,7 @@ char* TextReader::TakeWholeLine() {
   blockPos_ += cr + 2;
   start[cr] = '\n';
   EndLine(start, cr + 1, false, offset);
-  plain_ = cr == control;
+  plain_ = plain;
   return start;
 }
 
