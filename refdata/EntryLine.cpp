@@ -1,7 +1,12 @@
 #include "refdata/EntryLine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <utility>
 
@@ -38,10 +43,8 @@ bool Fail(std::string* problem, std::string text) {
 }
 
 // The usual field, as "%5d" leaves it after its blank: at most five digits right-aligned in the
-// five columns before end, a blank before them. Checked without a branch per character, since a
-// million lines are read at every region load (the digit counts vary from line to line, so
-// branches would be mispredicted); end moves to the blank. False, nothing changed, for any other
-// field (wider, negative), which ReadFieldBackwards then reads.
+// five columns before end, a blank before them; end moves to the blank. False, nothing changed,
+// for any other field (wider, negative), which ReadFieldBackwards then reads.
 bool ReadPaddedField(std::string_view line, std::size_t& end, std::int32_t& value) {
   constexpr std::size_t kColumns = 5;
   if (end < kColumns + 1 || line[end - kColumns - 1] != ' ' || !IsDigit(line[end - 1])) return false;
@@ -60,6 +63,90 @@ bool ReadPaddedField(std::string_view line, std::size_t& end, std::int32_t& valu
   end -= kColumns + 1;
   return true;
 }
+
+#ifdef __SSE2__
+// The usual end of a line: six fields as "%5d" leaves them after their blanks, 36 bytes, read in
+// one pass 16 bytes a step instead of field by field: a million lines are read at every export,
+// and their digit counts vary from line to line, so a branch per character would be
+// mispredicted. The fields' rule is ReadPaddedField's. False, nothing changed, when any of the
+// six is another field; the fields are then read one by one.
+constexpr std::size_t kPaddedColumns = 5;
+constexpr std::size_t kPaddedSpan = EntryLine::kNumbers * (kPaddedColumns + 1);
+
+// One 16-byte piece of the span: one bit for each byte that is a digit (digits) and a blank
+// (blanks), and the digits' values with 0 for every other byte.
+struct Piece {
+  std::uint64_t digits;
+  std::uint64_t blanks;
+  __m128i values;
+};
+
+Piece ReadPiece(const char* at) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i values = _mm_sub_epi8(chunk, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  const __m128i isBlank = _mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '));
+  return {static_cast<unsigned>(_mm_movemask_epi8(isDigit)), static_cast<unsigned>(_mm_movemask_epi8(isBlank)),
+          _mm_and_si128(values, isDigit)};
+}
+
+// Each byte of a piece's values times its place (weights, 16 of them), summed in pairs of bytes
+// into eight pairs.
+void SumPairs(__m128i values, const std::int16_t* weights, std::int32_t* pairs) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i* weight = reinterpret_cast<const __m128i*>(weights);
+  _mm_store_si128(reinterpret_cast<__m128i*>(pairs), _mm_madd_epi16(_mm_unpacklo_epi8(values, zero), weight[0]));
+  _mm_store_si128(reinterpret_cast<__m128i*>(pairs + 4), _mm_madd_epi16(_mm_unpackhi_epi8(values, zero), weight[1]));
+}
+
+// Every sixth bit from bit first on, one for each field.
+constexpr std::uint64_t EveryField(int first) {
+  std::uint64_t bits = 0;
+  for (int i = 0; i < EntryLine::kNumbers; ++i) bits |= std::uint64_t{1} << (first + i * (kPaddedColumns + 1));
+  return bits;
+}
+
+// Each byte's place in its field as a factor, for the three 16-byte pieces.
+struct PlaceWeights {
+  alignas(16) std::int16_t values[48];
+};
+
+constexpr PlaceWeights MakePlaceWeights() {
+  constexpr std::int16_t kPlace[kPaddedColumns + 1] = {0, 10000, 1000, 100, 10, 1};
+  PlaceWeights weights{};
+  for (int i = 0; i < 48; ++i) weights.values[i] = kPlace[i % (kPaddedColumns + 1)];
+  return weights;
+}
+
+bool ReadPaddedFields(std::string_view line, std::int32_t (&numbers)[EntryLine::kNumbers]) {
+  if (line.size() < kPaddedSpan) return false;
+  const char* span = line.data() + line.size() - kPaddedSpan;
+  // The third piece overlaps the second so that no byte outside the span is read; only its last
+  // four bytes (32 to 35) are new.
+  const Piece first = ReadPiece(span);
+  const Piece second = ReadPiece(span + 16);
+  const Piece third = ReadPiece(span + kPaddedSpan - 16);
+  const std::uint64_t digits = first.digits | second.digits << 16 | (third.digits >> 12) << 32;
+  const std::uint64_t blanks = first.blanks | second.blanks << 16 | (third.blanks >> 12) << 32;
+  constexpr std::uint64_t kWhole = (std::uint64_t{1} << kPaddedSpan) - 1;
+  constexpr std::uint64_t kFieldBlanks = EveryField(0);
+  constexpr std::uint64_t kLastDigits = EveryField(kPaddedColumns);
+  // Each field a blank, then blanks or digits with no blank right after a digit (so its digits
+  // are one run), a digit last.
+  if ((blanks & kFieldBlanks) != kFieldBlanks || (digits & kLastDigits) != kLastDigits ||
+      (digits | blanks) != kWhole || (digits << 1 & blanks & ~kFieldBlanks) != 0) {
+    return false;
+  }
+  // Each digit times its place, summed in pairs of bytes; a field is then the sum of three pairs.
+  static constexpr PlaceWeights kWeights = MakePlaceWeights();
+  alignas(16) std::int32_t pairs[24];
+  SumPairs(first.values, kWeights.values, pairs);
+  SumPairs(second.values, kWeights.values + 16, pairs + 8);
+  SumPairs(_mm_srli_si128(third.values, 12), kWeights.values + 32, pairs + 16);
+  for (int i = 0; i < EntryLine::kNumbers; ++i) numbers[i] = pairs[3 * i] + pairs[3 * i + 1] + pairs[3 * i + 2];
+  return true;
+}
+#endif
 
 // Reads the field that ends just before end (blanks before end skipped) as a whole decimal
 // number as printf's %d writes it, an optional '-' and digits, in one pass backwards; end moves
@@ -95,14 +182,29 @@ bool ReadFieldBackwards(std::string_view line, std::size_t& end, std::int32_t& v
   return true;
 }
 
+// Reads the six numbers at the end of line, the last first; end moves to the start of the
+// first one's field.
+bool ReadNumbers(std::string_view line, std::int32_t (&numbers)[EntryLine::kNumbers], std::size_t& end,
+                 std::string* problem) {
+#ifdef __SSE2__
+  if (ReadPaddedFields(line, numbers)) {
+    end -= kPaddedSpan;
+    return true;
+  }
+#endif
+  for (int i = EntryLine::kNumbers - 1; i >= 0; --i) {
+    if (!ReadPaddedField(line, end, numbers[i]) && !ReadFieldBackwards(line, end, numbers[i], problem)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<EntryLine> ParseEntryLine(std::string_view line, std::string* problem) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   std::int32_t numbers[EntryLine::kNumbers];
   std::size_t end = line.size();
-  for (int i = EntryLine::kNumbers - 1; i >= 0; --i) {
-    if (ReadPaddedField(line, end, numbers[i]) || ReadFieldBackwards(line, end, numbers[i], problem)) continue;
+  if (!ReadNumbers(line, numbers, end, problem)) {
     if (TrimBlanks(line).empty()) Fail(problem, "the line is empty");
     return std::nullopt;
   }
