@@ -2,18 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "refdata/TextUtils.h"
-
-namespace {
-
-// A length must fit the 32-bit field; a line that long is refused like one that cannot be
-// copied.
-constexpr std::size_t kLongestLine = std::numeric_limits<std::int32_t>::max();
-
-}  // namespace
 
 Item::Item(const Item& other)
     : own_(other.line_, static_cast<std::size_t>(other.length_)),
@@ -61,29 +52,8 @@ std::int32_t Item::Parse(std::string_view line, std::int32_t nameWidth) {
   return length_;
 }
 
-std::int32_t Item::Look(std::string_view line, std::int32_t nameWidth) {
-  // An empty or unstorable line is Parse's to handle.
-  if (line.empty() || line.size() > kLongestLine) return Item::Parse(line, nameWidth);
-  own_.clear();
-  line_ = line.data();
-  length_ = static_cast<std::int32_t>(line.size());
-  nameWidth_ = nameWidth;
-  return length_;
-}
-
-const char* Item::At(std::int64_t column) const {
-  if (column < 0 || column > length_) return "";
-  return line_ + column;
-}
-
 std::string Item::Extract(std::int64_t column, std::int64_t count) const {
   return Copy(View(column, count));
-}
-
-std::string_view Item::View(std::int64_t column, std::int64_t count) const {
-  if (count <= 0 || column < 0 || column >= length_) return std::string_view();
-  const std::int64_t available = length_ - column;
-  return std::string_view(line_ + column, static_cast<std::size_t>(std::min(count, available)));
 }
 
 std::string Item::Name() const { return Copy(NameView()); }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
 #include "refdata/NameWidth.h"
+#include "refdata/TextUtils.h"
 
 // The record classes: each keeps a copy of one line of a reference file (tabs expanded), or
 // for the length of a walk's handler reads the line where it stands, and reads its fields by
@@ -59,8 +62,18 @@ public:
   /// The same characters as Extract, as a view into the stored line.
   std::string_view View(std::int64_t column, std::int64_t count) const;
 
+protected:
+  /// The column offset columns past the end of the name (64-bit, so any width is safe).
+  std::int64_t PastName(std::int64_t offset) const { return std::int64_t{nameWidth_} + offset; }
+
 private:
   static std::string Copy(std::string_view text);
+  /// A line Look cannot read where it stands (empty, or too long for the length field).
+  static bool NeedsParse(std::string_view line) { return line.empty() || line.size() > kLongestLine; }
+
+  /// A length must fit the 32-bit field; a line that long is refused like one that cannot be
+  /// copied.
+  static constexpr std::size_t kLongestLine = std::numeric_limits<std::int32_t>::max();
 
   /// The record's own copy of its line; line_ points into it unless Look gave a line to read.
   std::string own_;
@@ -68,6 +81,28 @@ private:
   std::int32_t length_ = 0;
   std::int32_t nameWidth_ = kDefaultNameWidth;
 };
+
+// The column access is inline: the walks read every line of a file through it.
+
+inline std::int32_t Item::Look(std::string_view line, std::int32_t nameWidth) {
+  if (NeedsParse(line)) return Item::Parse(line, nameWidth);
+  own_.clear();
+  line_ = line.data();
+  length_ = static_cast<std::int32_t>(line.size());
+  nameWidth_ = nameWidth;
+  return length_;
+}
+
+inline const char* Item::At(std::int64_t column) const {
+  if (column < 0 || column > length_) return "";
+  return line_ + column;
+}
+
+inline std::string_view Item::View(std::int64_t column, std::int64_t count) const {
+  if (count <= 0 || column < 0 || column >= length_) return std::string_view();
+  const std::int64_t available = length_ - column;
+  return std::string_view(line_ + column, static_cast<std::size_t>(count < available ? count : available));
+}
 
 /// A record with a short code of at most 7 characters (empty until set).
 class CharCodeItem : public Item {
@@ -93,55 +128,55 @@ inline constexpr std::int64_t kFirstNumberPastName = 1;
 inline constexpr std::int64_t kSecondNumberPastName = 6;
 
 /// A taxon of FISH.DAT: name in the first NameWidth columns, then taxon and family numbers.
-class Fish : public Item {
+class Fish final : public Item {
 public:
   /// The taxon name: NameWidth characters from column 0, blanks included.
-  std::string_view NameView() const override;
+  std::string_view NameView() const override { return View(0, NameWidth()); }
   /// The taxon number, read from column NameWidth + 1.
-  std::int32_t Number() const;
+  std::int32_t Number() const { return ReadNumber(At(PastName(kFirstNumberPastName))); }
   /// The family number (key into TAX.DAT), read from column NameWidth + 6.
-  std::int32_t FamilyNumber() const;
+  std::int32_t FamilyNumber() const { return ReadNumber(At(PastName(kSecondNumberPastName))); }
 };
 
 /// An anatomical element of ANAT.DAT: number from column 0, name from column 5.
-class Bone : public Item {
+class Bone final : public Item {
 public:
   /// The element name: NameWidth characters from column 5.
-  std::string_view NameView() const override;
+  std::string_view NameView() const override { return View(kNameColumn, NameWidth()); }
   /// The bone number, read from column 0.
-  std::int32_t Number() const;
+  std::int32_t Number() const { return ReadNumber(At(0)); }
 
   /// Where the name starts.
   static constexpr std::int64_t kNameColumn = 5;
 };
 
 /// A family of TAX.DAT: name, family number and catching-method number.
-class Family : public Item {
+class Family final : public Item {
 public:
   /// The family name: NameWidth characters from column 0.
-  std::string_view NameView() const override;
+  std::string_view NameView() const override { return View(0, NameWidth()); }
   /// The family number, read from column NameWidth + 1.
-  std::int32_t Number() const;
+  std::int32_t Number() const { return ReadNumber(At(PastName(kFirstNumberPastName))); }
   /// The catching-method number (key into CATCH.DAT), read from column NameWidth + 6.
-  std::int32_t CatchMethodNumber() const;
+  std::int32_t CatchMethodNumber() const { return ReadNumber(At(PastName(kSecondNumberPastName))); }
 };
 
 /// A catching method of CATCH.DAT: name and method number.
-class CatchMethod : public Item {
+class CatchMethod final : public Item {
 public:
   /// The method's name: NameWidth characters from column 0.
-  std::string_view NameView() const override;
+  std::string_view NameView() const override { return View(0, NameWidth()); }
   /// The method number, read from column NameWidth + 1.
-  std::int32_t Number() const;
+  std::int32_t Number() const { return ReadNumber(At(PastName(kFirstNumberPastName))); }
 };
 
 /// A stratigraphic context: one layer line nested under a space of EQUIV.DAT.
-class Layer : public Item {
+class Layer final : public Item {
 public:
   /// The context's name: NameWidth characters from column 4.
-  std::string_view NameView() const override;
+  std::string_view NameView() const override { return View(kNameColumn, NameWidth()); }
   /// The layer number, read from column 0.
-  std::int32_t Number() const;
+  std::int32_t Number() const { return ReadNumber(At(0)); }
 
   /// Where the name starts.
   static constexpr std::int64_t kNameColumn = 4;

@@ -50,13 +50,6 @@ void NameList::Reserve(std::int32_t count, std::int32_t width) {
   }
 }
 
-bool NameList::Add(std::string_view name) {
-  if (!MakeRoom(name.size())) return false;
-  Put(size_, name);
-  ends_.push_back(static_cast<std::uint32_t>(size_));
-  return true;
-}
-
 bool NameList::ReplaceLast(std::string_view name) {
   if (ends_.empty()) return false;
   const std::size_t begin = ends_.size() == 1 ? 0 : ends_[ends_.size() - 2];
@@ -66,12 +59,6 @@ bool NameList::ReplaceLast(std::string_view name) {
   Put(begin, name);
   ends_.back() = static_cast<std::uint32_t>(size_);
   return true;
-}
-
-// Copies name to at, where there is room for it, and ends the text after it.
-void NameList::Put(std::size_t at, std::string_view name) {
-  if (!name.empty()) std::memcpy(text_.get() + at, name.data(), name.size());
-  size_ = at + name.size();
 }
 
 std::string_view NameList::Get(int index) const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,7 +14,13 @@ class NameList {
 public:
   /// Appends a copy of name (its bytes as they are, NULs included); false, and nothing stored,
   /// when it cannot be stored.
-  bool Add(std::string_view name);
+  bool Add(std::string_view name) {
+    // Inline: a fill adds every name of its file, nearly always into room held.
+    if (!MakeRoom(name.size())) return false;
+    Put(size_, name);
+    ends_.push_back(static_cast<std::uint32_t>(size_));
+    return true;
+  }
   /// Makes room for one more name of length bytes, so that the next Add of a name that long
   /// cannot fail; false when the room cannot be had (the list is unchanged).
   bool MakeRoom(std::size_t length) { return HasRoom(length) || Grow(length); }
@@ -47,7 +54,11 @@ private:
   }
   bool Grow(std::size_t length);
   bool Regrow(std::size_t capacity);
-  void Put(std::size_t at, std::string_view name);
+  /// Copies name to at, where there is room for it, and ends the text after it.
+  void Put(std::size_t at, std::string_view name) {
+    if (!name.empty()) std::memcpy(text_.get() + at, name.data(), name.size());
+    size_ = at + name.size();
+  }
 
   /// The names' bytes one after another: a plain buffer, so adding a name is one copy.
   std::unique_ptr<char[]> text_;

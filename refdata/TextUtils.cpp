@@ -6,26 +6,11 @@
 
 namespace {
 
-// The blank and the five controls from tab to carriage return (9 to 13), as isspace has them in
-// the C locale; two comparisons, since number columns are read for every record line.
-bool IsSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 constexpr std::size_t kTabStop = 8;
 
 }  // namespace
 
-std::int32_t ReadNumber(const char* text) {
-  if (text == nullptr) return 0;
-  while (IsSpace(*text)) ++text;
-  const bool negative = *text == '-';
-  if (*text == '+' || *text == '-') ++text;
-  // Nine digits never pass 32 bits: the numbers of the reference files, read for every record
-  // line, need no check as they are read.
-  std::int32_t small = 0;
-  for (int digits = 0; digits < 9 && IsDigit(*text); ++digits, ++text) small = small * 10 + (*text - '0');
-  if (!IsDigit(*text)) return negative ? -small : small;
+std::int32_t text_utils_detail::ReadLongNumber(const char* text, std::int32_t small, bool negative) {
   // Accumulate the magnitude in 64 bits and stop growing it once it is past every 32-bit value,
   // so arbitrarily long digit runs neither overflow nor wrap.
   const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}

@@ -10,7 +10,7 @@
 /// skipped, one optional sign, then digits up to the first non-digit; no digits (or a null
 /// text) gives 0. A number beyond 32 bits saturates to INT32_MAX or INT32_MIN; the digits are
 /// still consumed, so nothing after them is ever taken for part of the number.
-std::int32_t ReadNumber(const char* text);
+inline std::int32_t ReadNumber(const char* text);
 
 /// text from its first character that is neither a blank nor a tab (the terminating NUL for an
 /// all-blank text). Nothing is copied; a null text gives null.
@@ -26,3 +26,31 @@ void ExpandTabs(std::string& text);
 
 /// value in decimal: a leading '-' when negative, no blanks, no leading zeros.
 std::string NumberText(std::int32_t value);
+
+namespace text_utils_detail {
+
+// The blank and the five controls from tab to carriage return (9 to 13), as isspace has them in
+// the C locale; two comparisons, since number columns are read for every record line.
+inline bool IsSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// ReadNumber's rest for a number of ten digits or more, which may pass 32 bits: its digits
+/// from text on, the nine before them giving small, negative when the sign was '-'.
+std::int32_t ReadLongNumber(const char* text, std::int32_t small, bool negative);
+
+}  // namespace text_utils_detail
+
+// Inline: every record line has its number read, and the usual number is a few digits.
+inline std::int32_t ReadNumber(const char* text) {
+  using text_utils_detail::IsDigit;
+  using text_utils_detail::IsSpace;
+  if (text == nullptr) return 0;
+  while (IsSpace(*text)) ++text;
+  const bool negative = *text == '-';
+  if (*text == '+' || *text == '-') ++text;
+  // Nine digits never pass 32 bits, so they need no check as they are read.
+  std::int32_t small = 0;
+  for (int digits = 0; digits < 9 && IsDigit(*text); ++digits, ++text) small = small * 10 + (*text - '0');
+  if (!IsDigit(*text)) return negative ? -small : small;
+  return text_utils_detail::ReadLongNumber(text, small, negative);
+}

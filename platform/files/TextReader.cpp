@@ -12,6 +12,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #include <utility>
 
 namespace {
@@ -71,21 +74,53 @@ const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
   return nullptr;
 }
 
-// The index of the first control character (a byte below 32) among the first n bytes of p; n
-// when there is none.
-size_t FindControl(const char* p, size_t n) {
-  size_t i = 0;
+// One bit for each byte below 32 among the 64 at p (bit i for p[i]).
+uint64_t ControlBits(const char* p) {
+  uint64_t bits = 0;
 #ifdef __SSE2__
-  for (; n - i >= 16; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    if (const unsigned mask = Controls(chunk)) return i + static_cast<size_t>(__builtin_ctz(mask));
+  for (int i = 0; i < 4; ++i) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    bits |= uint64_t{Controls(chunk)} << (16 * i);
   }
+#else
+  for (int i = 0; i < 64; ++i) bits |= uint64_t{static_cast<unsigned char>(p[i]) < 32} << i;
 #endif
-  for (; i < n; ++i) {
-    if (static_cast<unsigned char>(p[i]) < 32) return i;
-  }
-  return n;
+  return bits;
 }
+
+// ControlBits for each of words 64-byte pieces from p.
+void MarkWords(const char* p, size_t words, uint64_t* bits) {
+  for (size_t i = 0; i < words; ++i) bits[i] = ControlBits(p + 64 * i);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same, 32 bytes a step, on a processor that has AVX2 (nearly every one the lab runs on):
+// the marking is a pass over every byte read, and this halves it.
+__attribute__((target("avx2"))) void MarkWordsAvx2(const char* p, size_t words, uint64_t* bits) {
+  const __m256i lastControl = _mm256_set1_epi8(31);
+  for (size_t i = 0; i < words; ++i) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64 * i));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64 * i + 32));
+    const uint32_t lowBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(low, lastControl), low)));
+    const uint32_t highBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(high, lastControl), high)));
+    bits[i] = lowBits | uint64_t{highBits} << 32;
+  }
+}
+
+#endif
+
+using MarkFunction = void (*)(const char*, size_t, uint64_t*);
+
+MarkFunction ChooseMarkWords() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  __builtin_cpu_init();  // a reader may be made before the run-time has looked
+  if (__builtin_cpu_supports("avx2")) return MarkWordsAvx2;
+#endif
+  return MarkWords;
+}
+
+// Words of control bits for size bytes, the bit past them included.
+size_t ControlWords(size_t size) { return size / 64 + 1; }
 
 // The bytes that end a line or the data, or that the reader must drop or measure.
 bool IsStop(char c) { return c == '\n' || c == '\r' || c == kCtrlZ || c == '\0'; }
@@ -102,6 +137,8 @@ TextReader::TextReader(std::string_view labPath, CarriageReturns crs)
   open_ = true;
   block_.reset(new char[kBlockSize]);
   blockSize_ = kBlockSize;
+  controls_.reset(new uint64_t[ControlWords(kBlockSize)]);
+  MarkControls();
 }
 
 TextReader TextReader::FromBytes(std::string bytes, CarriageReturns crs) {
@@ -112,6 +149,8 @@ TextReader TextReader::FromBytes(std::string bytes, CarriageReturns crs) {
   reader.blockLen_ = bytes.size();
   reader.block_.reset(new char[bytes.size() + 1]);
   std::memcpy(reader.block_.get(), bytes.data(), bytes.size());
+  reader.controls_.reset(new uint64_t[ControlWords(bytes.size())]);
+  reader.MarkControls();
   return reader;
 }
 
@@ -141,6 +180,7 @@ void TextReader::MoveFrom(TextReader& other) noexcept {
   endedAtCtrlZ_ = std::exchange(other.endedAtCtrlZ_, false);
   readFailed_ = std::exchange(other.readFailed_, false);
   block_ = std::move(other.block_);
+  controls_ = std::move(other.controls_);
   blockSize_ = std::exchange(other.blockSize_, 0);
   blockLen_ = std::exchange(other.blockLen_, 0);
   blockPos_ = std::exchange(other.blockPos_, 0);
@@ -185,10 +225,26 @@ bool TextReader::Refill() {
   blockStart_ += blockLen_;
   blockLen_ = static_cast<size_t>(n);
   blockPos_ = 0;
+  MarkControls();
   return true;
 }
 
-char* TextReader::ReadLine() {
+// Marks the control characters of the block's data, and the byte past them.
+void TextReader::MarkControls() {
+  const char* block = block_.get();
+  const size_t words = blockLen_ / 64;
+  static const MarkFunction markWords = ChooseMarkWords();
+  markWords(block, words, controls_.get());
+  uint64_t last = 0;
+  for (size_t i = words * 64; i < blockLen_; ++i) {
+    last |= uint64_t{static_cast<unsigned char>(block[i]) < 32} << (i - words * 64);
+  }
+  controls_[words] = last | uint64_t{1} << (blockLen_ - words * 64);
+}
+
+// Every line TakePlainLine leaves: one with a tab, say, or one that does not lie whole in the
+// block.
+char* TextReader::ReadOtherLine() {
   if (ended_) {
     return nullptr;
   }
@@ -248,36 +304,29 @@ char* TextReader::CopyLine() {
   return line_;
 }
 
-// Nearly every line of a lab's file lies whole in the block and ends in CR LF, with no other
-// carriage return, no NUL and no Ctrl-Z, under 999 characters: copying it into line_ would
-// change nothing but where it stands. Such a line is handed out of the block instead, its CR LF
-// turned into LF NUL in place (the bytes are taken and never looked at again). Null for any
-// other line, which the copying path reads as before.
+// A line that lies whole in the block and ends in CR LF, under 999 characters, with no other
+// carriage return, no NUL and no Ctrl-Z, but another control character (a tab, say): handed out
+// of the block as TakePlainLine does, but not plain. Null for any other line, which the copying
+// path reads.
 char* TextReader::TakeWholeLine() {
   if (keepCrs_) {
     return nullptr;
   }
-  char* start = block_.get() + blockPos_;
-  const size_t held = blockLen_ - blockPos_;
-  // The CR must come within the first kMaxLine bytes, so the line with its LF is at most 999.
-  const size_t span = std::min(held, kMaxLine);
-  // Another control character (a tab, say) before the line's end keeps it on this path, but
-  // the line is then not plain.
-  size_t cr = FindControl(start, span);
-  bool plain = true;
-  while (cr < span && !IsStop(start[cr])) {
-    plain = false;
-    cr += 1 + FindControl(start + cr + 1, span - cr - 1);
-  }
-  if (cr == span || start[cr] != '\r' || cr + 1 == held || start[cr + 1] != '\n') {
+  const size_t start = blockPos_;
+  const size_t limit = std::min(blockLen_, start + kMaxLine);
+  char* block = block_.get();
+  size_t cr = NextControl(start);
+  const bool plain = !(cr < limit && !IsStop(block[cr]));
+  while (cr < limit && !IsStop(block[cr])) cr = NextControl(cr + 1);
+  if (cr >= limit || block[cr] != '\r' || cr + 1 == blockLen_ || block[cr + 1] != '\n') {
     return nullptr;
   }
-  const uint64_t offset = blockStart_ + blockPos_;
-  blockPos_ += cr + 2;
-  start[cr] = '\n';
-  EndLine(start, cr + 1, false, offset);
+  const uint64_t offset = blockStart_ + start;
+  blockPos_ = cr + 2;
+  block[cr] = '\n';
+  EndLine(block + start, cr + 1 - start, false, offset);
   plain_ = plain;
-  return start;
+  return block + start;
 }
 
 // Terminates the line of stored characters at line and notes where it stands.

@@ -39,7 +39,10 @@ public:
   int OpenError() const { return openError_; }
   /// The next line, NUL-terminated, in the reader's own memory (valid until the next call, and
   /// writable: callers cut it in place); nullptr when the data has ended.
-  char* ReadLine();
+  char* ReadLine() {
+    if (char* line = TakePlainLine()) return line;
+    return ReadOtherLine();
+  }
   /// The characters of the line ReadLine last gave before its first NUL (its line feed
   /// included when it has one), as strlen would count them; known without a second scan.
   size_t LineLength() const { return lineLength_; }
@@ -74,6 +77,10 @@ public:
 
 private:
   TextReader() = default;
+  char* TakePlainLine();
+  char* ReadOtherLine();
+  size_t NextControl(size_t from) const;
+  void MarkControls();
   bool Refill();
   void CloseFd();
   char* TakeWholeLine();
@@ -89,6 +96,10 @@ private:
   bool endedAtCtrlZ_ = false;
   bool readFailed_ = false;
   std::unique_ptr<char[]> block_;
+  /// One bit for each byte of the block below 32 (word i, bit j: byte 64 i + j), and a last bit
+  /// set for the byte just past the block's data, so that a search for the next control
+  /// character needs no other bound.
+  std::unique_ptr<uint64_t[]> controls_;
   size_t blockSize_ = 0;  // capacity of block_
   size_t blockLen_ = 0;   // bytes held
   size_t blockPos_ = 0;   // next byte to take
@@ -102,3 +113,38 @@ private:
   bool plain_ = false;
   char line_[kLineSize] = {};
 };
+
+// The next control character of the block at or after from (the block's length when none is
+// before its end).
+inline size_t TextReader::NextControl(size_t from) const {
+  size_t word = from / 64;
+  uint64_t bits = controls_[word] & (~uint64_t{0} << (from % 64));
+  while (bits == 0) bits = controls_[++word];
+  return word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+}
+
+// Nearly every line of a lab's file lies whole in the block, holds no control character and ends
+// in CR LF, under 999 characters: such a line is handed out of the block where it lies, its
+// CR LF turned into LF NUL in place (the bytes are taken and never looked at again). Inline,
+// since it is the reader's work for all but a few lines of a file; null for any other line.
+inline char* TextReader::TakePlainLine() {
+  if (ended_ || keepCrs_) return nullptr;
+  const size_t start = blockPos_;
+  const size_t cr = NextControl(start);
+  char* block = block_.get();
+  // The CR must come within the first kLineSize - 1 bytes, so that the line with its LF holds
+  // at most 999 characters.
+  if (cr - start >= kLineSize - 1 || cr + 1 >= blockLen_ || block[cr] != '\r' || block[cr + 1] != '\n') {
+    return nullptr;
+  }
+  block[cr] = '\n';
+  block[cr + 1] = '\0';
+  lineBytes_ = lineLength_ = cr + 1 - start;
+  lineOffset_ = blockStart_ + start;
+  blockPos_ = cr + 2;
+  continuation_ = lineOpen_;
+  if (!continuation_) ++lineNumber_;
+  lineOpen_ = false;
+  plain_ = true;
+  return block + start;
+}
