@@ -119,8 +119,8 @@ MarkFunction ChooseMarkWords() {
   return MarkWords;
 }
 
-// Words of control bits for size bytes, the bit past them included.
-size_t ControlWords(size_t size) { return size / 64 + 1; }
+// Words of control bits for size bytes, the bit past them and the empty word after it included.
+size_t ControlWords(size_t size) { return size / 64 + 2; }
 
 // The bytes that end a line or the data, or that the reader must drop or measure.
 bool IsStop(char c) { return c == '\n' || c == '\r' || c == kCtrlZ || c == '\0'; }
@@ -240,6 +240,7 @@ void TextReader::MarkControls() {
     last |= uint64_t{static_cast<unsigned char>(block[i]) < 32} << (i - words * 64);
   }
   controls_[words] = last | uint64_t{1} << (blockLen_ - words * 64);
+  controls_[words + 1] = 0;
 }
 
 // Every line TakePlainLine leaves: one with a tab, say, or one that does not lie whole in the

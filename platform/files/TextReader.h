@@ -98,7 +98,7 @@ private:
   std::unique_ptr<char[]> block_;
   /// One bit for each byte of the block below 32 (word i, bit j: byte 64 i + j), and a last bit
   /// set for the byte just past the block's data, so that a search for the next control
-  /// character needs no other bound.
+  /// character needs no other bound; then one more word, empty, that the search may look at.
   std::unique_ptr<uint64_t[]> controls_;
   size_t blockSize_ = 0;  // capacity of block_
   size_t blockLen_ = 0;   // bytes held
@@ -118,7 +118,12 @@ private:
 // before its end).
 inline size_t TextReader::NextControl(size_t from) const {
   size_t word = from / 64;
-  uint64_t bits = controls_[word] & (~uint64_t{0} << (from % 64));
+  const uint64_t here = controls_[word] & (~uint64_t{0} << (from % 64));
+  // A line is mostly shorter than 64 bytes, so its end is in this word or the next: chosen
+  // without a branch, since which of the two it is changes from line to line.
+  const uint64_t next = controls_[word + 1];
+  uint64_t bits = here != 0 ? here : next;
+  word += here != 0 ? 0 : 1;
   while (bits == 0) bits = controls_[++word];
   return word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
 }
