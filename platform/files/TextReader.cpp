@@ -1,5 +1,6 @@
 #include "platform/files/TextReader.h"
 
+#include "platform/files/ControlBits.h"
 #include "platform/files/Descriptor.h"
 #include "platform/files/FileFaults.h"
 
@@ -12,9 +13,6 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
 #include <utility>
 
 namespace {
@@ -24,15 +22,13 @@ constexpr size_t kMaxLine = TextReader::kLineSize - 1;
 constexpr char kCtrlZ = 26;
 
 #ifdef __SSE2__
-// Every byte a line scan looks for (line feed, Ctrl-Z, carriage return, NUL) is a control
+// Every byte a line copy looks for (line feed, Ctrl-Z, carriage return, NUL) is a control
 // character. Most 16-byte chunks hold none, and one test (byte <= 31 unsigned) passes them;
-// only a chunk with one is looked at further. Controls gives their positions, one bit each.
-unsigned Controls(__m128i chunk) {
+// only a chunk with one is looked at further.
+bool HasControl(__m128i chunk) {
   const __m128i lastControl = _mm_set1_epi8(31);
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, lastControl), chunk)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, lastControl), chunk)) != 0;
 }
-
-bool HasControl(__m128i chunk) { return Controls(chunk) != 0; }
 
 // The positions in chunk of the given byte, one bit each.
 unsigned Hits(__m128i chunk, char byte) {
@@ -74,54 +70,6 @@ const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
   return nullptr;
 }
 
-// One bit for each byte below 32 among the 64 at p (bit i for p[i]).
-uint64_t ControlBits(const char* p) {
-  uint64_t bits = 0;
-#ifdef __SSE2__
-  for (int i = 0; i < 4; ++i) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    bits |= uint64_t{Controls(chunk)} << (16 * i);
-  }
-#else
-  for (int i = 0; i < 64; ++i) bits |= uint64_t{static_cast<unsigned char>(p[i]) < 32} << i;
-#endif
-  return bits;
-}
-
-// ControlBits for each of words 64-byte pieces from p.
-void MarkWords(const char* p, size_t words, uint64_t* bits) {
-  for (size_t i = 0; i < words; ++i) bits[i] = ControlBits(p + 64 * i);
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same, 32 bytes a step, on a processor that has AVX2 (nearly every one the lab runs on):
-// the marking is a pass over every byte read, and this halves it.
-__attribute__((target("avx2"))) void MarkWordsAvx2(const char* p, size_t words, uint64_t* bits) {
-  const __m256i lastControl = _mm256_set1_epi8(31);
-  for (size_t i = 0; i < words; ++i) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64 * i));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64 * i + 32));
-    const uint32_t lowBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(low, lastControl), low)));
-    const uint32_t highBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(high, lastControl), high)));
-    bits[i] = lowBits | uint64_t{highBits} << 32;
-  }
-}
-
-#endif
-
-using MarkFunction = void (*)(const char*, size_t, uint64_t*);
-
-MarkFunction ChooseMarkWords() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  __builtin_cpu_init();  // a reader may be made before the run-time has looked
-  if (__builtin_cpu_supports("avx2")) return MarkWordsAvx2;
-#endif
-  return MarkWords;
-}
-
-// Words of control bits for size bytes, the bit past them and the empty word after it included.
-size_t ControlWords(size_t size) { return size / 64 + 2; }
-
 // The bytes that end a line or the data, or that the reader must drop or measure.
 bool IsStop(char c) { return c == '\n' || c == '\r' || c == kCtrlZ || c == '\0'; }
 
@@ -137,7 +85,7 @@ TextReader::TextReader(std::string_view labPath, CarriageReturns crs)
   open_ = true;
   block_.reset(new char[kBlockSize]);
   blockSize_ = kBlockSize;
-  controls_.reset(new uint64_t[ControlWords(kBlockSize)]);
+  controls_.reset(new uint64_t[ControlBitWords(kBlockSize)]);
   MarkControls();
 }
 
@@ -149,7 +97,7 @@ TextReader TextReader::FromBytes(std::string bytes, CarriageReturns crs) {
   reader.blockLen_ = bytes.size();
   reader.block_.reset(new char[bytes.size() + 1]);
   std::memcpy(reader.block_.get(), bytes.data(), bytes.size());
-  reader.controls_.reset(new uint64_t[ControlWords(bytes.size())]);
+  reader.controls_.reset(new uint64_t[ControlBitWords(bytes.size())]);
   reader.MarkControls();
   return reader;
 }
@@ -229,18 +177,8 @@ bool TextReader::Refill() {
   return true;
 }
 
-// Marks the control characters of the block's data, and the byte past them.
 void TextReader::MarkControls() {
-  const char* block = block_.get();
-  const size_t words = blockLen_ / 64;
-  static const MarkFunction markWords = ChooseMarkWords();
-  markWords(block, words, controls_.get());
-  uint64_t last = 0;
-  for (size_t i = words * 64; i < blockLen_; ++i) {
-    last |= uint64_t{static_cast<unsigned char>(block[i]) < 32} << (i - words * 64);
-  }
-  controls_[words] = last | uint64_t{1} << (blockLen_ - words * 64);
-  controls_[words + 1] = 0;
+  MarkControlBits(block_.get(), blockLen_, controls_.get());
 }
 
 // Every line TakePlainLine leaves: one with a tab, say, or one that does not lie whole in the

@@ -80,6 +80,7 @@ private:
   char* TakePlainLine();
   char* ReadOtherLine();
   size_t NextControl(size_t from) const;
+  /// Marks the control characters of the block's data in controls_.
   void MarkControls();
   bool Refill();
   void CloseFd();
@@ -96,9 +97,7 @@ private:
   bool endedAtCtrlZ_ = false;
   bool readFailed_ = false;
   std::unique_ptr<char[]> block_;
-  /// One bit for each byte of the block below 32 (word i, bit j: byte 64 i + j), and a last bit
-  /// set for the byte just past the block's data, so that a search for the next control
-  /// character needs no other bound; then one more word, empty, that the search may look at.
+  /// The block's control characters (see MarkControlBits), marked as each block is read.
   std::unique_ptr<uint64_t[]> controls_;
   size_t blockSize_ = 0;  // capacity of block_
   size_t blockLen_ = 0;   // bytes held
