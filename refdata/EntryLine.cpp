@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -42,16 +41,18 @@ bool Fail(std::string* problem, std::string text) {
   return false;
 }
 
+// The columns of the usual field, which "%5d" fills.
+constexpr std::size_t kPaddedColumns = 5;
+
 // The usual field, as "%5d" leaves it after its blank: at most five digits right-aligned in the
 // five columns before end, a blank before them; end moves to the blank. False, nothing changed,
 // for any other field (wider, negative), which ReadFieldBackwards then reads.
 bool ReadPaddedField(std::string_view line, std::size_t& end, std::int32_t& value) {
-  constexpr std::size_t kColumns = 5;
-  if (end < kColumns + 1 || line[end - kColumns - 1] != ' ' || !IsDigit(line[end - 1])) return false;
+  if (end < kPaddedColumns + 1 || line[end - kPaddedColumns - 1] != ' ' || !IsDigit(line[end - 1])) return false;
   std::int32_t number = 0;
   bool seenDigit = false;
   bool valid = true;
-  for (std::size_t i = end - kColumns; i < end; ++i) {
+  for (std::size_t i = end - kPaddedColumns; i < end; ++i) {
     const char c = line[i];
     const bool digit = IsDigit(c);
     valid &= digit || (c == ' ' && !seenDigit);
@@ -60,7 +61,7 @@ bool ReadPaddedField(std::string_view line, std::size_t& end, std::int32_t& valu
   }
   if (!valid) return false;
   value = number;
-  end -= kColumns + 1;
+  end -= kPaddedColumns + 1;
   return true;
 }
 
@@ -70,7 +71,6 @@ bool ReadPaddedField(std::string_view line, std::size_t& end, std::int32_t& valu
 // and their digit counts vary from line to line, so a branch per character would be
 // mispredicted. The fields' rule is ReadPaddedField's. False, nothing changed, when any of the
 // six is another field; the fields are then read one by one.
-constexpr std::size_t kPaddedColumns = 5;
 constexpr std::size_t kPaddedSpan = EntryLine::kNumbers * (kPaddedColumns + 1);
 
 // One 16-byte piece of the span: one bit for each byte that is a digit (digits) and a blank

@@ -21,6 +21,28 @@ int OpenResolved(std::string_view labPath, int flags) {
   return fd;
 }
 
+long ReadSome(int fd, char* buffer, size_t size) {
+  if (FileFaults::Inject(FileOp::Read)) {
+    return -1;
+  }
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return static_cast<long>(n);
+}
+
+long ReadSomeAt(int fd, char* buffer, size_t size, long long offset) {
+  if (FileFaults::Inject(FileOp::Read)) {
+    return -1;
+  }
+  ssize_t n;
+  do {
+    n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  return static_cast<long>(n);
+}
+
 void CloseQuietly(int fd) {
   if (fd >= 0) {
     const int saved = errno;

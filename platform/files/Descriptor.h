@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // The descriptor work RawFile, UpdateFile and TextReader share. Private to platform/files.
@@ -8,6 +9,13 @@
 /// create), retrying an interrupted open. Counted as one Open for FileFaults. -1 on failure,
 /// errno kept.
 int OpenResolved(std::string_view labPath, int flags);
+
+/// Reads up to size bytes of fd into buffer (read(2)), counted as one Read for FileFaults and
+/// retried while interrupted: the bytes read, 0 at the end of the file, -1 on failure (errno
+/// kept).
+long ReadSome(int fd, char* buffer, size_t size);
+/// The same from offset in the file (pread(2)), the file's position left alone.
+long ReadSomeAt(int fd, char* buffer, size_t size, long long offset);
 
 /// Closes fd when it is one (>= 0) without reporting; errno is left as it was.
 void CloseQuietly(int fd);

@@ -56,33 +56,11 @@ bool RawFile::IsOpen() const {
 }
 
 long RawFile::Read(char* buffer, size_t size) {
-  if (FileFaults::Inject(FileOp::Read)) {
-    return -1;
-  }
-  if (fd_ < 0) {
-    errno = EBADF;
-    return -1;
-  }
-  ssize_t n;
-  do {
-    n = ::read(fd_, buffer, size);
-  } while (n < 0 && errno == EINTR);
-  return static_cast<long>(n);
+  return ReadSome(fd_, buffer, size);
 }
 
 long RawFile::ReadAt(long long pos, char* buffer, size_t size) {
-  if (FileFaults::Inject(FileOp::Read)) {
-    return -1;
-  }
-  if (fd_ < 0) {
-    errno = EBADF;
-    return -1;
-  }
-  ssize_t n;
-  do {
-    n = ::pread(fd_, buffer, size, static_cast<off_t>(pos));
-  } while (n < 0 && errno == EINTR);
-  return static_cast<long>(n);
+  return ReadSomeAt(fd_, buffer, size, pos);
 }
 
 bool RawFile::WriteAll(const char* bytes, size_t n) {

@@ -2,10 +2,8 @@
 
 #include "platform/files/ControlBits.h"
 #include "platform/files/Descriptor.h"
-#include "platform/files/FileFaults.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -156,15 +154,7 @@ bool TextReader::Refill() {
   if (fd_ < 0) {
     return false;
   }
-  if (FileFaults::Inject(FileOp::Read)) {
-    readFailed_ = true;
-    CloseFd();
-    return false;
-  }
-  ssize_t n;
-  do {
-    n = ::read(fd_, block_.get(), blockSize_);
-  } while (n < 0 && errno == EINTR);
+  const long n = ReadSome(fd_, block_.get(), blockSize_);
   if (n <= 0) {
     readFailed_ = n < 0;
     CloseFd();
@@ -245,8 +235,8 @@ char* TextReader::CopyLine() {
 
 // A line that lies whole in the block and ends in CR LF, under 999 characters, with no other
 // carriage return, no NUL and no Ctrl-Z, but another control character (a tab, say): handed out
-// of the block as TakePlainLine does, but not plain. Null for any other line, which the copying
-// path reads.
+// of the block as TakePlainLine does, but not plain (a plain one TakePlainLine has taken, and
+// this runs only after it). Null for any other line, which the copying path reads.
 char* TextReader::TakeWholeLine() {
   if (keepCrs_) {
     return nullptr;
@@ -255,7 +245,6 @@ char* TextReader::TakeWholeLine() {
   const size_t limit = std::min(blockLen_, start + kMaxLine);
   char* block = block_.get();
   size_t cr = NextControl(start);
-  const bool plain = !(cr < limit && !IsStop(block[cr]));
   while (cr < limit && !IsStop(block[cr])) cr = NextControl(cr + 1);
   if (cr >= limit || block[cr] != '\r' || cr + 1 == blockLen_ || block[cr + 1] != '\n') {
     return nullptr;
@@ -264,7 +253,7 @@ char* TextReader::TakeWholeLine() {
   blockPos_ = cr + 2;
   block[cr] = '\n';
   EndLine(block + start, cr + 1 - start, false, offset);
-  plain_ = plain;
+  plain_ = false;
   return block + start;
 }
 

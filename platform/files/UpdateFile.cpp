@@ -77,15 +77,7 @@ bool UpdateFile::Refill() {
   if (fd_ < 0 || readFailed_) {
     return false;
   }
-  if (FileFaults::Inject(FileOp::Read)) {
-    readFailed_ = true;
-    return false;
-  }
-  const long offset = position_;
-  ssize_t n;
-  do {
-    n = ::pread(fd_, block_.get(), kBlockSize, offset);
-  } while (n < 0 && errno == EINTR);
+  const long n = ReadSomeAt(fd_, block_.get(), kBlockSize, position_);
   if (n < 0) {
     readFailed_ = true;
     return false;
