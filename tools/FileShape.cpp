@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
 
 namespace {
@@ -54,12 +55,6 @@ void ScanEncoding(const FileLine& line, std::optional<Utf8Mark>& first, bool& fo
     }
     i += length - 1;
   }
-}
-
-std::uint64_t FileSizeAt(std::string_view labPath) {
-  struct stat status {};
-  if (::stat(ResolvePath(labPath).c_str(), &status) != 0 || status.st_size <= 0) return 0;
-  return static_cast<std::uint64_t>(status.st_size);
 }
 
 }  // namespace

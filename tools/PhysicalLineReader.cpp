@@ -1,10 +1,8 @@
 #include "tools/PhysicalLineReader.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
-#include "platform/files/Path.h"
+#include "platform/files/FileOps.h"
 
 namespace {
 
@@ -35,10 +33,7 @@ std::optional<CtrlZMark> MeasureCtrlZ(TextReader& reader, const LineJoiner& join
 }
 
 PhysicalLineReader::PhysicalLineReader(std::string_view labPath) : reader_(labPath) {
-  struct stat st;
-  if (reader_.IsOpen() && ::stat(ResolvePath(labPath).c_str(), &st) == 0 && st.st_size > 0) {
-    fileSize_ = static_cast<std::uint64_t>(st.st_size);
-  }
+  if (reader_.IsOpen()) fileSize_ = FileSizeAt(labPath);
 }
 
 bool PhysicalLineReader::Next(FileLine& line) {

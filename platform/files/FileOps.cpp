@@ -136,3 +136,9 @@ bool SyncDirectory(std::string_view path) {
 bool FileExists(std::string_view path) {
   return Exists(ResolvePath(path));
 }
+
+std::uint64_t FileSizeAt(std::string_view path) {
+  struct stat status {};
+  if (::stat(ResolvePath(path).c_str(), &status) != 0 || status.st_size <= 0) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
+}

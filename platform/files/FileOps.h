@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 /// Renames from to to, failing (EEXIST) when to exists in any case: never replaces a file.
@@ -15,3 +16,5 @@ bool SyncFile(std::string_view path);
 bool SyncDirectory(std::string_view path);
 /// True when a file exists at the (resolved) path.
 bool FileExists(std::string_view path);
+/// The size in bytes of the file at the (resolved) path; 0 when it cannot be had.
+std::uint64_t FileSizeAt(std::string_view path);
