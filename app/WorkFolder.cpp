@@ -1,12 +1,15 @@
 #include "app/WorkFolder.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "platform/files/ExecutablePath.h"
@@ -35,22 +38,59 @@ StartPlace Refusal(const std::string& folder, const std::string& message) {
   return place;
 }
 
+// A new empty folder in directory under a free hidden name, made as mkdir makes one (0777 &
+// umask), so that the work folder comes out as the user's own folders do. Empty when none
+// could be made (errno kept).
+std::string MakeFreshFolder(const std::string& directory) {
+  constexpr int kNameAttempts = 100;
+  std::random_device random;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+    const std::string path = directory + "/." + kFolderName + "." + part;
+    if (::mkdir(path.c_str(), 0777) == 0) return path;
+    if (errno != EEXIST) return std::string();
+  }
+  return std::string();
+}
+
+// The mode of a copied entry under the user's umask, as the folder's own mode shows it
+// (allowed): a folder as mkdir makes one, a file as the program makes one (0666 & umask, the
+// sample's execute bits kept); the owner may always read and write, since the lab's files must
+// be writable by the lab, whatever the package's modes were. A set-group-id bit the system gave
+// stays, so that what is made in the folder later keeps taking its group.
+fs::perms CopiedMode(const fs::directory_entry& entry, fs::perms allowed, std::error_code& error) {
+  const fs::file_status status = entry.status(error);
+  const fs::perms now = status.permissions();
+  const fs::perms kept = now & fs::perms::set_gid;
+  if (fs::is_directory(status)) return kept | allowed | fs::perms::owner_all;
+  const fs::perms wanted = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write | fs::perms::others_read | fs::perms::others_write |
+                           (now & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  return kept | (wanted & allowed) | fs::perms::owner_read | fs::perms::owner_write;
+}
+
+// Gives every entry copied into folder the mode the user's umask gives (see CopiedMode).
+void ApplyUmask(const fs::path& folder, std::error_code& error) {
+  const fs::perms allowed = fs::status(folder, error).permissions() & fs::perms::all;
+  if (error) return;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    const fs::perms mode = CopiedMode(*it, allowed, error);
+    if (!error) fs::permissions(it->path(), mode, fs::perm_options::replace, error);
+    if (error) break;
+  }
+}
+
 // Copies the sample into a fresh folder beside target and renames it to target. Empty on
 // success, else why it failed (nothing is left behind).
 std::string MakeFromSample(const std::string& sample, const std::string& target) {
-  std::string pattern = DirectoryOf(target) + "/." + kFolderName + ".XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return "cannot make a folder in " + DirectoryOf(target) + ": " + std::strerror(errno);
-  const fs::path temporary(pattern);
+  const std::string made = MakeFreshFolder(DirectoryOf(target));
+  if (made.empty()) return "cannot make a folder in " + DirectoryOf(target) + ": " + std::strerror(errno);
+  const fs::path temporary(made);
   std::error_code error;
   fs::copy(sample, temporary, fs::copy_options::recursive, error);
-  // The lab's files must be writable by the lab, whatever the package's modes were.
-  for (auto it = fs::recursive_directory_iterator(temporary, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, error);
-    if (error) break;
-  }
-  if (!error) fs::permissions(temporary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                             fs::perms::others_read | fs::perms::others_exec, error);
+  if (!error) ApplyUmask(temporary, error);
   if (!error && !RenameNoReplace(temporary.string(), target)) error.assign(errno, std::generic_category());
   if (!error) return std::string();
   std::error_code ignored;

@@ -26,7 +26,9 @@ struct StartPlace {
 /// Decides where the program at executablePath runs for a user whose home directory is home,
 /// and makes home/Bonarix from the sample when it does not exist yet: copied into a temporary
 /// folder beside it first and then renamed, so an interrupted copy never leaves a half folder
-/// where the next start would take it for a work folder.
+/// where the next start would take it for a work folder. The folder is the user's own: its
+/// folders and files take the modes the user's umask gives (0777 & umask, 0666 & umask), not
+/// the package's, and the owner may always read and write them.
 StartPlace PrepareStartPlace(const std::string& executablePath, const std::string& home);
 
 /// The user's home directory: $HOME, else the password database's; empty when neither is known.

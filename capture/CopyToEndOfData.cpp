@@ -2,8 +2,11 @@
 
 #include "platform/files/RawFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -13,31 +16,39 @@ constexpr size_t kChunk = 4096;
 constexpr size_t kPending = 16 * kChunk;
 constexpr char kCtrlZ = 26;
 
-}  // namespace
+// The destination, made new: its name was cleared before, so whatever lies there now is another
+// program's, never to be written through. Given the source's access before any byte goes in, so
+// that renamed over the region's file it leaves the lab's users the access they had.
+std::optional<RawFile> CreateDestination(std::string_view destination, const RawFile& in) {
+  const std::optional<FileAccess> access = in.IsOpen() ? in.Access() : std::nullopt;
+  RawFile out = RawFile::Open(destination, access ? RawFile::Mode::CreateNewPrivate
+                                                  : RawFile::Mode::CreateNew);
+  if (!out.IsOpen()) return std::nullopt;
+  if (access && !out.TakeAccess(*access)) return std::nullopt;  // it stays, empty
+  return out;
+}
 
-int CopyToEndOfData(std::string_view source, std::string_view destination) {
-  RawFile out = RawFile::Open(destination, RawFile::Mode::CreateTruncate);
-  if (!out.IsOpen()) {
-    return -1;
-  }
-  RawFile in = RawFile::Open(source, RawFile::Mode::Read);
-  if (!in.IsOpen()) {
-    return -1;  // the destination stays, empty
-  }
+// Copies in to out up to the first Ctrl-Z, and no further than the size the source had when it
+// was opened, so that a source that grows as it is read cannot make the copy grow without end.
+bool CopyData(RawFile& in, RawFile& out) {
+  const std::optional<std::uint64_t> size = in.Size();
+  if (!size) return false;
+  std::uint64_t left = *size;
   std::unique_ptr<char[]> buffer(new char[kPending]);
   size_t pending = 0;
-  while (true) {
+  while (left > 0) {
     char* chunk = buffer.get() + pending;
-    const long n = in.Read(chunk, kChunk);
+    const long n = in.Read(chunk, static_cast<size_t>(std::min<std::uint64_t>(kChunk, left)));
     if (n < 0) {
       if (pending > 0) {
         out.WriteAll(buffer.get(), pending);  // the destination keeps what was read so far
       }
-      return -1;
+      return false;
     }
     if (n == 0) {
       break;
     }
+    left -= static_cast<std::uint64_t>(n);
     const void* end = std::memchr(chunk, kCtrlZ, static_cast<size_t>(n));
     pending += end ? static_cast<size_t>(static_cast<const char*>(end) - chunk)
                    : static_cast<size_t>(n);
@@ -46,14 +57,22 @@ int CopyToEndOfData(std::string_view source, std::string_view destination) {
     }
     if (pending + kChunk > kPending) {
       if (!out.WriteAll(buffer.get(), pending)) {
-        return -1;
+        return false;
       }
       pending = 0;
     }
   }
-  if (pending > 0 && !out.WriteAll(buffer.get(), pending)) {
-    return -1;
+  return pending == 0 || out.WriteAll(buffer.get(), pending);
+}
+
+}  // namespace
+
+int CopyToEndOfData(std::string_view source, std::string_view destination) {
+  RawFile in = RawFile::Open(source, RawFile::Mode::Read);
+  std::optional<RawFile> out = CreateDestination(destination, in);
+  if (!out || !in.IsOpen() || !CopyData(in, *out)) {
+    return -1;  // a destination made stays, holding what was copied
   }
   // Only the destination's close matters; the source, only read, is closed on the way out.
-  return out.Close() ? 0 : -1;
+  return out->Close() ? 0 : -1;
 }

@@ -4,21 +4,47 @@
 #include "platform/files/Path.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
-int OpenResolved(std::string_view labPath, int flags) {
+namespace {
+
+// Keeps fd when it is a regular file, with O_NONBLOCK taken off again (it was there only so the
+// open would not wait); else closes it and gives -1 with errno EISDIR or ENXIO.
+int KeepRegularFile(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    CloseQuietly(fd);
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+    return -1;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    CloseQuietly(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int OpenResolved(std::string_view labPath, int flags, unsigned createMode) {
   if (FileFaults::Inject(FileOp::Open)) {
     return -1;
   }
   const std::string path = ResolvePath(labPath);
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(createMode));
   } while (fd < 0 && errno == EINTR);
-  return fd;
+  return fd < 0 ? -1 : KeepRegularFile(fd);
 }
 
 long ReadSome(int fd, char* buffer, size_t size) {

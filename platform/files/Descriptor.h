@@ -5,10 +5,14 @@
 
 // The descriptor work RawFile, UpdateFile and TextReader share. Private to platform/files.
 
-/// Opens the (resolved) lab path with flags | O_CLOEXEC (mode 0666 & umask where the flags
-/// create), retrying an interrupted open. Counted as one Open for FileFaults. -1 on failure,
-/// errno kept.
-int OpenResolved(std::string_view labPath, int flags);
+/// Opens the (resolved) lab path with flags | O_CLOEXEC (createMode & umask where the flags
+/// create), retrying an interrupted open. Only a regular file is ever opened, so that a FIFO
+/// cannot hang the program nor a device feed it without end: the open itself never waits
+/// (O_NONBLOCK, cleared once the file is known to be regular), and anything else fails with
+/// EISDIR for a directory and ENXIO for every other kind (FIFO, device, socket), as a write-only
+/// open of a FIFO without a reader already does. Counted as one Open for FileFaults. -1 on
+/// failure, errno kept.
+int OpenResolved(std::string_view labPath, int flags, unsigned createMode = 0666);
 
 /// Reads up to size bytes of fd into buffer (read(2)), counted as one Read for FileFaults and
 /// retried while interrupted: the bytes read, 0 at the end of the file, -1 on failure (errno

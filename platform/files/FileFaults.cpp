@@ -1,5 +1,7 @@
 #include "platform/files/FileFaults.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace {
@@ -14,6 +16,11 @@ struct Plan {
 
 int calls[kOps];
 Plan plans[kOps][kPlansPerOp];
+
+long allCalls = 0;
+long exitAt = 0;  // 0: no exit planned
+int exitStatus = 0;
+void (*exitNotice)(FileOp) = nullptr;
 
 }  // namespace
 
@@ -31,6 +38,7 @@ void FileFaults::FailNth(FileOp op, int nth, int errnoValue) {
 }
 
 void FileFaults::Reset() {
+  exitAt = 0;
   for (int i = 0; i < kOps; ++i) {
     calls[i] = 0;
     for (Plan& plan : plans[i]) {
@@ -44,6 +52,10 @@ int FileFaults::Calls(FileOp op) {
 }
 
 bool FileFaults::Inject(FileOp op) {
+  if (++allCalls == exitAt) {
+    if (exitNotice != nullptr) exitNotice(op);
+    _exit(exitStatus);
+  }
   const int i = static_cast<int>(op);
   const int call = ++calls[i];
   for (Plan& plan : plans[i]) {
@@ -55,3 +67,11 @@ bool FileFaults::Inject(FileOp op) {
   }
   return false;
 }
+
+void FileFaults::ExitAtCall(int nth, int status, void (*beforeExit)(FileOp op)) {
+  exitAt = nth < 1 ? 0 : allCalls + nth;
+  exitStatus = status;
+  exitNotice = beforeExit;
+}
+
+long FileFaults::AllCalls() { return allCalls; }

@@ -21,4 +21,12 @@ public:
   static int Calls(FileOp op);
   /// Called by the layer before each operation: counts it; true when it must fail (errno set).
   static bool Inject(FileOp op);
+
+  /// Ends the process with _exit(status) just before the nth (1-based, counted from this
+  /// call) call of any kind is made, as a crash there would end it, so that a test can end a
+  /// child process at every point of a run; beforeExit(op), when given, is called first to
+  /// tell where. 0 disarms it, as Reset does.
+  static void ExitAtCall(int nth, int status, void (*beforeExit)(FileOp op) = nullptr);
+  /// Calls of every kind made since the program started (Reset does not clear it).
+  static long AllCalls();
 };

@@ -25,10 +25,11 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// Never waits: a FIFO under the name must not hang the flush (its fsync then fails, EINVAL).
 int OpenForSync(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -92,6 +93,25 @@ bool RenameNoReplace(std::string_view from, std::string_view to) {
     return false;
   }
   return LinkThenUnlink(source, target);
+}
+
+bool LinkNoReplace(std::string_view from, std::string_view to) {
+  if (FileFaults::Inject(FileOp::Rename)) {
+    return false;
+  }
+  const std::string target = ResolvePath(to);
+  if (Exists(target)) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::link(ResolvePath(from).c_str(), target.c_str()) == 0;
+}
+
+bool RenameReplacing(std::string_view from, std::string_view to) {
+  if (FileFaults::Inject(FileOp::Rename)) {
+    return false;
+  }
+  return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
 }
 
 bool Unlink(std::string_view path) {

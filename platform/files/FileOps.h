@@ -5,6 +5,12 @@
 
 /// Renames from to to, failing (EEXIST) when to exists in any case: never replaces a file.
 bool RenameNoReplace(std::string_view from, std::string_view to);
+/// Gives the file at from the second name to, failing (EEXIST) when to exists in any case;
+/// counted as a rename. Where the file system has no hard links, false with its errno.
+bool LinkNoReplace(std::string_view from, std::string_view to);
+/// Renames from to to in one step, replacing what is at to: there is never a moment without
+/// a file at to. Counted as a rename.
+bool RenameReplacing(std::string_view from, std::string_view to);
 /// Deletes a file; false when it could not be deleted (a missing file gives false, errno ENOENT).
 bool Unlink(std::string_view path);
 /// Deletes every file whose name equals path's last component in any case (BASE.OLD and

@@ -3,9 +3,13 @@
 #include "platform/files/Descriptor.h"
 #include "platform/files/FileFaults.h"
 
+#include "platform/files/Path.h"
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -24,7 +28,8 @@ int Flags(RawFile::Mode mode) {
     case RawFile::Mode::CreateTruncate:
       return O_WRONLY | O_CREAT | O_TRUNC;
     case RawFile::Mode::CreateNew:
-      return O_WRONLY | O_CREAT | O_EXCL;
+    case RawFile::Mode::CreateNewPrivate:
+      return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   return O_RDONLY;
 }
@@ -32,7 +37,7 @@ int Flags(RawFile::Mode mode) {
 }  // namespace
 
 RawFile RawFile::Open(std::string_view labPath, Mode mode) {
-  return RawFile(OpenResolved(labPath, Flags(mode)));
+  return RawFile(OpenResolved(labPath, Flags(mode), mode == Mode::CreateNewPrivate ? 0600 : 0666));
 }
 
 RawFile::~RawFile() {
@@ -53,6 +58,64 @@ RawFile& RawFile::operator=(RawFile&& other) noexcept {
 
 bool RawFile::IsOpen() const {
   return fd_ >= 0;
+}
+
+namespace {
+
+FileId IdOf(const struct stat& info) {
+  return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileId> RawFile::Identity() const {
+  struct stat info{};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
+  return IdOf(info);
+}
+
+namespace {
+
+// The status of the open file fd; nothing when it is not open (EBADF) or cannot be had.
+std::optional<struct stat> StatusOf(int fd) {
+  struct stat info{};
+  if (fd < 0) {
+    errno = EBADF;
+    return std::nullopt;
+  }
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  return info;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> RawFile::Size() const {
+  const std::optional<struct stat> info = StatusOf(fd_);
+  if (!info) return std::nullopt;
+  return static_cast<std::uint64_t>(info->st_size);
+}
+
+std::optional<FileAccess> RawFile::Access() const {
+  const std::optional<struct stat> info = StatusOf(fd_);
+  if (!info) return std::nullopt;
+  return FileAccess{static_cast<unsigned>(info->st_mode & 07777), static_cast<unsigned>(info->st_gid)};
+}
+
+bool RawFile::TakeAccess(const FileAccess& access) {
+  const std::optional<FileAccess> now = Access();
+  if (!now) return false;
+  // The group first: a change of group may clear the set-group-id bit that the mode then sets.
+  if (now->group != access.group && ::fchown(fd_, static_cast<uid_t>(-1), access.group) != 0 &&
+      errno != EPERM) {
+    return false;
+  }
+  return ::fchmod(fd_, access.mode) == 0 || errno == EPERM;
+}
+
+std::optional<FileId> FileIdAt(std::string_view labPath) {
+  struct stat info{};
+  if (::stat(ResolvePath(labPath).c_str(), &info) != 0) return std::nullopt;
+  return IdOf(info);
 }
 
 long RawFile::Read(char* buffer, size_t size) {
@@ -107,11 +170,19 @@ bool RawFile::Close() {
 bool ReadWholeFile(std::string_view labPath, std::string& bytes) {
   RawFile file = RawFile::Open(labPath, RawFile::Mode::Read);
   if (!file.IsOpen()) return false;
-  std::string block(64 * 1024, '\0');
-  for (;;) {
-    const long n = file.Read(block.data(), block.size());
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.append(block.data(), static_cast<size_t>(n));
+  const std::optional<std::uint64_t> size = file.Size();
+  if (!size) return false;
+  constexpr std::uint64_t kBlock = 64 * 1024;
+  const size_t start = bytes.size();
+  bytes.resize(start + *size);
+  std::uint64_t got = 0;
+  while (got < *size) {
+    const long n = file.Read(bytes.data() + start + got, std::min(kBlock, *size - got));
+    if (n <= 0) {
+      bytes.resize(start + got);
+      return n == 0;  // a file cut short as it was read ends where it was cut
+    }
+    got += static_cast<std::uint64_t>(n);
   }
+  return true;
 }

@@ -33,7 +33,9 @@ public:
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  /// True when the file could be opened (always true for a reader over memory).
+  /// True when the file could be opened (always true for a reader over memory). Only a regular
+  /// file is opened, without waiting: a directory fails with EISDIR, a FIFO, device or socket
+  /// with ENXIO, before any read.
   bool IsOpen() const;
   /// The errno of a failed open; 0 when the file was opened.
   int OpenError() const { return openError_; }

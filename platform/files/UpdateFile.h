@@ -15,7 +15,8 @@ public:
   UpdateFile(const UpdateFile&) = delete;
   UpdateFile& operator=(const UpdateFile&) = delete;
 
-  /// True when the file exists and could be opened for reading and writing.
+  /// True when the file exists, is a regular file and could be opened for reading and writing
+  /// (EISDIR for a directory, ENXIO for a FIFO, device or socket, found before any read).
   bool IsOpen() const;
   /// The next line (at most 999 bytes, ending after its line feed), NUL-terminated, in a reused
   /// 1000-byte buffer; nullptr at the end of the file (or on a read error, see ReadFailed).

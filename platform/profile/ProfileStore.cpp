@@ -25,19 +25,14 @@ struct FileBytes {
   std::string bytes;
 };
 
+// Through ReadWholeFile, so the read is bounded by the file's size and only a regular file is
+// read: a FIFO or a device in the profile's place reads as a profile that cannot be read.
 FileBytes ReadAll(std::string_view path) {
   FileBytes result;
-  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
-  if (!file.IsOpen()) {
+  if (!ReadWholeFile(path, result.bytes)) {
     result.state = (errno == ENOENT) ? FileState::Missing : FileState::Failed;
+    result.bytes.clear();
     return result;
-  }
-  char buffer[65536];
-  for (;;) {
-    const long n = file.Read(buffer, sizeof buffer);
-    if (n < 0) return result;
-    if (n == 0) break;
-    result.bytes.append(buffer, static_cast<size_t>(n));
   }
   result.state = FileState::Read;
   return result;

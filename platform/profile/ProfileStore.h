@@ -6,7 +6,8 @@
 
 /// The settings profile on disk: the four operations of a private-profile store. Each operation
 /// reads the whole file anew and closes it before it returns. A file that is missing or cannot
-/// be read reads as a file without sections. Lines and names are as ProfileText reads them.
+/// be read (what is not a regular file, such as a FIFO or a device, is never read) reads as a
+/// file without sections. Lines and names are as ProfileText reads them.
 class ProfileStore {
 public:
   /// The profile at path (a lab path: `\` separators and any case are accepted).
@@ -32,7 +33,8 @@ public:
   /// missing) and replaces the file by a complete new one: the new bytes are written and flushed
   /// to a temporary file beside it, which is then renamed over it, so a failure leaves the old
   /// file whole. A profile that is a symbolic link is written through to the file the link leads
-  /// to (the temporary file beside that one), and the link stays. Nothing is written when the
+  /// to (the temporary file beside that one), and the link stays; the new file keeps the old
+  /// one's mode and, where the user may, its group (see ReplaceWhole). Nothing is written when the
   /// bytes would not change. False when the file could not be read, is not writable, the names
   /// are refused, its links lead round in a circle, or any step of the replacement failed.
   bool WriteText(std::string_view section, std::string_view key, std::string_view value) const;

@@ -16,6 +16,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TDecoratedFrame.h"
 #include "platform/ui/UiScript.h"
+#include "tests/platform/files/OddFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +67,31 @@ TEST(WorkFolderTest, FirstStartMakesTheFolderFromTheSampleAndLaterStartsUseIt) {
   EXPECT_FALSE(later.made);
   EXPECT_EQ(later.folder, installed.Folder());
   EXPECT_EQ(ReadBytes(installed.Folder() + "/BONARIX.RUV"), "[Regions]\r\nLAB=Lab,/srv/lab/\r\n");
+}
+
+// The folder is the user's own, made as the user's other folders and files are: the umask
+// decides who else may read it (the package's modes do not), and the owner may always write.
+TEST(WorkFolderTest, TheFolderIsMadeUnderTheUsersUmask) {
+  const struct {
+    mode_t umask;
+    unsigned folder;  // the folder and its region folders
+    unsigned file;    // the profile and a region's file
+  } cases[] = {{022, 0755, 0644}, {077, 0700, 0600}, {002, 0775, 0664}, {027, 0750, 0640}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("umask " + std::to_string(c.umask));
+    Installed installed;
+    ::chmod((installed.Sample() + "/BONARIX.RUV").c_str(), 0444);
+    StartPlace place;
+    {
+      const ScopedUmask mask(c.umask);
+      place = PrepareStartPlace(installed.Program(), installed.Home());
+    }
+    ASSERT_EQ(place.kind, StartPlace::Kind::HomeFolder) << place.message;
+    EXPECT_EQ(ModeOf(installed.Folder()), c.folder);
+    EXPECT_EQ(ModeOf(installed.Folder() + "/pacific"), c.folder);
+    EXPECT_EQ(ModeOf(installed.Folder() + "/BONARIX.RUV"), c.file);
+    EXPECT_EQ(ModeOf(installed.Folder() + "/pacific/PACBAG.DAT"), c.file);
+  }
 }
 
 TEST(WorkFolderTest, ACopyWithItsProfileAndABuiltProgramRunBesideThemselves) {

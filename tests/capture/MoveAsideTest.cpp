@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -100,6 +103,26 @@ TEST_F(MoveAsideTest, FailedRenameKeepsTheLeftoverUnlessTheNameWasJustTaken) {
   EXPECT_FALSE(MovedOne(dir / "delme.dat"));
   EXPECT_EQ(ReadBytes(dir / "delme.dat"), "more entries\r\n");
   EXPECT_EQ(Names(dir), (std::set<std::string>{"delme.dat", "delme.dat.2"}));
+}
+
+// A link, or a FIFO, planted under a working copy's name is moved aside as it stands: the
+// name is cleared for the new copy and what the link leads to is neither moved nor touched.
+TEST_F(MoveAsideTest, WhatIsPlantedUnderTheNameIsMovedAsItStands) {
+  TempDir outside;
+  ASSERT_TRUE(WriteBytes(outside / "notes.txt", "the user's own"));
+  ASSERT_EQ(::symlink((outside / "notes.txt").c_str(), (dir / "delme.dat").c_str()), 0);
+  ASSERT_EQ(::symlink((outside / "missing").c_str(), (dir / "delme.bag").c_str()), 0);
+  const MovedAside moved = MoveAside({dir / "delme.dat", dir / "delme.bag"});
+  EXPECT_TRUE(moved.AllCleared());
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"delme.dat.1", "delme.bag.1"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "delme.dat.1"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "delme.bag.1"));
+  EXPECT_EQ(ReadBytes(outside / "notes.txt"), "the user's own");
+  EXPECT_EQ(Names(outside), std::set<std::string>{"notes.txt"});
+
+  ASSERT_EQ(::mkfifo((dir / "delme.dat").c_str(), 0666), 0);
+  EXPECT_TRUE(MovedOne(dir / "delme.dat"));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "delme.dat.2"));
 }
 
 }  // namespace

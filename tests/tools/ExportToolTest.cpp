@@ -362,7 +362,8 @@ TEST(ExportToolTest, AReferenceFileThatCannotBeReadIsAnErrorNotBlankNames) {
       const ToolRun run = Export(region, options);
       EXPECT_EQ(run.status, 2);
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, "bonarix-export: cannot read " + region.FilePath(name) + ": Is a directory\n");
+      // Only a regular file is opened: a directory is refused at the open.
+      EXPECT_EQ(run.err, "bonarix-export: cannot open " + region.FilePath(name) + ": Is a directory\n");
     }
   }
 }

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 
@@ -69,6 +71,42 @@ TEST(RawFileTest, AppendExistingNeverCreatesAndCreateNewNeverOpensAnExistingFile
   EXPECT_TRUE(append.WriteAll("b\r\n", 3));
   EXPECT_TRUE(append.Close());
   EXPECT_EQ(ReadBytes(dir / "BONARIX.LCK"), "a\r\nb\r\n");
+}
+
+// A link planted under the name, leading to a file or to none, is never followed by either mode
+// that makes a file new: the file it leads to is neither written nor made.
+TEST(RawFileTest, CreateNewNeverFollowsALink) {
+  for (const RawFile::Mode mode : {RawFile::Mode::CreateNew, RawFile::Mode::CreateNewPrivate}) {
+    TempDir dir;
+    TempDir outside;
+    ASSERT_TRUE(WriteBytes(outside / "notes.txt", "the user's own"));
+    ASSERT_EQ(::symlink((outside / "notes.txt").c_str(), (dir / "delme.dat").c_str()), 0);
+    ASSERT_EQ(::symlink((outside / "missing").c_str(), (dir / "delme.bag").c_str()), 0);
+    for (const char* name : {"delme.dat", "DELME.BAG"}) {
+      SCOPED_TRACE(name);
+      RawFile file = RawFile::Open(dir / name, mode);
+      EXPECT_FALSE(file.IsOpen());
+      EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(ReadBytes(outside / "notes.txt"), "the user's own");
+    EXPECT_FALSE(std::filesystem::exists(outside / "missing"));
+  }
+}
+
+// The access of one file given to another: its mode whatever the umask, set-id bits included.
+TEST(RawFileTest, TakeAccessGivesTheModeWhateverItWasMadeWith) {
+  TempDir dir;
+  RawFile file = RawFile::Open(dir / "delme.dat", RawFile::Mode::CreateNewPrivate);
+  ASSERT_TRUE(file.IsOpen());
+  ASSERT_TRUE(file.Access());
+  EXPECT_EQ(file.Access()->mode, 0600u);
+  FileAccess wanted = *file.Access();
+  wanted.mode = 02664;
+  ASSERT_TRUE(file.TakeAccess(wanted));
+  EXPECT_EQ(file.Access()->mode, 02664u);
+  EXPECT_TRUE(file.Close());
+  EXPECT_FALSE(file.TakeAccess(wanted));
+  EXPECT_EQ(errno, EBADF);
 }
 
 TEST(RawFileTest, ReadsInPiecesToTheEnd) {

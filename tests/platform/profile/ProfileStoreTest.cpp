@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/FileFaults.h"
+#include "tests/platform/files/OddFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -293,6 +295,48 @@ TEST_F(ProfileStoreTest, ALinkThatLeadsRoundInACircleIsNotWritten) {
   EXPECT_FALSE(store.WriteText("Fishes", "LastSite", "5"));
   EXPECT_EQ(LinkText(dir.File("BONARIX.RUV")), "BONARIX.RUV");
   EXPECT_EQ(dir.Listing(), "BONARIX.RUV ");
+}
+
+// A FIFO or a device in the profile's place reads as a profile that cannot be read, at once
+// (a planned read failure would end a read that should not have been made, rather than the
+// test waiting on the FIFO or filling memory from /dev/zero), and is never replaced.
+TEST_F(ProfileStoreTest, WhatIsNotARegularFileReadsAsDefaultsAndIsNeverReplaced) {
+  for (const OddKind kind : kOddKinds) {
+    SCOPED_TRACE(NameOf(kind));
+    const std::string path = dir.File("ODD" + std::to_string(static_cast<int>(kind)) + ".RUV");
+    std::optional<HeldFifo> fifo;
+    ASSERT_TRUE(PutOdd(kind, path, fifo));
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    const ProfileStore odd(path);
+    FileFaults::Reset();
+    FileFaults::FailNth(FileOp::Read, 1, EIO);
+    EXPECT_EQ(odd.ReadText("Fishes", "LastRegion", "PAC", 1000), "PAC");
+    EXPECT_EQ(odd.ReadInteger("Fishes", "NameWidth", 40), 40);
+    EXPECT_EQ(odd.ListKeys("Regions", 2048), "\0"s);
+    // Not tried through the link to /dev/zero: a regression run as root would replace it.
+    if (kind != OddKind::LinkToDevZero) {
+      EXPECT_FALSE(odd.WriteText("Fishes", "LastSite", "5"));
+    }
+    EXPECT_EQ(FileFaults::Calls(FileOp::Read), 0);
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+  }
+}
+
+// The write's temporary name planted as a link to a user's file outside the folder: the user's
+// file is not touched, and the profile is still written.
+TEST_F(ProfileStoreTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+  TempDir outside;
+  outside.Put("notes.txt", "the user's own");
+  const std::string temp = dir.File("BONARIX.RUV." + std::to_string(::getpid()) + ".tmp");
+  ASSERT_EQ(::symlink(outside.File("notes.txt").c_str(), temp.c_str()), 0);
+  ASSERT_TRUE(store.WriteText("Fishes", "LastSite", "5"));
+  EXPECT_EQ(store.ReadInteger("Fishes", "LastSite", 0), 5);
+  EXPECT_EQ(outside.Take("notes.txt"), "the user's own");
+  EXPECT_EQ(LinkText(temp), outside.File("notes.txt"));
 }
 
 TEST_F(ProfileStoreTest, WrittenValuesReadBackThroughTheFile) {
