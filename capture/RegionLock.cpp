@@ -1,26 +1,41 @@
 #include "capture/RegionLock.h"
 
+#include "platform/files/FileFaults.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
 #include "platform/files/RawFile.h"
+#include "platform/files/ReplaceWhole.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <map>
+#include <optional>
+#include <random>
 
 namespace {
 
 // A lock line is one short line; anything longer is not ours to read.
 constexpr size_t kLockReadSize = 4096;
-// Take's attempts when a stale lock vanishes or is taken between a look and a create.
-constexpr int kTakeAttempts = 3;
+// Take's and TakeOver's looks at the lock: each one after the first follows a change another
+// program made between a look and an act, so a few always suffice.
+constexpr int kTakeAttempts = 5;
+// Names tried for the file the line is written to before it becomes the lock.
+constexpr int kNewFileAttempts = 3;
+constexpr const char* kBootIdFile = "/proc/sys/kernel/random/boot_id";
 
 // The locks this process holds, by resolved path, and which RegionLock holds each: a lock
 // naming this process that none holds any more was left by a program (a form) that ended
@@ -65,6 +80,31 @@ bool IsDecimal(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// A boot id's form (a UUID: 8-4-4-4-12 hexadecimal digits), so that a field some later
+// version adds for something else is never taken for one.
+bool IsBootId(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (dash ? c != '-' : !std::isxdigit(c)) return false;
+  }
+  return true;
+}
+
+// This host's boot id, read once (it cannot change while a process runs); empty where the
+// system does not tell it. A fact of the kernel, not a lab file, so it is read outside the
+// file layer: a fault sweep then counts the same calls in every run, the first or not.
+const std::string& ThisBoot() {
+  static const std::string boot = [] {
+    std::ifstream in(kBootIdFile);
+    std::string text;
+    std::getline(in, text);
+    return IsBootId(text) ? text : std::string();
+  }();
+  return boot;
+}
+
 // The bytes of the lock file at path; false when it could not be read (errno kept).
 bool ReadLockFile(const std::string& path, std::string& bytes) {
   RawFile file = RawFile::Open(path, RawFile::Mode::Read);
@@ -76,18 +116,135 @@ bool ReadLockFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
+// A name beside the lock for a file of this process's own: the process id and random digits,
+// so that no program on any host sharing the directory picks it too.
+std::string NameBeside(const std::string& path) {
+  std::random_device random;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+  return ResolvePath(path + "." + std::to_string(getpid()) + "-" + digits + ".tmp");
+}
+
+void UnlinkKeepingErrno(const std::string& path) {
+  const int saved = errno;
+  Unlink(path);
+  errno = saved;
+}
+
+// Writes line, flushed, to a new file beside path, so that the lock can appear with its line
+// in one step; the file's name, or empty (errno kept, nothing left behind). Created exclusive,
+// so a name that is already there, a link to elsewhere too, is never written through.
+std::string WriteBeside(const std::string& path, const std::string& line) {
+  for (int attempt = 0; attempt < kNewFileAttempts; ++attempt) {
+    const std::string name = NameBeside(path);
+    RawFile file = RawFile::Open(name, RawFile::Mode::CreateNew);
+    if (!file.IsOpen()) {
+      if (errno == EEXIST) continue;
+      return std::string();
+    }
+    if (file.WriteAll(line.data(), line.size()) && file.Sync() && file.Close()) return name;
+    UnlinkKeepingErrno(name);
+    return std::string();
+  }
+  return std::string();
+}
+
+// An advisory lock (flock) on the file a lock's path names, held while what the file says is
+// judged and the file is replaced or removed. Every replacement or removal of a lock is made
+// under it, and only after seeing, with it held, that the path still names the file it was
+// taken on; a new lock appears only where there is none (a rename that never replaces). So
+// each lock file is replaced or removed by one program at most, and a line judged with the
+// guard held is still the lock's when it is replaced: of many programs finding one stale lock,
+// one replaces it, the others then find the path naming another file and look again. (Moving
+// the stale file aside to judge it instead would leave the name free meanwhile: a third program
+// could take it, and a lock moved aside by mistake could then not be put back.)
+//
+// That holds for all programs of one host. Between hosts it holds as far as the shared
+// directory carries flock (NFS and SMB clients carry it as a lock on the whole file, granted
+// exclusive only on a file open for writing, hence the read-write open). A stale lock is only
+// ever judged so on the host it names, so the programs racing for one are on one host anyway;
+// between hosts only two takeovers the users said yes to at the same moment could meet.
+class FileGuard {
+public:
+  enum class State { Held, Gone, Unsupported, Failed };
+
+  /// Opens the file at the resolved path and waits for the lock on it.
+  explicit FileGuard(const std::string& resolved) : fd_(Open(resolved)) { state_ = Lock(); }
+  ~FileGuard() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+  }
+  FileGuard(const FileGuard&) = delete;
+  FileGuard& operator=(const FileGuard&) = delete;
+
+  State state() const { return state_; }
+  /// Whether the resolved path still names the file that was opened.
+  bool StillAt(const std::string& resolved) const {
+    struct stat now {};
+    return ::stat(resolved.c_str(), &now) == 0 && now.st_dev == file_.st_dev &&
+           now.st_ino == file_.st_ino;
+  }
+
+private:
+  // Counted as the file layer's opens are, so a fault sweep reaches this one too; read-write
+  // where allowed, else read-only (enough on a local disk). Never waits, so a FIFO put under
+  // the lock's name cannot hang the program (only a regular file is then kept).
+  static int Open(const std::string& resolved) {
+    if (FileFaults::Inject(FileOp::Open)) return -1;
+    int fd = -1;
+    for (const int access : {O_RDWR, O_RDONLY}) {
+      do {
+        fd = ::open(resolved.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      } while (fd < 0 && errno == EINTR);
+      if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS)) return fd;
+    }
+    return fd;
+  }
+  State Lock() {
+    if (fd_ < 0) return errno == ENOENT ? State::Gone : State::Failed;
+    if (::fstat(fd_, &file_) != 0) return State::Failed;
+    if (!S_ISREG(file_.st_mode)) {
+      errno = S_ISDIR(file_.st_mode) ? EISDIR : ENXIO;  // as the file layer's opens fail
+      return State::Failed;
+    }
+    int locked;
+    do {
+      locked = ::flock(fd_, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked == 0) return State::Held;
+    return Unsupported(errno) ? State::Unsupported : State::Failed;
+  }
+  static bool Unsupported(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL || error == EBADF;
+  }
+
+  int fd_ = -1;
+  struct stat file_ {};
+  State state_ = State::Failed;
+};
+
 }  // namespace
 
+// What SwapIfStill found and did.
+enum class RegionLock::Swap {
+  Done,       // the lock held the line expected and was replaced (or removed)
+  Changed,    // it holds another line, or is another file, now: owner_ and shown_ say which
+  Gone,       // no lock is there (errno ENOENT)
+  Unguarded,  // the directory cannot lock a file, and a guard was required: nothing done
+  Failed,     // errno kept
+};
+
 std::string FormatLockLine(const LockOwner& owner) {
-  return owner.user + " " + owner.host + " " + owner.pid + " " + owner.start + "\r\n";
+  std::string line = owner.user + " " + owner.host + " " + owner.pid + " " + owner.start;
+  if (!owner.boot.empty()) line += " " + owner.boot;
+  return line + "\r\n";
 }
 
 LockOwner ParseLockLine(std::string_view bytes) {
   const std::string_view line = bytes.substr(0, bytes.find('\n'));
-  std::string fields[4];
+  std::string fields[5];
   size_t found = 0;
   size_t at = 0;
-  while (found < 4) {
+  while (found < 5) {
     at = line.find_first_not_of(" \r", at);
     if (at == std::string_view::npos) break;
     const size_t end = std::min(line.find_first_of(" \r", at), line.size());
@@ -95,12 +252,15 @@ LockOwner ParseLockLine(std::string_view bytes) {
     at = end;
   }
   for (size_t i = found; i < 4; ++i) fields[i] = "?";
-  LockOwner owner{fields[0], fields[1], fields[2], fields[3], found == 4 && IsDecimal(fields[2])};
+  const std::string boot = found == 5 && IsBootId(fields[4]) ? fields[4] : std::string();
+  LockOwner owner{fields[0], fields[1], fields[2], fields[3], boot,
+                  found >= 4 && IsDecimal(fields[2])};
   return owner;
 }
 
 LockOwner ThisProgram() {
-  return LockOwner{LoginName(), HostName(), std::to_string(getpid()), LocalTimeNow(), true};
+  return LockOwner{LoginName(), HostName(), std::to_string(getpid()), LocalTimeNow(), ThisBoot(),
+                   true};
 }
 
 RegionLock::~RegionLock() { Abandon(); }
@@ -120,50 +280,125 @@ void RegionLock::Abandon() {
 
 bool RegionLock::IsStale(const LockOwner& owner, const std::string& path) {
   if (!owner.complete || owner.host != HostName()) return false;
+  // Another boot: another machine of the same name, or this one before a restart. Its process
+  // ids say nothing here, so the user is asked rather than a live lock taken as stale.
+  if (!owner.boot.empty() && owner.boot != ThisBoot()) return false;
   const long pid = std::strtol(owner.pid.c_str(), nullptr, 10);
-  if (pid <= 0) return false;
+  if (pid <= 0 || pid > INT_MAX) return false;  // no process id of this system: never judged
   if (pid == static_cast<long>(getpid())) return HeldHere().count(ResolvePath(path)) == 0;
   // EPERM: the process runs under another user, so it is alive.
   return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-RegionLock::Result RegionLock::Create(const std::string& path) {
-  RawFile file = RawFile::Open(path, RawFile::Mode::CreateNew);
-  if (!file.IsOpen()) {
-    if (errno != EEXIST) return Result::Failed;
-    std::string bytes;
-    if (!ReadLockFile(path, bytes)) return Result::Failed;
-    owner_ = ParseLockLine(bytes);
-    return Result::InUse;
-  }
-  const std::string line = FormatLockLine(ThisProgram());
-  if (!file.WriteAll(line.data(), line.size()) || !file.Close()) {
-    // A lock whose line may be missing is no lock: the half-made file goes.
-    const int saved = errno;
-    Unlink(path);
-    errno = saved;
-    return Result::Failed;
-  }
+void RegionLock::Hold(const std::string& path, const std::string& line) {
   path_ = ResolvePath(path);
   line_ = line;
+  shown_.reset();
   HeldHere()[path_] = this;
+}
+
+// Reads the lock found at path into owner_ and shown_: InUse; Failed when it cannot be read
+// (errno kept); nothing when it went in between.
+std::optional<RegionLock::Result> RegionLock::Found(const std::string& path) {
+  std::string bytes;
+  if (!ReadLockFile(path, bytes)) {
+    if (errno == ENOENT) return std::nullopt;
+    return Result::Failed;
+  }
+  owner_ = ParseLockLine(bytes);
+  shown_ = bytes;
+  return Result::InUse;
+}
+
+// Makes line the lock at path when there is none: written beside it first, then renamed to
+// the lock's name without replacing (EEXIST in any case of the name), so the lock is there
+// with its whole line or not at all. Otherwise Found.
+std::optional<RegionLock::Result> RegionLock::Create(const std::string& path,
+                                                     const std::string& line) {
+  // A lock that is there already is read without writing a file for nothing.
+  if (FileExists(path)) return Found(path);
+  const std::string beside = WriteBeside(path, line);
+  if (beside.empty()) return Result::Failed;
+  if (!RenameNoReplace(beside, path)) {
+    UnlinkKeepingErrno(beside);
+    if (errno != EEXIST) return Result::Failed;
+    return Found(path);
+  }
+  Hold(path, line);
   return Result::Taken;
 }
 
+// Under a guard on the lock at path (see FileGuard), replaces it by line, or removes it when
+// line is empty, only while it holds the bytes expected. Without a guard the same is done,
+// less surely, when unguarded is allowed.
+RegionLock::Swap RegionLock::SwapIfStill(const std::string& path, const std::string& expected,
+                                         const std::string& line, bool unguarded) {
+  const std::string resolved = ResolvePath(path);
+  FileGuard guard(resolved);
+  switch (guard.state()) {
+    case FileGuard::State::Held:
+      break;
+    case FileGuard::State::Gone:
+      return Swap::Gone;
+    case FileGuard::State::Failed:
+      return Swap::Failed;
+    case FileGuard::State::Unsupported:
+      if (!unguarded) return Swap::Unguarded;
+      break;
+  }
+  std::string bytes;
+  if (!ReadLockFile(resolved, bytes)) return errno == ENOENT ? Swap::Gone : Swap::Failed;
+  // Replaced while this waited for the guard: the bytes just read are the new lock's.
+  if (!guard.StillAt(resolved) || bytes != expected) {
+    owner_ = ParseLockLine(bytes);
+    shown_ = bytes;
+    return Swap::Changed;
+  }
+  if (line.empty()) return Unlink(resolved) ? Swap::Done : Swap::Failed;
+  if (ReplaceWhole(resolved, line)) {
+    Hold(resolved, line);
+    return Swap::Done;
+  }
+  // Only the directory's flush failed when the line is in place: a lock this program does
+  // not believe it holds must not stay.
+  const int saved = errno;
+  if (ReadLockFile(resolved, bytes) && bytes == line) Unlink(resolved);
+  errno = saved;
+  return Swap::Failed;
+}
+
 RegionLock::Result RegionLock::Take(const std::string& path) {
+  const std::string line = FormatLockLine(ThisProgram());
   for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
-    const Result result = Create(path);
-    if (result == Result::Failed && errno == ENOENT) continue;  // removed as we read it
-    if (result != Result::InUse) return result;
-    if (!IsStale(owner_, path)) return result;
-    if (!Unlink(path) && errno != ENOENT) return Result::Failed;
+    const std::optional<Result> result = Create(path, line);
+    if (!result) continue;  // it went as it was read
+    if (*result != Result::InUse || !IsStale(owner_, path)) return *result;
+    switch (SwapIfStill(path, *shown_, line, false)) {
+      case Swap::Done:
+        return Result::Taken;
+      case Swap::Unguarded:
+        return Result::InUse;  // the user decides, as for any lock in use
+      case Swap::Failed:
+        return Result::Failed;
+      case Swap::Changed:
+      case Swap::Gone:
+        break;  // look again
+    }
   }
   return Result::InUse;
 }
 
 RegionLock::Result RegionLock::TakeOver(const std::string& path) {
-  if (!Unlink(path) && errno != ENOENT) return Result::Failed;
-  return Create(path);
+  const std::string line = FormatLockLine(ThisProgram());
+  for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
+    // With no lock shown, or the one shown gone, nothing is replaced: only a new lock is made.
+    const Swap swap = shown_ ? SwapIfStill(path, *shown_, line, true) : Swap::Gone;
+    if (swap == Swap::Done) return Result::Taken;
+    if (swap == Swap::Changed) return Result::InUse;  // not the lock the user was shown
+    if (swap != Swap::Gone) return Result::Failed;
+    if (const std::optional<Result> result = Create(path, line)) return *result;
+  }
+  return Result::InUse;
 }
 
 RegionLock::Holding RegionLock::Check() {
@@ -176,11 +411,11 @@ RegionLock::Holding RegionLock::Check() {
 
 bool RegionLock::Release() {
   if (!Held()) return true;
-  std::string bytes;
-  bool removed = false;
-  if (ReadLockFile(path_, bytes)) {
-    // A lock that is no longer ours belongs to the program that took the region over.
-    removed = bytes != line_ || TakenHere() || Unlink(path_);
+  // A lock that is no longer ours belongs to the program that took the region over.
+  bool removed = TakenHere();
+  if (!removed) {
+    const Swap swap = SwapIfStill(path_, line_, std::string(), true);
+    removed = swap == Swap::Done || swap == Swap::Changed;
   }
   Abandon();
   return removed;

@@ -3,9 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "tools/MessageText.h"
@@ -30,6 +32,28 @@ std::string ThisHost() {
   return host;
 }
 
+// A boot id's form (a UUID), so that a fifth field of some later version is not taken for one.
+bool IsBootId(const std::string& text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (dash ? c != '-' : !std::isxdigit(c)) return false;
+  }
+  return true;
+}
+
+// This host's boot id; empty where the system does not tell it.
+const std::string& ThisBoot() {
+  static const std::string boot = [] {
+    std::ifstream in("/proc/sys/kernel/random/boot_id");
+    std::string text;
+    std::getline(in, text);
+    return IsBootId(text) ? text : std::string();
+  }();
+  return boot;
+}
+
 // True only when the process certainly does not exist (EPERM means it does, as another user's).
 bool ProcessGone(const std::string& pid) {
   const long value = std::strtol(pid.c_str(), nullptr, 10);
@@ -45,7 +69,7 @@ LockHolder ReadLockHolder(std::string_view bytes) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   std::vector<std::string> fields;
   std::size_t start = 0;
-  while (fields.size() < 4 && start <= line.size()) {
+  while (fields.size() < 5 && start <= line.size()) {
     const std::size_t blank = line.find(' ', start);
     const std::string_view field = line.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
     if (field.empty()) break;
@@ -55,14 +79,15 @@ LockHolder ReadLockHolder(std::string_view bytes) {
   }
   LockHolder holder;
   std::string* slots[] = {&holder.user, &holder.host, &holder.pid, &holder.start};
-  for (std::size_t i = 0; i < fields.size(); ++i) *slots[i] = fields[i];
+  for (std::size_t i = 0; i < fields.size() && i < 4; ++i) *slots[i] = fields[i];
+  if (fields.size() == 5 && IsBootId(fields[4])) holder.boot = fields[4];
   // The fields end up on a terminal: a control byte in a damaged lock is shown as '?'.
   for (std::string* slot : slots) {
     for (char& c : *slot) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     }
   }
-  holder.parsed = fields.size() == 4 && IsDecimal(holder.pid);
+  holder.parsed = fields.size() >= 4 && IsDecimal(holder.pid);
   return holder;
 }
 
@@ -70,7 +95,13 @@ std::string DescribeLock(const LockHolder& holder) {
   std::string text = "the region is held by " + Quoted(holder.user) + " on " + Quoted(holder.host) +
                      " (process " + holder.pid + ") since " + holder.start;
   if (!holder.parsed) return text + "; its line is not the four fields of a lock, so it is never taken as left behind";
-  if (holder.host == ThisHost() && ProcessGone(holder.pid)) {
+  if (holder.host != ThisHost()) return text;
+  // Another boot: this host before a restart, or another machine of the same name. Its process
+  // ids say nothing here, and the program asks before it takes such a lock.
+  if (!holder.boot.empty() && holder.boot != ThisBoot()) {
+    return text + "; it was taken on another boot of a host of this name (this one before a restart, or another machine so named): the program asks before taking it over";
+  }
+  if (ProcessGone(holder.pid)) {
     return text + "; that process no longer runs on this host: the lock was left behind by a program that ended";
   }
   return text;
