@@ -1,20 +1,27 @@
 #include "labels/LabelPrinter.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <system_error>
 
 #include "labels/LabelDrawing.h"
 #include "labels/QrMatrix.h"
+#include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
 #include "platform/ui/LabText.h"
 
@@ -41,30 +48,141 @@ bool Paint(QPagedPaintDevice& device, const BagLabel& label, const QrMatrix& qr)
   return painter.end();
 }
 
-std::string PrintToPdf(const BagLabel& label, const QrMatrix& qr, const LabelSettings& settings,
-                       const std::string& directory) {
-  const std::string path = LabelPdfPath(directory, label);
-  const std::string cannot = "can't write " + path + "\n";
-  // A label written halfway never stands under the label's name: the file is written beside
-  // it and renamed over it once complete.
-  QSaveFile file(QFile::decodeName(ResolvePath(path).c_str()));
-  if (!file.open(QIODevice::WriteOnly)) return cannot + ToLab(file.errorString());
-  bool painted = false;
-  {
-    QPdfWriter writer(&file);
-    writer.setResolution(kPdfResolution);
-    writer.setPageSize(LabelPageSize(settings));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setTitle(DocumentName(label));
-    writer.setCreator(QStringLiteral("Bonarix"));
-    painted = Paint(writer, label, qr);
+// Why a system call failed, as the lab's bytes.
+std::string Reason(int error) {
+  return ToLab(QString::fromLocal8Bit(std::error_code(error, std::generic_category()).message()));
+}
+
+// The name of a label's file, without its folder (see LabelPdfPath).
+std::string PdfName(const BagLabel& label, int copy) {
+  return label.fileStem + (copy == 1 ? "" : "-" + std::to_string(copy)) + ".pdf";
+}
+
+// The first copy from `from` on whose name is free in folder (resolved, ending in '/' or empty
+// for the current directory). A name that exists in another case counts as taken: the lab's
+// files come from Windows, where the two are one file.
+int FirstFreeCopy(const std::string& folder, const BagLabel& label, int from) {
+  int copy = from;
+  while (FileExists(folder + PdfName(label, copy))) ++copy;
+  return copy;
+}
+
+// Renames from to to unless to exists in any form, a link or a directory included. Where the
+// file system cannot rename so, a hard link and the old name's removal do the same: link
+// never replaces either. False with errno (EEXIST: taken) on failure.
+bool MoveNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
   }
-  if (!painted) {
-    file.cancelWriting();
-    return cannot + "the PDF could not be made";
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::unlink(from.c_str()) == 0) return true;
+  const int kept = errno;
+  ::unlink(to.c_str());  // undo: the new name is our own link, so nothing is lost
+  errno = kept;
+  return false;
+}
+
+// A label's PDF while it is written: a new file beside the label's name, under a name nobody
+// can guess, created exclusively and never through a link (the folder may be shared with
+// other users). Created with 0666, so that the kernel leaves what the umask (or the folder's
+// default ACL) allows and the lab's other users can read the label: mkstemp's 0600 would keep
+// it from them, and reading the umask back means setting it, for every thread at once.
+// Removed when it goes unless moved to its name.
+class TemporaryPdf {
+public:
+  TemporaryPdf(const std::string& folder, const BagLabel& label) {
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) return;
+    char random[17];
+    std::snprintf(random, sizeof random, "%016llx", static_cast<unsigned long long>(bits));
+    const std::string path = folder + "." + label.fileStem + "-" + random + ".tmp";
+    do {
+      fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ >= 0) path_ = path;
   }
-  if (!file.commit()) return cannot + ToLab(file.errorString());
-  return {};
+  ~TemporaryPdf() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  TemporaryPdf(const TemporaryPdf&) = delete;
+  TemporaryPdf& operator=(const TemporaryPdf&) = delete;
+
+  /// False when the file could not be made (errno says why).
+  bool IsOpen() const { return fd_ >= 0; }
+
+  /// Writes bytes at the file's end; false with errno on failure.
+  bool Write(const QByteArray& bytes) {
+    const char* next = bytes.constData();
+    const char* const end = next + bytes.size();
+    while (next < end) {
+      const ssize_t n = ::write(fd_, next, static_cast<size_t>(end - next));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      next += n;
+    }
+    return true;
+  }
+
+  /// Flushes the file to the disk and closes it; false with errno on failure.
+  bool Close() {
+    const bool synced = ::fsync(fd_) == 0;
+    const int kept = errno;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!synced) errno = kept;
+    return synced && closed;
+  }
+
+  /// Moves the closed file to target as MoveNoReplace does; false with errno on failure.
+  bool MoveTo(const std::string& target) {
+    if (!MoveNoReplace(path_, target)) return false;
+    path_.clear();
+    return true;
+  }
+
+private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// The label's PDF, painted in memory so that the file is written and checked in one place;
+// empty when it could not be made.
+QByteArray PdfBytes(const BagLabel& label, const QrMatrix& qr, const LabelSettings& settings) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
+  writer.setResolution(kPdfResolution);
+  writer.setPageSize(LabelPageSize(settings));
+  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  writer.setTitle(DocumentName(label));
+  writer.setCreator(QStringLiteral("Bonarix"));
+  if (!Paint(writer, label, qr)) return {};
+  return bytes;
+}
+
+LabelOutcome PrintToPdf(const BagLabel& label, const QrMatrix& qr, const LabelSettings& settings,
+                        const std::string& directory) {
+  const std::string resolved = ResolvePath(LabelPdfPath(directory, label));
+  const std::string folder = resolved.substr(0, resolved.rfind('/') + 1);
+  int copy = FirstFreeCopy(folder, label, 1);
+  const auto cannot = [&](const std::string& why) {
+    return LabelOutcome{"can't write " + LabelPdfPath(directory, label, copy) + "\n" + why, {}};
+  };
+  const QByteArray bytes = PdfBytes(label, qr, settings);
+  if (bytes.isEmpty()) return cannot("the PDF could not be made");
+  TemporaryPdf pdf(folder, label);
+  if (!pdf.IsOpen()) return cannot(Reason(errno));
+  if (!pdf.Write(bytes) || !pdf.Close()) return cannot(Reason(errno));
+  // Another printing (another user's, or this program's other window) may have taken the name
+  // since it was found free.
+  while (!pdf.MoveTo(folder + PdfName(label, copy))) {
+    if (errno != EEXIST) return cannot(Reason(errno));
+    copy = FirstFreeCopy(folder, label, copy + 1);
+  }
+  return LabelOutcome{{}, LabelPdfPath(directory, label, copy)};
 }
 
 std::string PrintToPrinter(const BagLabel& label, const QrMatrix& qr,
@@ -96,18 +214,22 @@ std::string PrintToPrinter(const BagLabel& label, const QrMatrix& qr,
 
 }  // namespace
 
-std::string LabelPdfPath(const std::string& directory, const BagLabel& label) {
-  const std::string file = label.fileStem + ".pdf";
+std::string LabelPdfPath(const std::string& directory, const BagLabel& label, int copy) {
+  const std::string file = PdfName(label, copy);
   if (directory.empty()) return file;
   const char last = directory.back();
   return directory + (last == '/' || last == '\\' ? "" : "/") + file;
 }
 
-std::string PrintLabel(const BagLabel& label, const LabelSettings& settings) {
+LabelOutcome PrintLabelOutcome(const BagLabel& label, const LabelSettings& settings) {
   const std::optional<QrMatrix> qr = QrMatrix::Encode(label.qrData);
-  if (!qr) return "the QR code could not be made";
+  if (!qr) return LabelOutcome{"the QR code could not be made", {}};
   if (const auto directory = settings.PdfDirectory()) {
     return PrintToPdf(label, *qr, settings, *directory);
   }
-  return PrintToPrinter(label, *qr, settings);
+  return LabelOutcome{PrintToPrinter(label, *qr, settings), {}};
+}
+
+std::string PrintLabel(const BagLabel& label, const LabelSettings& settings) {
+  return PrintLabelOutcome(label, settings).failure;
 }
