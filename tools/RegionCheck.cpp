@@ -92,21 +92,42 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A recovery copy's name: delme.dat.N, N decimal (a copy whose entries were added back carries
-// .done after it and is not one).
+constexpr std::string_view kCopyPrefix = "delme.dat.";
+constexpr std::string_view kDroppedSuffix = ".dropped";
+
+// A run the user dropped at its end, kept aside as delme.dat.N.dropped.
+bool IsDroppedCopyName(std::string_view name) {
+  return name.size() > kDroppedSuffix.size() &&
+         EqualIgnoringCase(name.substr(name.size() - kDroppedSuffix.size()), kDroppedSuffix);
+}
+
+// A recovery copy's name: delme.dat.N, N decimal, or delme.dat.N.dropped, in any case (a copy
+// whose entries were added back carries .done after it and is not one).
 bool IsRecoveryCopyName(std::string_view name) {
-  constexpr std::string_view kPrefix = "delme.dat.";
-  if (name.size() <= kPrefix.size() || !EqualIgnoringCase(name.substr(0, kPrefix.size()), kPrefix)) return false;
-  return std::all_of(name.begin() + kPrefix.size(), name.end(), IsDigit);
+  if (IsDroppedCopyName(name)) name.remove_suffix(kDroppedSuffix.size());
+  if (name.size() <= kCopyPrefix.size() || !EqualIgnoringCase(name.substr(0, kCopyPrefix.size()), kCopyPrefix)) {
+    return false;
+  }
+  return std::all_of(name.begin() + kCopyPrefix.size(), name.end(), IsDigit);
 }
 
 // The number of a recovery copy's name, for listing the copies in order.
 std::uint64_t RecoveryNumber(const std::string& name) {
-  return std::strtoull(name.c_str() + std::strlen("delme.dat."), nullptr, 10);
+  return std::strtoull(name.c_str() + kCopyPrefix.size(), nullptr, 10);
 }
 
 // A line of BASE.DAT (or of a copy) as a key: its text without the line end.
 std::string LineKey(const FileLine& line) { return std::string(line.text); }
+
+// A site code as the program matches it against space codes: its trailing blanks left out.
+std::string_view WithoutTrailingBlanks(std::string_view code) {
+  while (!code.empty() && (code.back() == ' ' || code.back() == '\t')) code.remove_suffix(1);
+  return code;
+}
+
+std::uint64_t BagKey(std::int64_t site, std::int32_t bagNumber) {
+  return (static_cast<std::uint64_t>(site) << 32) | static_cast<std::uint32_t>(bagNumber);
+}
 
 }  // namespace
 
@@ -715,7 +736,7 @@ void RegionCheck::CheckEntries(PhysicalLineReader& reader, EntryTally& tally) {
   FileLine line;
   std::string problem;
   while (reader.Next(line)) {
-    if (!recoveryCopies_.empty()) ++baseLines_[LineKey(line)];
+    const std::string* baseText = recoveryCopies_.empty() ? nullptr : NoteBaseLine(LineKey(line));
     if (!line.ended && line.length > 0) {
       Report(line.number, "the last line has no line end: the next entry saved runs into it, and the two read "
                           "as one line that is not an entry");
@@ -733,6 +754,7 @@ void RegionCheck::CheckEntries(PhysicalLineReader& reader, EntryTally& tally) {
       continue;
     }
     const std::string code(entry->spaceCode);
+    if (baseText != nullptr) NoteBaseBag(code, entry->bagNumber, line.number, *baseText);
     if (taxaRead_ && taxonNumbers_.count(entry->taxonNumber) == 0 && listed(EntryTally::kTaxon, line.number)) {
       Report(line.number, "the entry names taxon " + Text(entry->taxonNumber) + ", which " + paths_[kFish] +
                               " does not hold");
@@ -864,8 +886,12 @@ std::vector<std::string> RegionCheck::RecoveryCopies() const {
     const std::string name = it->path().filename().string();
     if (IsRecoveryCopyName(name)) copies.push_back(name);
   }
+  // A dropped run after the recovery copy of the same number.
+  const auto order = [](const std::string& name) {
+    return std::make_pair(RecoveryNumber(name), IsDroppedCopyName(name));
+  };
   std::sort(copies.begin(), copies.end(),
-            [](const std::string& a, const std::string& b) { return RecoveryNumber(a) < RecoveryNumber(b); });
+            [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
   return copies;
 }
 
@@ -875,9 +901,52 @@ std::filesystem::path RegionCheck::RecoveryDirectory() const {
   return std::filesystem::path(ResolvePath(region_.Directory() + "BONARIX.LCK")).parent_path();
 }
 
-// Copies of a working copy moved aside by the program, and the entries they hold that
-// BASE.DAT lacks (lines counted as a multiset, so a copy made from an older BASE.DAT counts
-// right too).
+// A line of BASE.DAT counted among those the copies are compared with; the key as stored.
+const std::string* RegionCheck::NoteBaseLine(std::string key) {
+  const auto stored = baseLines_.try_emplace(std::move(key), 0).first;
+  ++stored->second;
+  return &stored->first;
+}
+
+// The site an entry belongs to, exactly as the program counts the bag numbers in use: the
+// first site whose code, only its trailing blanks left out, is the longest that begins the
+// space code; -1 for none.
+std::int64_t RegionCheck::SiteOfEntry(std::string_view spaceCode) {
+  const auto [found, inserted] = siteOfSpaceCode_.emplace(std::string(spaceCode), -1);
+  if (!inserted) return found->second;
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < siteCodeList_.size(); ++i) {
+    const std::string_view site = WithoutTrailingBlanks(siteCodeList_[i]);
+    if (spaceCode.substr(0, site.size()) != site) continue;
+    if (found->second < 0 || site.size() > best) {
+      found->second = static_cast<std::int64_t>(i);
+      best = site.size();
+    }
+  }
+  return found->second;
+}
+
+void RegionCheck::NoteBaseBag(std::string_view spaceCode, std::int32_t bagNumber, std::int64_t line,
+                              const std::string& text) {
+  const std::int64_t site = SiteOfEntry(spaceCode);
+  if (site < 0) return;
+  const auto [found, inserted] = baseBags_.emplace(BagKey(site, bagNumber), BaseBag{line, &text});
+  // Keys are stored once, so other bytes are another key.
+  BaseBag& bag = found->second;
+  if (!inserted && bag.otherLine == 0 && bag.text != &text) bag.otherLine = line;
+}
+
+// The line of BASE.DAT's first entry at the site and bag number of a copy's entry that is
+// another one (other bytes than text); 0 when there is none.
+std::int64_t RegionCheck::OtherBaseLine(std::int64_t site, std::int32_t bagNumber, const std::string& text) const {
+  const auto found = baseBags_.find(BagKey(site, bagNumber));
+  if (found == baseBags_.end()) return 0;
+  const BaseBag& bag = found->second;
+  return *bag.text != text ? bag.line : bag.otherLine;
+}
+
+// Copies of a working copy moved aside by the program, and runs dropped at their end, each
+// compared with BASE.DAT.
 void RegionCheck::CheckRecoveryCopies() {
   if (recoveryCopies_.empty()) return;
   const std::filesystem::path directory = RecoveryDirectory();
@@ -885,25 +954,65 @@ void RegionCheck::CheckRecoveryCopies() {
   for (std::size_t i = 0; i < recoveryCopies_.size(); ++i) {
     fileIndex_ = kRecovery + static_cast<int>(i);
     file_ = prefix + recoveryCopies_[i];
-    std::unordered_map<std::string, std::int64_t> unmatched = baseLines_;
-    PhysicalLineReader copy(file_);
-    FileLine line;
-    std::int64_t beyond = 0;
-    std::int64_t firstBeyond = 0;
-    while (copy.Next(line)) {
-      auto found = unmatched.find(LineKey(line));
-      if (found != unmatched.end() && found->second > 0) {
-        --found->second;
-        continue;
-      }
-      if (!ParseEntryLine(line.text, nullptr)) continue;
-      if (beyond++ == 0) firstBeyond = line.number;
-    }
-    if (beyond == 0) {
-      Note(0, "a recovery copy of the working database; every entry it holds is in " + paths_[kBase]);
-    } else {
-      Note(firstBeyond, "a recovery copy of the working database, holding " + Counted(beyond, "entry") +
-                            " that " + paths_[kBase] + " lacks, the first here");
-    }
+    CheckRecoveryCopy(IsDroppedCopyName(recoveryCopies_[i]));
   }
+}
+
+// The entries a copy holds that BASE.DAT lacks (lines counted as a multiset, so a copy made
+// from an older BASE.DAT counts right too; the CR LF put after a BASE.DAT without its last line
+// end only ends that line, and an empty line is no entry), and among them those whose bag
+// number BASE.DAT gives to another entry: added back, each would make two entries for one bag.
+void RegionCheck::CheckRecoveryCopy(bool dropped) {
+  std::unordered_map<std::string, std::int64_t> unmatched = baseLines_;
+  PhysicalLineReader copy(file_);
+  FileLine line;
+  std::int64_t beyond = 0;
+  std::int64_t firstBeyond = 0;
+  std::int64_t given = 0;
+  std::int64_t lastGiven = 0;
+  const std::size_t firstFinding = findings_.size();
+  while (copy.Next(line)) {
+    const std::string key = LineKey(line);
+    auto found = unmatched.find(key);
+    if (found != unmatched.end() && found->second > 0) {
+      --found->second;
+      continue;
+    }
+    const std::optional<EntryLine> entry = ParseEntryLine(line.text, nullptr);
+    if (!entry) continue;
+    if (beyond++ == 0) firstBeyond = line.number;
+    const std::int64_t site = SiteOfEntry(entry->spaceCode);
+    const std::int64_t other = site < 0 ? 0 : OtherBaseLine(site, entry->bagNumber, key);
+    if (other == 0) continue;
+    lastGiven = line.number;
+    if (++given > EntryTally::kListed) continue;
+    Note(line.number, "bag number " + Text(entry->bagNumber) + " of site " +
+                          Quoted(WithoutTrailingBlanks(siteCodeList_[static_cast<std::size_t>(site)])) +
+                          " is given to another entry on line " + Text(other) + " of " + paths_[kBase] +
+                          ": added back, this one would make two entries for one bag");
+  }
+  if (given > EntryTally::kListed) {
+    Note(lastGiven, "and " + Counted(given - EntryTally::kListed, "more line") + " like the " +
+                        Text(EntryTally::kListed) + " above, the last of them here");
+  }
+  NoteRecoveryCopy(dropped, beyond, firstBeyond);
+  // What the copy is goes before what its lines hold.
+  std::rotate(findings_.begin() + static_cast<std::ptrdiff_t>(firstFinding), findings_.end() - 1, findings_.end());
+}
+
+// A dropped run is never offered back, but the program counts its bag numbers as in use.
+void RegionCheck::NoteRecoveryCopy(bool dropped, std::int64_t entries, std::int64_t firstLine) {
+  const std::string what =
+      dropped ? "a dropped run, kept aside by the program" : "a recovery copy of the working database";
+  if (entries == 0) {
+    Note(0, what + "; every entry it holds is in " + paths_[kBase]);
+    return;
+  }
+  std::string text =
+      what + ", holding " + Counted(entries, "entry") + " that " + paths_[kBase] + " lacks, the first here";
+  if (dropped) {
+    text += entries == 1 ? ": its bag number is not given again; see the guide to take it back"
+                         : ": their bag numbers are not given again; see the guide to take them back";
+  }
+  Note(firstLine, text);
 }

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,8 +45,10 @@ enum class WidthColumns { Check, Skip };
 /// their column, files written as UTF-8 and directories where a file belongs; in BASE.DAT,
 /// a last line without its line end, lines that are not entries, entries naming what no file
 /// holds, bag numbers the program would give again and bags used twice. Notes: a count larger
-/// than the lines present, a held region lock, recovery copies of the working copies and the
-/// entries they hold beyond BASE.DAT. Never writes a file.
+/// than the lines present, a held region lock, recovery copies of the working copies and runs
+/// dropped at their end (delme.dat.N, delme.dat.N.dropped) with the entries they hold beyond
+/// BASE.DAT and the bag numbers of theirs that BASE.DAT gives to another entry. Never writes a
+/// file.
 class RegionCheck {
 public:
   /// Checks region; progress for large files goes to progressOut. Sets the process-wide
@@ -57,7 +60,7 @@ public:
   RegionCheck& operator=(const RegionCheck&) = delete;
 
   /// Every finding, by file (FISH.DAT, ANAT.DAT, TAX.DAT, CATCH.DAT, EQUIV.DAT, BAG.DAT,
-  /// BASE.DAT, then the lock and the recovery copies) and line.
+  /// BASE.DAT, then the lock and the recovery copies by their number) and line.
   std::vector<Finding> Run();
 
 private:
@@ -78,6 +81,13 @@ private:
     std::int64_t line;
   };
   struct EntryTally;
+  // The first entry of BASE.DAT at a site and bag number (its text a key of baseLines_), and
+  // the first after it with other bytes (0 for none).
+  struct BaseBag {
+    std::int64_t line;
+    const std::string* text;
+    std::int64_t otherLine = 0;
+  };
 
   void Report(std::int64_t line, std::string text);
   void Note(std::int64_t line, std::string text);
@@ -103,6 +113,12 @@ private:
   void CheckReferences();
   void CheckLock();
   void CheckRecoveryCopies();
+  void CheckRecoveryCopy(bool dropped);
+  void NoteRecoveryCopy(bool dropped, std::int64_t entries, std::int64_t firstLine);
+  const std::string* NoteBaseLine(std::string key);
+  void NoteBaseBag(std::string_view spaceCode, std::int32_t bagNumber, std::int64_t line, const std::string& text);
+  std::int64_t OtherBaseLine(std::int64_t site, std::int32_t bagNumber, const std::string& text) const;
+  std::int64_t SiteOfEntry(std::string_view spaceCode);
   std::vector<std::string> RecoveryCopies() const;
   std::filesystem::path RecoveryDirectory() const;
 
@@ -146,4 +162,8 @@ private:
   // them with, gathered only when there are copies.
   std::vector<std::string> recoveryCopies_;
   std::unordered_map<std::string, std::int64_t> baseLines_;
+  // BASE.DAT's entries by site (its index in siteCodeList_) and bag number, for the copies'
+  // entries whose bag number BASE.DAT gives to another; the site of each space code met.
+  std::unordered_map<std::uint64_t, BaseBag> baseBags_;
+  std::unordered_map<std::string, std::int64_t> siteOfSpaceCode_;
 };

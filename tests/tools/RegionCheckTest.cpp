@@ -567,4 +567,158 @@ TEST(RegionCheckTest, LockAndRecoveryCopiesAreNotes) {
   }
 }
 
+// The report as the tool writes it, notes marked.
+std::string Listing(const std::vector<Finding>& findings) {
+  std::string text;
+  for (const Finding& finding : findings) {
+    text += finding.file + ":" + std::to_string(finding.line) + ": " +
+            (finding.severity == Severity::Note ? "note: " : "") + finding.text + "\n";
+  }
+  return text;
+}
+
+// text with every "$B" replaced by BASE.DAT's path and every "$D" by the data directory.
+std::string Placed(std::string text, const RegionFixture& region) {
+  for (const auto& [mark, path] : {std::pair<std::string, std::string>{"$B", region.FilePath("BASE.DAT")},
+                                   {"$D", region.DataDirectory()}}) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + path.size())) {
+      text.replace(at, mark.size(), path);
+    }
+  }
+  return text;
+}
+
+// A recovery copy (delme.dat.N) and a run dropped at its end (delme.dat.N.dropped) hold
+// BASE.DAT's bytes as they were, a CR LF when its last line had no line end, then the run's
+// entries. Besides what each copy is, every entry of one whose bag number BASE.DAT gives to
+// another entry of the same site is noted where it stands in the copy. The region's sites are
+// OT (first, its code "OT  " in its columns), OTPT and KELP; BASE.DAT holds OTPT bags 15 and 16
+// on lines 1 and 2 and KELP bag 84 on line 3.
+TEST(RegionCheckTest, RecoveryCopiesAgainstTheDatabase) {
+  const std::string otherBag16 = EntryText("OTPT-02", 2, 1, 1, 1, 101, 16);
+  struct Copy {
+    std::string name;
+    std::vector<std::string> lines;  // after BASE.DAT's bytes
+  };
+  const std::string given16 = "bag number 16 of site \"OTPT\" is given to another entry on line 2 of $B: added back, "
+                              "this one would make two entries for one bag\n";
+  const struct {
+    const char* name;
+    bool baseEnded;  // BASE.DAT's last line has its line end
+    std::vector<Copy> copies;
+    std::string report;
+    std::vector<std::string> moreEntries = {};  // of BASE.DAT, from line 4
+  } cases[] = {
+      {"bag numbers BASE.DAT gives to other entries, by the site of the longest code",
+       true,
+       {{"delme.dat.1",
+         {otherBag16, EntryText("OT-A", 9, 1, 1, 1, 101, 15), EntryText("KELP-01", 3, 1, 2, 1, 102, 15),
+          EntryText("KELP-01", 3, 1, 2, 1, 102, 84)}}},
+       "$Ddelme.dat.1:4: note: a recovery copy of the working database, holding 4 entries that $B lacks, the first "
+       "here\n"
+       "$Ddelme.dat.1:4: note: " + given16 +
+       "$Ddelme.dat.1:7: note: bag number 84 of site \"KELP\" is given to another entry on line 3 of $B: added back, "
+       "this one would make two entries for one bag\n"},
+      {"a site code shorter than its columns, trailing blanks left out",
+       true,
+       {{"delme.dat.1", {EntryText("OT-A", 9, 1, 2, 1, 102, 1), EntryText("OT-B", 9, 1, 2, 1, 102, 15)}}},
+       "$B:4: the entry names space 9 \"OT-A\", which $DPACEQUIV.DAT does not hold\n"
+       "$Ddelme.dat.1:5: note: a recovery copy of the working database, holding 2 entries that $B lacks, the first "
+       "here\n"
+       "$Ddelme.dat.1:5: note: bag number 1 of site \"OT\" is given to another entry on line 4 of $B: added back, "
+       "this one would make two entries for one bag\n",
+       {EntryText("OT-A", 9, 1, 1, 1, 101, 1)}},
+      {"the first other entry with the bag number, after one like the copy's",
+       true,
+       {{"delme.dat.1", {EntryText("OTPT-01", 1, 2, 1, 3, 101, 15)}}},
+       "$B:4: bag number 15 of site \"OTPT\" is also on line 1: two entries for one bag\n"
+       "$Ddelme.dat.1:5: note: a recovery copy of the working database, holding 1 entry that $B lacks, the first "
+       "here\n"
+       "$Ddelme.dat.1:5: note: bag number 15 of site \"OTPT\" is given to another entry on line 4 of $B: added back, "
+       "this one would make two entries for one bag\n",
+       {EntryText("OTPT-02", 2, 1, 2, 1, 102, 15)}},
+      {"entries all in BASE.DAT, and one held twice, which is no other entry",
+       true,
+       {{"delme.dat.1", {}}, {"delme.dat.2", {EntryText("OTPT-01", 1, 2, 1, 3, 101, 15)}}},
+       "$Ddelme.dat.1:0: note: a recovery copy of the working database; every entry it holds is in $B\n"
+       "$Ddelme.dat.2:4: note: a recovery copy of the working database, holding 1 entry that $B lacks, the first "
+       "here\n"},
+      {"the line end put after a BASE.DAT without it",
+       false,
+       {{"delme.dat.1", {}},
+        {"delme.dat.2", {EntryText("KELP-01", 3, 1, 2, 1, 102, 85)}},
+        {"delme.dat.3.dropped",
+         {EntryText("KELP-01", 3, 1, 2, 1, 102, 85), EntryText("KELP-01", 3, 1, 2, 1, 102, 86)}}},
+       "$B:3: the last line has no line end: the next entry saved runs into it, and the two read as one line "
+       "that is not an entry\n"
+       "$Ddelme.dat.1:0: note: a recovery copy of the working database; every entry it holds is in $B\n"
+       "$Ddelme.dat.2:4: note: a recovery copy of the working database, holding 1 entry that $B lacks, the first "
+       "here\n"
+       "$Ddelme.dat.3.dropped:4: note: a dropped run, kept aside by the program, holding 2 entries that $B lacks, "
+       "the first here: their bag numbers are not given again; see the guide to take them back\n"},
+      {"a dropped run of two entries, after the recovery copy of its number",
+       true,
+       {{"delme.dat.10", {}},
+        {"delme.dat.5.dropped",
+         {EntryText("KELP-01", 3, 1, 2, 1, 102, 85), EntryText("OTPT-01", 1, 1, 2, 1, 103, 17)}},
+        {"delme.dat.5", {}}},
+       "$Ddelme.dat.5:0: note: a recovery copy of the working database; every entry it holds is in $B\n"
+       "$Ddelme.dat.5.dropped:4: note: a dropped run, kept aside by the program, holding 2 entries that $B lacks, "
+       "the first here: their bag numbers are not given again; see the guide to take them back\n"
+       "$Ddelme.dat.10:0: note: a recovery copy of the working database; every entry it holds is in $B\n"},
+      {"a dropped run whose bag number BASE.DAT gives to another entry",
+       true,
+       {{"delme.dat.1.DROPPED", {otherBag16}}, {"delme.dat.3.dropped", {}}},
+       "$Ddelme.dat.1.DROPPED:4: note: a dropped run, kept aside by the program, holding 1 entry that $B lacks, the "
+       "first here: its bag number is not given again; see the guide to take it back\n"
+       "$Ddelme.dat.1.DROPPED:4: note: " + given16 +
+       "$Ddelme.dat.3.dropped:0: note: a dropped run, kept aside by the program; every entry it holds is in $B\n"},
+      {"copies added back and other names",
+       true,
+       {{"delme.dat.1.done", {otherBag16}},
+        {"delme.dat.2.dropped.done", {otherBag16}},
+        {"delme.dat.x.dropped", {otherBag16}},
+        {"delme.dat..dropped", {otherBag16}},
+        {"delme.dat.3.dropped.x", {otherBag16}}},
+       ""},
+      {"many entries whose bag number is given again are counted after the first ones",
+       true,
+       {{"delme.dat.1",
+         [] {
+           std::vector<std::string> lines;
+           for (int bones = 1; bones <= 22; ++bones) lines.push_back(EntryText("OTPT-01", 1, 1, 1, bones, 101, 16));
+           return lines;
+         }()}},
+       [&] {
+         std::string report = "$Ddelme.dat.1:4: note: a recovery copy of the working database, holding 22 entries "
+                              "that $B lacks, the first here\n";
+         for (int line = 4; line <= 23; ++line) {
+           report += "$Ddelme.dat.1:" + std::to_string(line) + ": note: " + given16;
+         }
+         return report + "$Ddelme.dat.1:25: note: and 2 more lines like the 20 above, the last of them here\n";
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegionFixture region;
+    region.FillRecordedRegion();
+    region.files["BAG.DAT"] = {"Sites", "3", SiteLine(3, "OT", "Otters", 2, kWidth),
+                               SiteLine(1, "OTPT", "Otter Point", 17, kWidth),
+                               SiteLine(2, "KELP", "Kelp Cove", 85, kWidth)};
+    for (const std::string& entry : c.moreEntries) region.files["BASE.DAT"].push_back(entry);
+    const std::string last = region.files["BASE.DAT"].back();
+    region.files["BASE.DAT"].pop_back();
+    region.WriteFiles();
+    const std::string base = *ReadBytes(region.FilePath("BASE.DAT")) + last + (c.baseEnded ? "\r\n" : "");
+    ASSERT_TRUE(WriteBytes(region.FilePath("BASE.DAT"), base));
+    for (const Copy& copy : c.copies) {
+      // The program puts the CR LF only before a line of the run.
+      std::string bytes = base + (c.baseEnded || copy.lines.empty() ? "" : "\r\n");
+      for (const std::string& line : copy.lines) bytes += line + "\r\n";
+      ASSERT_TRUE(WriteBytes(region.WorkPath(copy.name), bytes));
+    }
+    EXPECT_EQ(Listing(Check(region)), Placed(c.report, region));
+  }
+}
+
 }  // namespace
