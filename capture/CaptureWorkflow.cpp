@@ -10,7 +10,9 @@
 #include "capture/BagGiveBack.h"
 #include "capture/CopyCheck.h"
 #include "capture/CopyToEndOfData.h"
+#include "capture/EntryIndex.h"
 #include "capture/EntryRewrite.h"
+#include "capture/KeptCopy.h"
 #include "capture/MoveAside.h"
 #include "capture/PutInPlace.h"
 #include "platform/files/FileOps.h"
@@ -39,14 +41,37 @@ std::string ConfirmationText(long bagNumber) {
   return text;
 }
 
-/// The counter the working bag copy holds for site (found by its number and code); 0 when it
-/// cannot be read there (the save that follows reports why).
-std::int32_t CounterInWorkingCopy(const Bag& site, const std::string& workBagPath) {
+/// The counter the working bag copy holds for site (found by its number and code; 0 when no
+/// line is the site's); nothing when the copy cannot be opened or read.
+std::optional<std::int32_t> CounterInWorkingCopy(std::int32_t siteNumber, std::string_view siteCode,
+                                                 const std::string& workBagPath,
+                                                 std::int32_t nameWidth) {
   BagFileUpdate lookup;
-  if (!lookup.Open(workBagPath, site.NameWidth())) return 0;
-  lookup.Prepare(site.Number(), site.Code(), site.BagNumber());
-  lookup.Close();
+  if (!lookup.Open(workBagPath, nameWidth)) return std::nullopt;
+  // Nothing is written: the file closes with the lookup, whose close cannot lose anything.
+  const BagFileUpdate::Result found = lookup.Prepare(siteNumber, siteCode, 1);
+  if (found == BagFileUpdate::Result::WriteFailed) return std::nullopt;
   return lookup.OldBagNumber();
+}
+
+// A rewrite that changes nothing before the bag number's columns: a line too short to have
+// them ("1      OTPT Otter Point 1998") would otherwise have its name's digits replaced.
+bool SameBeforeBagColumns(const std::string& line, const char* was, std::int32_t nameWidth) {
+  const std::size_t columns = static_cast<std::size_t>(Bag::kNameColumn + nameWidth);
+  return line.compare(0, columns, std::string(was).substr(0, columns)) == 0;
+}
+
+std::string RegionNotOpenText(const std::string& region) {
+  return "Region " + region + " is not open\nData not saved";
+}
+
+std::string CopyReplacedText(const std::string& path) {
+  return "The working copy\n" + path + "\nwas replaced by another program.\nData not saved";
+}
+
+// The partner bag copy of a database recovery copy (delme.dat.N: delme.bag.N).
+std::string BagCopyOf(const std::string& directory, const std::string& recoveryPath) {
+  return directory + "delme.bag" + recoveryPath.substr(recoveryPath.rfind('.'));
 }
 
 std::string RegionInUseText(const std::string& region, const LockOwner& owner) {
@@ -131,7 +156,7 @@ void CaptureWorkflow::SetSiteBagNumber(std::int32_t bagNumber) {
   Bag written;
   written.Parse(line.c_str(), nameWidth_);
   if (written.Number() != site_.Number() || std::strcmp(written.Code(), site_.Code()) != 0 ||
-      written.BagNumber() != bagNumber) {
+      written.BagNumber() != bagNumber || !SameBeforeBagColumns(line, site_.Line(), nameWidth_)) {
     return;
   }
   site_ = written;
@@ -164,12 +189,40 @@ bool CaptureWorkflow::OpenWorkingFiles() {
       !workBasePath_.empty() && CopyToEndOfData(RegionFilePath("base.dat"), workBasePath_) == 0;
   const bool bagCopied =
       !workBagPath_.empty() && CopyToEndOfData(RegionFilePath("bag.dat"), workBagPath_) == 0;
-  workingCopiesMade_ = baseCopied && bagCopied;
+  workingCopiesMade_ = baseCopied && bagCopied && RecordCopies();
   if (!workingCopiesMade_) {
     ReportCopiesFailed();
     return false;
   }
   return OfferRecovery();
+}
+
+bool CaptureWorkflow::RecordCopies() {
+  counters_.clear();
+  labelled_.clear();
+  baseCopyId_ = Hold(heldBase_, workBasePath_);
+  bagCopyId_ = Hold(heldBag_, workBagPath_);
+  const std::optional<DataPrint> base = PrintOfFile(workBasePath_);
+  if (!base || !baseCopyId_ || !bagCopyId_) return false;
+  run_.Start(*base);
+  return true;
+}
+
+std::optional<FileId> CaptureWorkflow::Hold(std::optional<RawFile>& held,
+                                            const std::string& path) {
+  held.reset();
+  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
+  if (!file.IsOpen()) return std::nullopt;
+  held.emplace(std::move(file));
+  return held->Identity();
+}
+
+// A copy that vanished is not another program's: the write that follows finds it missing and
+// says so.
+bool CaptureWorkflow::CopiesAreOurs() const {
+  const std::optional<FileId> base = FileIdAt(workBasePath_);
+  const std::optional<FileId> bag = FileIdAt(workBagPath_);
+  return (!base || base == baseCopyId_) && (!bag || bag == bagCopyId_);
 }
 
 void CaptureWorkflow::ReportCopiesFailed() {
@@ -214,12 +267,25 @@ bool CaptureWorkflow::OfferRecovery() {
       Tell(NotFollowingText(path), "Recover entries?", Icon::Information);
       continue;
     }
-    // Moved aside before anything was saved into it: nothing to give back.
+    // Moved aside before anything was saved into it: nothing to give back or keep.
+    if (copy.holdsNothingMore) {
+      RemoveEmptyCopy(path);
+      continue;
+    }
     if (copy.entries == 0) continue;
+    // Lines this run holds already came from another copy of the same run (a start that ended
+    // between adding them back and marking their copy): they are never added twice.
+    KeepLines(copy, [this](std::string_view line) { return !run_.Holds(line); });
+    if (copy.entries == 0) {
+      if (MarkRecovered(copy.path)) recovered_.push_back(copy.path);
+      continue;
+    }
     if (user_.Ask(RecoverText(copy), "Recover entries?", Icon::Question, Buttons::YesNo) !=
         Answer::Yes) {
       continue;
     }
+    // The region may have been taken over while the question was open.
+    if (!StillHoldsRegion()) return false;
     if (!AddBack(copy)) return false;
   }
   return true;
@@ -227,17 +293,29 @@ bool CaptureWorkflow::OfferRecovery() {
 
 bool CaptureWorkflow::AddBack(const RecoveryCopy& copy) {
   // The lines first: a copy marked done whose lines did not arrive would be lost from sight.
-  if (!AppendEntryLine(workBasePath_, copy.lines)) {
+  if (!AppendEntryLine(workBasePath_, run_.AppendText(copy.lines), baseCopyId_)) {
     workingCopiesMade_ = false;
     ReportCopiesFailed();
     return false;
   }
+  run_.Added(copy.lines, copy.path);
   entrySaved_ = true;
   RaiseCountersPast(copy);
   // Unmarked, the copy no longer follows the region's data once this run is put in place, so
   // it is never added twice; marked, it is not even looked at.
   if (MarkRecovered(copy.path)) recovered_.push_back(copy.path);
   return true;
+}
+
+void CaptureWorkflow::RemoveEmptyCopy(const std::string& path) {
+  if (!Unlink(path)) return;
+  const std::string bagCopy = BagCopyOf(region_.Directory(), path);
+  if (FileExists(bagCopy)) Unlink(bagCopy);
+}
+
+void CaptureWorkflow::NoteCounter(std::int32_t siteNumber, std::string_view siteCode,
+                                  std::int32_t counter) {
+  counters_[{siteNumber, std::string(siteCode)}] = counter;
 }
 
 void CaptureWorkflow::RaiseCountersPast(const RecoveryCopy& copy) {
@@ -253,7 +331,9 @@ void CaptureWorkflow::RaiseCountersPast(const RecoveryCopy& copy) {
   // current: the numbers in use are read from the working copy that now holds these entries.
   for (const SiteKey& site : used->Sites()) {
     const std::int32_t highest = used->Highest(site.code);
-    if (highest > 0) RaiseBagNumber(workBagPath_, nameWidth_, site.number, site.code, highest + 1);
+    if (highest <= 0) continue;
+    const BagRaise raise = RaiseBagNumber(workBagPath_, nameWidth_, site.number, site.code, highest + 1);
+    if (raise.result == BagFileUpdate::Result::Done) NoteCounter(site.number, site.code, raise.bagNumber);
   }
 }
 
@@ -261,13 +341,25 @@ bool CaptureWorkflow::LoadBagNumbersInUse() {
   bagNumbersInUse_.reset();
   if (!workingCopiesMade_) return false;
   std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(workBagPath_, nameWidth_);
-  if (!used || !used->NoteDatabase(workBasePath_)) {
+  if (!used || !used->NoteDatabase(workBasePath_) || !NoteCopiesInUse(*used)) {
     // Without them a used number could be offered again: no entry is taken.
     workingCopiesMade_ = false;
     ReportCopiesFailed();
     return false;
   }
   bagNumbersInUse_ = std::move(used);
+  return true;
+}
+
+bool CaptureWorkflow::NoteCopiesInUse(UsedBagNumbers& used) const {
+  // Each bag in a copy kept aside carries its number, whether or not the copy is ever taken
+  // back: a number given again would be on two bags.
+  const std::string& directory = region_.Directory();
+  for (const auto& paths : {FindRecoveryCopies(directory), FindDroppedCopies(directory)}) {
+    for (const std::string& path : paths) {
+      if (!used.NoteDatabase(path)) return false;
+    }
+  }
   return true;
 }
 
@@ -286,16 +378,25 @@ bool CaptureWorkflow::AskSaveChanges() {
   }
 }
 
-bool CaptureWorkflow::KeepCopiesAside() {
+bool CaptureWorkflow::KeepCopiesAside(bool databaseCopyHeld) {
   const MovedAside moved = MoveAside({workBasePath_, workBagPath_});
   if (!moved.AllCleared()) {
     user_.FatalError(kClosingTrouble);
     return false;
   }
-  const std::string kept = (FileExists(workBasePath_ + "." + std::to_string(moved.number))
-                                ? workBasePath_
-                                : workBagPath_) +
-                           "." + std::to_string(moved.number);
+  std::string kept = (FileExists(workBasePath_ + "." + std::to_string(moved.number))
+                          ? workBasePath_
+                          : workBagPath_) +
+                     "." + std::to_string(moved.number);
+  // A database copy that no longer holds this run's lines (made again, cut, edited, or no
+  // longer following the region's data) is no place to keep them: they are written anew, after
+  // the region's data as it is now, where the next start offers them back.
+  if (!databaseCopyHeld && run_.Count() > 0) {
+    if (const std::optional<std::string> written = WriteKeptCopy(
+            workBasePath_, RegionFilePath("BASE.DAT"), run_.Lines(), KeptAs::Recovery)) {
+      kept = *written;
+    }
+  }
   workBasePath_.clear();
   workBagPath_.clear();
   ReleaseRegion();
@@ -306,16 +407,29 @@ bool CaptureWorkflow::KeepCopiesAside() {
   return true;
 }
 
-bool CaptureWorkflow::StillHoldsRegion() {
+bool CaptureWorkflow::KeepDroppedRun() {
+  if (WriteKeptCopy(workBasePath_, RegionFilePath("BASE.DAT"), run_.SavedLines(), KeptAs::Dropped))
+    return true;
+  Tell("The entries of this run could not be kept aside:\n" + std::string(std::strerror(errno)) +
+           "\nThe working copies stay, and the next start offers their entries back.",
+       "Save changes?", Icon::Exclamation);
+  return false;
+}
+
+bool CaptureWorkflow::StillHoldsRegion(UnreadableLock unreadable) {
   switch (lock_.Check()) {
     case RegionLock::Holding::Ours:
-      return true;
+      if (CopiesAreOurs()) return true;
+      user_.ReportError(CopyReplacedText(FileIdAt(workBasePath_) != baseCopyId_ ? workBasePath_
+                                                                                  : workBagPath_));
+      return false;
     case RegionLock::Holding::TakenOver:
       // The copies under the working names are now the other program's: an entry appended to
       // them would take a bag number that program gives too.
       user_.ReportError(TakenOverText(RegionName(), lock_.Owner()) + "Data not saved");
       return false;
     case RegionLock::Holding::Unknown:
+      if (unreadable == UnreadableLock::Passes && CopiesAreOurs()) return true;
       break;
   }
   user_.ReportError("The lock of region " + RegionName() + " cannot be read:\n" + lock_.Path() +
@@ -346,6 +460,14 @@ CaptureWorkflow::Closed CaptureWorkflow::CloseWorkingFiles() {
       workBagPath_.clear();
       return Closed::Left;
     }
+    // The bags of a dropped run are labelled all the same: their numbers stay in use, in a copy
+    // never offered back. Not kept aside, the copies stay for the next start instead.
+    if (discardChanges_ && !cancelled_ && run_.HasSavedLines() && !KeepDroppedRun()) {
+      lock_.Abandon();
+      workBasePath_.clear();
+      workBagPath_.clear();
+      return Closed::Left;
+    }
     DeleteWorkingCopy(workBasePath_);
     DeleteWorkingCopy(workBagPath_);
     // Entries taken back in this run now live only in the copy just deleted: their recovery
@@ -360,29 +482,25 @@ CaptureWorkflow::Closed CaptureWorkflow::CloseWorkingFiles() {
     return Closed::Failed;
   }
   // Both checked before either replaces anything: a pair is put in place whole or not at all.
-  const CopyMatch base = workBasePath_.empty()
-                             ? CopyMatch::Matches
-                             : DatabaseCopyExtends(workBasePath_, RegionFilePath("BASE.DAT"));
-  const CopyMatch bag = workBagPath_.empty()
-                            ? CopyMatch::Matches
-                            : BagCopyOnlyAdvances(workBagPath_, RegionFilePath("BAG.DAT"), nameWidth_);
+  const CopyMatch base = workBasePath_.empty() ? CopyMatch::Matches : CheckDatabaseCopy();
+  const CopyMatch bag = workBagPath_.empty() ? CopyMatch::Matches : CheckBagCopy();
   if (base == CopyMatch::Unreadable || bag == CopyMatch::Unreadable) {
     user_.FatalError(kClosingTrouble);
     return Closed::Failed;
   }
   if (base == CopyMatch::Differs || bag == CopyMatch::Differs)
-    return KeepCopiesAside() ? Closed::Left : Closed::Failed;
+    return KeepCopiesAside(base == CopyMatch::Matches) ? Closed::Left : Closed::Failed;
   // Each copy is tried even when the other failed; a copy that was not put in place stays
-  // under its working name.
+  // under its working name. The counters go first: a run that ends between the two leaves
+  // its entries in a copy the next start offers back, never entries whose counter is behind.
   bool placed = true;
+  if (!workBagPath_.empty()) {
+    placed = PutInPlace({workBagPath_, RegionFilePath("BAG.DAT"), RegionFilePath("BAG.OLD")});
+  }
   if (!workBasePath_.empty()) {
     placed =
         PutInPlace({workBasePath_, RegionFilePath("BASE.DAT"), RegionFilePath("BASE.OLD")}) &&
         placed;
-  }
-  if (!workBagPath_.empty()) {
-    placed = PutInPlace({workBagPath_, RegionFilePath("BAG.DAT"), RegionFilePath("BAG.OLD")}) &&
-             placed;
   }
   if (!placed) {
     user_.FatalError(kClosingTrouble);
@@ -390,6 +508,34 @@ CaptureWorkflow::Closed CaptureWorkflow::CloseWorkingFiles() {
   }
   ReleaseRegion();
   return Closed::PutInPlace;
+}
+
+CopyMatch CaptureWorkflow::CheckDatabaseCopy() {
+  // Another file under the copy's name is not this run's copy, whatever it holds.
+  if (FileIdAt(workBasePath_) != baseCopyId_) return CopyMatch::Differs;
+  const std::string real = RegionFilePath("BASE.DAT");
+  const CopyMatch extends = DatabaseCopyExtends(workBasePath_, real);
+  if (extends != CopyMatch::Matches) return extends;
+  // The region's data as the copy was made of it, no more and no less, then this run's lines.
+  const std::optional<std::int64_t> length = DataLength(real);
+  if (!length) return CopyMatch::Unreadable;
+  if (*length != run_.Base().length) return CopyMatch::Differs;
+  return DatabaseCopyHolds(workBasePath_, run_.Base(), run_.Tail());
+}
+
+CopyMatch CaptureWorkflow::CheckBagCopy() {
+  if (FileIdAt(workBagPath_) != bagCopyId_) return CopyMatch::Differs;
+  const CopyMatch advances =
+      BagCopyOnlyAdvances(workBagPath_, RegionFilePath("BAG.DAT"), nameWidth_);
+  if (advances != CopyMatch::Matches) return advances;
+  // A counter set back by another program would give this run's numbers again.
+  for (const auto& [site, counter] : counters_) {
+    const std::optional<std::int32_t> held =
+        CounterInWorkingCopy(site.first, site.second, workBagPath_, nameWidth_);
+    if (!held) return CopyMatch::Unreadable;
+    if (*held != counter) return CopyMatch::Differs;
+  }
+  return CopyMatch::Matches;
 }
 
 CaptureWorkflow::Closed CaptureWorkflow::GiveUpRegion() {
@@ -414,6 +560,11 @@ const char* CaptureWorkflow::FailedCheck() const {
 }
 
 bool CaptureWorkflow::SaveEntry() {
+  // Without the region no check below has anything to check.
+  if (regionRefused_) {
+    user_.ReportError(RegionNotOpenText(RegionName()));
+    return false;
+  }
   if (const char* failure = FailedCheck()) {
     user_.ReportError(failure);
     return false;
@@ -439,6 +590,12 @@ bool CaptureWorkflow::SaveEntry() {
     pendingBagLine_.Close();
     return false;
   }
+  // Another program may have taken the region over while the question was open: its copies
+  // now stand under the working names, and its numbers are the ones given.
+  if (!StillHoldsRegion(UnreadableLock::Passes)) {
+    pendingBagLine_.Close();
+    return false;
+  }
   EntryLine entry;
   entry.spaceCode = space_.Code();
   entry.spaceNumber = selection_.SpaceNo;
@@ -450,11 +607,12 @@ bool CaptureWorkflow::SaveEntry() {
   const std::string line = FormatEntryLine(entry);
   // A line that may not have reached the copy is never counted as saved, and its bag number is
   // not advanced: the user must not label a bag whose entry is missing.
-  if (!AppendEntryLine(workBasePath_, line)) {
+  if (!AppendEntryLine(workBasePath_, run_.AppendText(line), baseCopyId_)) {
     pendingBagLine_.Close();
     user_.FatalError("can't update tempory database file\n" + workBasePath_);
     return false;
   }
+  run_.Added(line);
   entrySaved_ = true;
   if (bagNumbersInUse_) bagNumbersInUse_->NoteLine(line);
   lastEntryLine_ = line;
@@ -473,6 +631,7 @@ bool CaptureWorkflow::AdvanceBagNumber() {
     user_.FatalError("couldn't update the file\n" + workBagPath_);
     return false;
   }
+  NoteCounter(site_.Number(), site_.Code(), site_.BagNumber());
   return true;
 }
 
@@ -517,7 +676,7 @@ void CaptureWorkflow::CheckBagNumbersInUse() {
   if (!bagNumbersInUse_ || !workingCopiesMade_ || *site_.Line() == '\0') return;
   // The working copy holds this run's counter; the line applied may be the real BAG.DAT's
   // (start-up, a change of region), which a move past numbers in use has left behind.
-  SetSiteBagNumber(std::max(site_.BagNumber(), CounterInWorkingCopy(site_, workBagPath_)));
+  SetSiteBagNumber(std::max(site_.BagNumber(), CounterInWorkingCopy(site_.Number(), site_.Code(), workBagPath_, nameWidth_).value_or(0)));
   const std::int32_t highest = bagNumbersInUse_->Highest(site_.Code());
   if (highest <= 0 || site_.BagNumber() > highest) return;
   // A full site says so in its display; a save then says why it is refused.
@@ -535,6 +694,9 @@ void CaptureWorkflow::CheckBagNumbersInUse() {
   SetSiteBagNumber(next);
   const BagRaise raise = RaiseBagNumber(workBagPath_, nameWidth_, site_.Number(), site_.Code(), next);
   switch (raise.result) {
+    case BagFileUpdate::Result::Done:
+      NoteCounter(site_.Number(), site_.Code(), raise.bagNumber);
+      return;
     case BagFileUpdate::Result::NotFound:
     case BagFileUpdate::Result::Ambiguous:
     case BagFileUpdate::Result::Misplaced:
@@ -550,7 +712,14 @@ void CaptureWorkflow::CheckBagNumbersInUse() {
 bool CaptureWorkflow::ReplaceEntryLine(std::int64_t offset, std::string_view oldLine,
                                        std::string_view newLine) {
   if (!StillHoldsRegion()) return false;
-  if (ReplaceLine(workBasePath_, offset, oldLine, newLine) == RewriteResult::Done) return true;
+  // Only a line this run holds there: what the run knows must follow the copy.
+  const std::optional<std::size_t> index = run_.Find(offset, oldLine);
+  if (index && ReplaceLine(workBasePath_, offset, oldLine, newLine) == RewriteResult::Done) {
+    run_.Replace(*index, newLine);
+    // The copy was replaced whole by this very rewrite.
+    baseCopyId_ = Hold(heldBase_, workBasePath_);
+    return true;
+  }
   user_.ReportError("can't update tempory database file\n" + workBasePath_ +
                     "\nThe entry is as it was");
   return false;
@@ -559,6 +728,8 @@ bool CaptureWorkflow::ReplaceEntryLine(std::int64_t offset, std::string_view old
 bool CaptureWorkflow::RemoveEntryLine(std::int64_t offset, std::string_view line) {
   if (!ReplaceEntryLine(offset, line, "")) return false;
   GiveBackBagNumber(line);
+  // The site may have been full only through the removed number.
+  user_.BagNumberChanged();
   return true;
 }
 
@@ -567,6 +738,8 @@ bool CaptureWorkflow::GiveBackBagNumber(std::string_view removedLine) {
   if (!LoadBagNumbersInUse()) return false;
   const std::optional<EntryLine> removed = ParseEntryLine(removedLine);
   if (!removed) return true;
+  // The printed label carries the number: given again, it would be on two bags.
+  if (labelled_.count({std::string(removed->spaceCode), removed->bagNumber}) > 0) return true;
   const int site = bagNumbersInUse_->SiteOf(removed->spaceCode);
   if (site < 0) return true;
   const SiteKey key = bagNumbersInUse_->Sites()[static_cast<std::size_t>(site)];
@@ -575,6 +748,7 @@ bool CaptureWorkflow::GiveBackBagNumber(std::string_view removedLine) {
     case GiveBackResult::Kept:
       return true;
     case GiveBackResult::Given:
+      NoteCounter(key.number, key.code, removed->bagNumber);
       if (site_.Number() == key.number && key.code == site_.Code()) {
         SetSiteBagNumber(removed->bagNumber);
         user_.BagNumberChanged();
@@ -590,4 +764,9 @@ bool CaptureWorkflow::GiveBackBagNumber(std::string_view removedLine) {
   user_.ReportError("couldn't update the file\n" + workBagPath_ + "\nThe number of bag " +
                     std::to_string(removed->bagNumber) + " was not given back.");
   return false;
+}
+
+void CaptureWorkflow::NoteLabelled(std::string_view entryLine) {
+  if (const std::optional<EntryLine> entry = ParseEntryLine(entryLine))
+    labelled_.insert({std::string(entry->spaceCode), entry->bagNumber});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,8 +11,10 @@
 #include "capture/BagFileUpdate.h"
 #include "capture/Recovery.h"
 #include "capture/RegionLock.h"
+#include "capture/RunEntries.h"
 #include "capture/UsedBagNumbers.h"
 #include "capture/WorkflowUser.h"
+#include "platform/files/RawFile.h"
 #include "refdata/Item.h"
 #include "settings/Selection.h"
 
@@ -129,6 +132,9 @@ public:
   bool SiteFull() const;
   /// The line the last successful SaveEntry appended, line end included.
   const std::string& LastEntryLine() const { return lastEntryLine_; }
+  /// A label of entryLine's bag went to the printer: the bag carries its number, so a removal
+  /// of the entry never gives the number back.
+  void NoteLabelled(std::string_view entryLine);
   /// The refusal of a bag number that cannot be written where it would read back: names the
   /// site's code, the real bag file and its line, and asks for bonarix-check.
   void ReportBagLineRefused(std::string_view siteCode, std::int64_t lineNumber);
@@ -138,6 +144,9 @@ public:
   /// Both working copies were made whole by the last OpenWorkingFiles: the entries in them may
   /// be saved, corrected and removed.
   bool WorkingCopiesMade() const { return workingCopiesMade_; }
+  /// Where this run's lines begin in the working database copy: the lines at or after it are
+  /// the ones this run saved or took back, whatever another program did to the region's file.
+  std::int64_t RunStart() const { return run_.RunStart(); }
   /// Replaces the line that begins at offset in the working database copy, which must still
   /// hold oldLine there, with newLine, once the region's lock was found to be still ours; true
   /// when the copy holds the new line. False after the one message, the copy as it was.
@@ -157,11 +166,24 @@ private:
   bool GiveBackBagNumber(std::string_view removedLine);
   bool TakeRegion(const std::string& directory);
   void ReleaseRegion();
-  bool StillHoldsRegion();
+  /// How a lock that cannot be read counts once the user has answered for a bag: the region was
+  /// this program's just before the question, and refusing then would leave a labelled bag
+  /// whose number the next save gives again.
+  enum class UnreadableLock { Refuses, Passes };
+  bool StillHoldsRegion(UnreadableLock unreadable = UnreadableLock::Refuses);
+  bool CopiesAreOurs() const;
+  bool RecordCopies();
+  std::optional<FileId> Hold(std::optional<RawFile>& held, const std::string& path);
+  bool NoteCopiesInUse(UsedBagNumbers& used) const;
   bool OfferRecovery();
   bool AddBack(const RecoveryCopy& copy);
+  void RemoveEmptyCopy(const std::string& path);
   void RaiseCountersPast(const RecoveryCopy& copy);
-  bool KeepCopiesAside();
+  void NoteCounter(std::int32_t siteNumber, std::string_view siteCode, std::int32_t counter);
+  CopyMatch CheckDatabaseCopy();
+  CopyMatch CheckBagCopy();
+  bool KeepCopiesAside(bool databaseCopyHeld);
+  bool KeepDroppedRun();
   void CheckBagNumbersInUse();
   bool PrepareBagNumber();
   void Tell(std::string_view text, std::string_view caption, WorkflowUser::Icon icon);
@@ -200,4 +222,19 @@ private:
   /// The bag numbers in use in the working copies; none while they are not known.
   std::optional<UsedBagNumbers> bagNumbersInUse_;
   std::string lastEntryLine_;
+  /// What the working database copy must hold, as this run made it.
+  RunEntries run_;
+  /// The working copies this run made, by identity: a file another program put under their
+  /// names is never written to or put in place.
+  std::optional<FileId> baseCopyId_;
+  std::optional<FileId> bagCopyId_;
+  /// Both copies kept open while they are this run's, so that a file made under their names
+  /// after they were deleted cannot be given their identity again.
+  std::optional<RawFile> heldBase_;
+  std::optional<RawFile> heldBag_;
+  /// The counters this run wrote into the working bag copy, by site number and code: the copy
+  /// must still hold each when it is put in place.
+  std::map<std::pair<std::int32_t, std::string>, std::int32_t> counters_;
+  /// The bags whose label was printed in this run, by space code and bag number.
+  std::set<std::pair<std::string, std::int32_t>> labelled_;
 };

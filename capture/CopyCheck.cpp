@@ -38,6 +38,25 @@ std::vector<std::string> Lines(const std::string& bytes) {
   return lines;
 }
 
+// A digest of a stream of bytes, the same however the stream is cut into reads: not a
+// defence against a forger, a check that a file is still the one it was.
+class Digest {
+public:
+  void Add(const char* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      state_ = (state_ ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ULL;
+    }
+    length_ += static_cast<std::int64_t>(n);
+    if (n > 0) last_ = bytes[n - 1];
+  }
+  DataPrint Print() const { return DataPrint{length_, state_, length_ == 0 || last_ == '\n'}; }
+
+private:
+  std::uint64_t state_ = 0xcbf29ce484222325ULL;
+  std::int64_t length_ = 0;
+  char last_ = 0;
+};
+
 bool DigitOrBlank(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
 
 // A site line whose only change is its bag number, raised: the bytes that differ form one
@@ -103,5 +122,41 @@ CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current, s
     // The header and the count line never change.
     if (i < 2 || !OnlyBagNumberRaised(nowLines[i], wasLines[i], nameWidth)) return CopyMatch::Differs;
   }
+  return CopyMatch::Matches;
+}
+
+std::optional<DataPrint> PrintOfFile(std::string_view path) {
+  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
+  if (!file.IsOpen()) return std::nullopt;
+  std::vector<char> buffer(kChunk);
+  Digest digest;
+  while (true) {
+    const long n = file.Read(buffer.data(), buffer.size());
+    if (n < 0) return std::nullopt;
+    if (n == 0) return digest.Print();
+    digest.Add(buffer.data(), static_cast<size_t>(n));
+  }
+}
+
+CopyMatch DatabaseCopyHolds(std::string_view work, const DataPrint& base, std::string_view tail) {
+  RawFile copy = RawFile::Open(work, RawFile::Mode::Read);
+  if (!copy.IsOpen()) return errno == ENOENT ? CopyMatch::Differs : CopyMatch::Unreadable;
+  std::vector<char> buffer(kChunk);
+  Digest prefix;
+  std::int64_t left = base.length;
+  while (left > 0) {
+    const long n = ReadFull(copy, buffer.data(), static_cast<size_t>(std::min<std::int64_t>(left, kChunk)));
+    if (n < 0) return CopyMatch::Unreadable;
+    if (n == 0) return CopyMatch::Differs;
+    prefix.Add(buffer.data(), static_cast<size_t>(n));
+    left -= n;
+  }
+  if (!(prefix.Print() == base)) return CopyMatch::Differs;
+  std::string rest(tail.size() + 1, '\0');
+  const long n = ReadFull(copy, rest.data(), rest.size());
+  if (n < 0) return CopyMatch::Unreadable;
+  // One byte more than the tail is asked for, so that anything past it shows.
+  if (static_cast<size_t>(n) != tail.size() || rest.compare(0, tail.size(), tail) != 0)
+    return CopyMatch::Differs;
   return CopyMatch::Matches;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,3 +26,24 @@ CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current, s
 /// Reads the whole file at path up to its end of data (the first Ctrl-Z, or its end) into
 /// bytes; false when it cannot be opened or read (errno kept).
 bool ReadToEndOfData(std::string_view path, std::string& bytes);
+
+/// What a working database copy held when it was made: the region's data, told by its length,
+/// a digest of its bytes and whether its last byte is a line feed. A copy is later held to
+/// these bytes, not to whatever the region's file holds by then.
+struct DataPrint {
+  std::int64_t length = 0;
+  std::uint64_t digest = 0;
+  bool endsWithLineFeed = true;  // also when empty: nothing to end
+  bool operator==(const DataPrint& other) const {
+    return length == other.length && digest == other.digest &&
+           endsWithLineFeed == other.endsWithLineFeed;
+  }
+};
+
+/// The print of every byte of the file at path; nothing when it cannot be opened or read.
+std::optional<DataPrint> PrintOfFile(std::string_view path);
+
+/// Matches when the database copy at work holds exactly the bytes base was taken of, followed
+/// by exactly tail, and nothing more. Differs when it holds anything else or is gone;
+/// Unreadable when it cannot be read.
+CopyMatch DatabaseCopyHolds(std::string_view work, const DataPrint& base, std::string_view tail);

@@ -10,12 +10,16 @@
 
 namespace {
 
+// The entry's item is found by its number: two names may begin alike ("Otolith" and
+// "Otolith, sagitta"). A number no longer in the list leaves none current, so Ok refuses.
 void Fill(TTaggedCombo& box, const std::vector<NamedItem>& items, std::int32_t current) {
   box.ClearList();
+  int selected = -1;
   for (const NamedItem& item : items) {
-    box.AddTagged(item.name, item.number);
-    if (item.number == current) box.SelectText(std::string(Trimmed(item.name)));
+    const int index = box.AddTagged(item.name, item.number);
+    if (item.number == current && selected < 0) selected = index;
   }
+  box.SelectIndex(selected);
 }
 
 }  // namespace

@@ -13,8 +13,11 @@ constexpr int kLastRecoveryNumber = 9999;
 
 bool NumberTaken(const std::string& path, int n) {
   const std::string recovery = path + "." + std::to_string(n);
-  return FileExists(recovery) || FileExists(recovery + ".done");
+  return FileExists(recovery) || FileExists(recovery + ".done") ||
+         FileExists(recovery + ".dropped");
 }
+
+}  // namespace
 
 int FirstFreeNumber(const std::vector<std::string>& paths, int from) {
   for (int n = from; n <= kLastRecoveryNumber; ++n) {
@@ -24,6 +27,8 @@ int FirstFreeNumber(const std::vector<std::string>& paths, int from) {
   }
   return 0;
 }
+
+namespace {
 
 bool MoveOne(const std::string& path, int n) {
   for (; n > 0 && n <= kLastRecoveryNumber; n = FirstFreeNumber({path}, n + 1)) {

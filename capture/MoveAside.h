@@ -10,6 +10,10 @@ struct MovedAside {
   bool AllCleared() const;
 };
 
+/// The first recovery number from `from` on that none of paths has taken: no path.N,
+/// path.N.done or path.N.dropped exists in any case; 0 when there is none left.
+int FirstFreeNumber(const std::vector<std::string>& paths, int from);
+
 /// Clears the names of the working copies before new copies are made under them. A file found
 /// there was left by a run that ended without putting its copies in place or deleting them (a
 /// fatal error, a crash, copies that no longer matched the region's files), so it may hold

@@ -10,8 +10,10 @@ struct WorkingCopyPlace {
 };
 
 /// Puts a working copy in place: flushes it to stable storage, deletes the old backup in
-/// every spelling of its name (its failure ignored), renames the real file to the backup and the copy to the real file, each
-/// rename never replacing a file, then flushes the directory. Returns true when every step
+/// every spelling of its name (its failure ignored), gives the real file the backup's name as
+/// a second name and renames the copy over the real name in one step (where the file system
+/// has no hard links: renames the real file to the backup and the copy to the real file, each
+/// rename never replacing a file), then flushes the directory. Returns true when every step
 /// but the backup's deletion succeeded.
 ///
 /// On failure the real file's name holds either its old bytes or exactly the copy's: a copy

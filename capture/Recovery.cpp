@@ -13,6 +13,8 @@
 namespace {
 
 constexpr std::string_view kCopyPrefix = "delme.dat.";
+constexpr std::string_view kDroppedSuffix = ".dropped";
+constexpr std::string_view kLineEnd = "\r\n";
 // Enough to tell the user what is there without a box as long as the list.
 constexpr size_t kListedParts = 6;
 
@@ -26,18 +28,61 @@ int RecoveryNumber(const std::string& name) {
   return std::atoi(number.c_str());
 }
 
+// The number of a dropped run's copy "delme.dat.N.dropped" (any case), or 0 for any other name.
+int DroppedNumber(const std::string& name) {
+  if (name.size() <= kDroppedSuffix.size() ||
+      !SameNameIgnoringCase(std::string_view(name).substr(name.size() - kDroppedSuffix.size()),
+                            kDroppedSuffix))
+    return 0;
+  return RecoveryNumber(name.substr(0, name.size() - kDroppedSuffix.size()));
+}
 
-}  // namespace
-
-std::vector<std::string> FindRecoveryCopies(const std::string& directory) {
+std::vector<std::string> CopiesNumbered(const std::string& directory,
+                                        int (*numberOf)(const std::string&)) {
   std::vector<std::pair<int, std::string>> found;
   for (const std::string& name : DirectoryNames(directory.empty() ? "." : directory)) {
-    if (const int n = RecoveryNumber(name); n > 0) found.emplace_back(n, directory + name);
+    if (const int n = numberOf(name); n > 0) found.emplace_back(n, directory + name);
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> paths;
   for (auto& [n, path] : found) paths.push_back(std::move(path));
   return paths;
+}
+
+void CountEntries(RecoveryCopy& copy) {
+  copy.entries = 0;
+  copy.bagNumbers.clear();
+  size_t at = 0;
+  while (at < copy.lines.size()) {
+    const size_t end = copy.lines.find('\n', at);
+    ++copy.entries;
+    if (const auto entry = ParseEntryLine(std::string_view(copy.lines).substr(at, end + 1 - at)))
+      copy.bagNumbers.push_back(entry->bagNumber);
+    at = end + 1;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> FindRecoveryCopies(const std::string& directory) {
+  return CopiesNumbered(directory, RecoveryNumber);
+}
+
+std::vector<std::string> FindDroppedCopies(const std::string& directory) {
+  return CopiesNumbered(directory, DroppedNumber);
+}
+
+void KeepLines(RecoveryCopy& copy, const std::function<bool(std::string_view)>& keep) {
+  std::string kept;
+  size_t at = 0;
+  while (at < copy.lines.size()) {
+    const size_t end = copy.lines.find('\n', at);
+    const std::string_view line = std::string_view(copy.lines).substr(at, end + 1 - at);
+    if (keep(line)) kept.append(line);
+    at = end + 1;
+  }
+  copy.lines = std::move(kept);
+  CountEntries(copy);
 }
 
 bool ReadRecoveryCopy(const std::string& path, const std::string& basePath, RecoveryCopy& copy) {
@@ -48,18 +93,16 @@ bool ReadRecoveryCopy(const std::string& path, const std::string& basePath, Reco
   copy.path = path;
   copy.follows = bytes.compare(0, base.size(), base) == 0 && bytes.size() >= base.size();
   if (!copy.follows) return true;
+  // Data without a line end is followed by one before the run's first entry: it is no entry.
+  size_t first = base.size();
+  if (!base.empty() && base.back() != '\n' && bytes.compare(first, kLineEnd.size(), kLineEnd) == 0)
+    first += kLineEnd.size();
+  copy.holdsNothingMore = bytes.size() == first;
   // A line cut by the crash has no line end: adding it would join it to the next entry.
   const size_t lastEnd = bytes.rfind('\n');
-  if (lastEnd == std::string::npos || lastEnd + 1 <= base.size()) return true;
-  copy.lines = bytes.substr(base.size(), lastEnd + 1 - base.size());
-  size_t at = 0;
-  while (at < copy.lines.size()) {
-    const size_t end = copy.lines.find('\n', at);
-    ++copy.entries;
-    if (const auto entry = ParseEntryLine(std::string_view(copy.lines).substr(at, end + 1 - at)))
-      copy.bagNumbers.push_back(entry->bagNumber);
-    at = end + 1;
-  }
+  if (lastEnd == std::string::npos || lastEnd + 1 <= first) return true;
+  copy.lines = bytes.substr(first, lastEnd + 1 - first);
+  CountEntries(copy);
   return true;
 }
 

@@ -43,10 +43,9 @@ bool ReviewDialog::Open(TDlgClient& form) {
     form.ReportError("couldn't find the file\n" + form.RegionFilePath(missing));
     return false;
   }
-  // The copy began as the region's database; what follows its data was added in this run.
-  const std::optional<std::int64_t> runStart = DataLength(form.RegionFilePath("BASE.DAT"));
-  std::optional<EntryIndex> index;
-  if (runStart) index = EntryIndex::Build(form.Workflow().WorkBasePath(), *runStart);
+  // This run's lines are the ones the run put there, whatever became of the region's file.
+  std::optional<EntryIndex> index =
+      EntryIndex::Build(form.Workflow().WorkBasePath(), form.Workflow().RunStart());
   if (!index) {
     form.ReportError("can't read tempory database file\n" + form.Workflow().WorkBasePath());
     return false;
@@ -179,5 +178,5 @@ void ReviewDialog::PrintLabel() {
   names.layerName = Names.LayerName(entry->spaceCode, entry->layerNumber);
   names.taxonName = Names.TaxonName(entry->taxonNumber);
   names.boneName = Names.BoneName(entry->boneNumber);
-  Form.Labels.Print(*line, names, Form.GetLabelSetup());
+  Form.PrintEntryLabel(*line, names);
 }

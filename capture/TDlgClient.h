@@ -28,7 +28,7 @@
 ///   TDlgClientStartup.cpp        SetupWindow, CloseWindow, Escape, destruction
 ///   TDlgClientWorkingCopies.cpp  OpenWorkingFiles, AskSaveChanges, CloseWorkingFiles, CanClose
 ///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button
-///   TDlgClientLabels.cpp         PrintBagLabel, ShownNames
+///   TDlgClientLabels.cpp         PrintBagLabel, PrintEntryLabel, ShownNames
 ///   TDlgClientChange.cpp         ChangeRegion, ChangeSite, ChangeSpace, the Change buttons
 ///   TDlgClientReview.cpp         ReviewEntries, the review window's changes
 /// The state and the decisions that are not widgets live in its CaptureWorkflow; the form shows
@@ -199,6 +199,9 @@ public:
   /// once. A label that does not go out is reported later as "Label not printed:" and why,
   /// under "Label"; the entry stays saved.
   void PrintBagLabel(std::string_view entryLine);
+  /// Hands entryLine's label, with names, to the label spooler (the review's reprint); the bag
+  /// then carries its number, which a removal of the entry never gives back.
+  void PrintEntryLabel(std::string_view entryLine, const LabelNames& names);
   /// The names the form shows beside the current entry: region, site, context, taxon, bone.
   LabelNames ShownNames() const;
 

@@ -15,7 +15,12 @@ std::string CurrentText(const TTaggedCombo& box) {
 
 void TDlgClient::PrintBagLabel(std::string_view entryLine) {
   if (!LabelSetup.Print) return;
-  Labels.Print(entryLine, ShownNames(), LabelSetup);
+  PrintEntryLabel(entryLine, ShownNames());
+}
+
+void TDlgClient::PrintEntryLabel(std::string_view entryLine, const LabelNames& names) {
+  Flow.NoteLabelled(entryLine);
+  Labels.Print(entryLine, names, LabelSetup);
 }
 
 LabelNames TDlgClient::ShownNames() const {

@@ -37,6 +37,11 @@ void TTaggedCombo::SelectText(std::string_view text) {
   if (CurIndex >= 0) SetSelIndex(CurIndex);
 }
 
+void TTaggedCombo::SelectIndex(int index) {
+  CurIndex = index;
+  SetSelIndex(index);
+}
+
 int32_t TTaggedCombo::GetTag() const { return Tags.Get(CurIndex); }
 
 void TTaggedCombo::ClearList() {

@@ -29,6 +29,8 @@ public:
   /// from the second item and wrapping to the first; the current item becomes that item, or
   /// none (the shown selection then stays as it was).
   void SelectText(std::string_view text);
+  /// Makes item index the current and shown item; -1: none, and none shown.
+  void SelectIndex(int index);
   /// The tag of the current item: -1 for none, 0 for an item past the tags.
   int32_t GetTag() const;
   /// Empties the box and its tags; no current item.

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "capture/EntryIndex.h"
 #include "refdata/EntryLine.h"
 #include "tests/support/RegionFixture.h"
 
@@ -18,6 +21,8 @@ class ScriptedUser : public WorkflowUser {
 public:
   Answer Ask(std::string_view text, std::string_view caption, Icon, Buttons) override {
     shown.push_back(std::string(caption) + ": " + std::string(text));
+    // What happens elsewhere while the question is open: another program, another tool.
+    if (whileAsking) std::exchange(whileAsking, nullptr)();
     if (answers.empty()) {
       ADD_FAILURE() << "unexpected question: " << text;
       return Answer::Cancel;
@@ -33,8 +38,11 @@ public:
     shown.push_back("Fatal: " + std::string(message));
     flow->EndFatally();
   }
+  void BagNumberChanged() override { ++bagNumberChanges; }
 
   std::deque<Answer> answers;
+  std::function<void()> whileAsking;
+  int bagNumberChanges = 0;
   std::vector<std::string> shown;
   CaptureWorkflow* flow = nullptr;
 };
@@ -236,6 +244,232 @@ TEST_F(CaptureWorkflowTest, ASiteLineWhoseNumberIsOutOfPlaceKeepsItsCode) {
   flow.ApplySite(outOfPlace.c_str());
   EXPECT_STREQ(flow.CurSite().Code(), "WN12");
   EXPECT_EQ(flow.CurSite().Line(), outOfPlace);
+}
+
+using Answer = WorkflowUser::Answer;
+
+/// The workflow ready as Ready() makes it, on a region of its own.
+void ReadyOn(const RegionFixture& on, CaptureWorkflow& f) {
+  ASSERT_TRUE(f.ApplyRegion(on.RegionLine().c_str()));
+  ASSERT_TRUE(f.OpenWorkingFiles());
+  ASSERT_TRUE(f.LoadBagNumbersInUse());
+  f.ApplySite(kSite1.c_str());
+  f.ApplySpace(kSpace5.c_str());
+  f.Select(Selection{1, 5, 2, 2, 3, 4});
+}
+
+std::string InUseNotice(long highest) {
+  return "Bag numbers in use: Bag numbers up to " + std::to_string(highest) +
+         " are already used for site WN12.\nThe next bag will be " + std::to_string(highest + 1) +
+         ".";
+}
+
+// A database whose last line has no line end: the run's first entry goes on a line of its
+// own, and the region's bytes stay as the lab wrote them.
+TEST_F(CaptureWorkflowTest, DataWithoutALineEndGetsOneBeforeTheRunsFirstEntry) {
+  const std::string base = Bytes(region.FilePath("BASE.DAT"));
+  const std::string cut = base.substr(0, base.size() - 2);
+  RegionFixture::WriteBytes(region.FilePath("BASE.DAT"), cut);
+  Ready();
+  ASSERT_TRUE(SaveOne());
+  ASSERT_TRUE(SaveOne());
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), cut + "\r\n" + Entry(17) + Entry(18));
+  EXPECT_EQ(flow.RunStart(), static_cast<std::int64_t>(base.size()));
+  user.answers.push_back(Answer::Yes);
+  ASSERT_TRUE(flow.AskSaveChanges());
+  EXPECT_EQ(flow.CloseWorkingFiles(), CaptureWorkflow::Closed::PutInPlace);
+  EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), cut + "\r\n" + Entry(17) + Entry(18));
+}
+
+// This run's entries are the lines it saved, whatever another tool does to BASE.DAT meanwhile.
+TEST_F(CaptureWorkflowTest, ThisRunsEntriesAreTheLinesItSaved) {
+  const std::string base = Bytes(region.FilePath("BASE.DAT"));
+  Ready();
+  ASSERT_TRUE(SaveOne());
+  RegionFixture::WriteBytes(region.FilePath("BASE.DAT"), "");
+  EXPECT_EQ(flow.RunStart(), static_cast<std::int64_t>(base.size()));
+  const std::optional<EntryIndex> index =
+      EntryIndex::Build(region.WorkPath("delme.dat"), flow.RunStart());
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->RunCount(), 1u);
+}
+
+// A start that ended between adding a copy's entries back and marking the copy left them in
+// two copies: the next start adds each entry once, and a copy whose entries are all there
+// already is marked without a question.
+TEST_F(CaptureWorkflowTest, RecoveryAddsEachEntryOnce) {
+  const std::string base = Bytes(region.FilePath("BASE.DAT"));
+  RegionFixture::WriteBytes(region.WorkPath("delme.dat.1"), base + Entry(17) + Entry(18));
+  RegionFixture::WriteBytes(region.WorkPath("delme.dat.2"),
+                            base + Entry(17) + Entry(18) + Entry(19));
+  RegionFixture::WriteBytes(region.WorkPath("delme.dat.3"), base + Entry(18));
+  user.answers = {Answer::Yes, Answer::Yes};
+  ASSERT_TRUE(flow.ApplyRegion(region.RegionLine().c_str()));
+  ASSERT_TRUE(flow.OpenWorkingFiles());
+  ASSERT_EQ(user.shown.size(), 2u);
+  EXPECT_NE(user.shown[0].find("2 entries (bag numbers 17-18)"), std::string::npos);
+  EXPECT_NE(user.shown[1].find("1 entries (bag numbers 19)"), std::string::npos);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), base + Entry(17) + Entry(18) + Entry(19));
+  for (const char* done : {"delme.dat.1.done", "delme.dat.2.done", "delme.dat.3.done"})
+    EXPECT_TRUE(RegionFixture::Exists(region.WorkPath(done))) << done;
+}
+
+// The copies of a run that saved nothing hold nothing to give back or keep: they go without
+// a question.
+TEST_F(CaptureWorkflowTest, TheCopiesOfARunThatSavedNothingGoWithoutAQuestion) {
+  RegionFixture::WriteBytes(region.WorkPath("delme.dat.1"), Bytes(region.FilePath("BASE.DAT")));
+  RegionFixture::WriteBytes(region.WorkPath("delme.bag.1"), Bytes(region.FilePath("BAG.DAT")));
+  Ready();
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.dat.1")));
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.bag.1")));
+}
+
+// No at the end: the region's files stay as they were, and the run's entries are kept aside,
+// never offered back; their bags keep their numbers.
+TEST_F(CaptureWorkflowTest, NoKeepsTheRunAsideWithItsNumbersInUse) {
+  const std::string base = Bytes(region.FilePath("BASE.DAT"));
+  const std::string bag = Bytes(region.FilePath("BAG.DAT"));
+  Ready();
+  ASSERT_TRUE(SaveOne());
+  ASSERT_TRUE(SaveOne());
+  user.answers.push_back(Answer::No);
+  ASSERT_TRUE(flow.AskSaveChanges());
+  EXPECT_EQ(flow.CloseWorkingFiles(), CaptureWorkflow::Closed::Left);
+  EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), base);
+  EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), bag);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat.1.dropped")), base + Entry(17) + Entry(18));
+  EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.dat")));
+
+  ScriptedUser next;
+  CaptureWorkflow again(next, region.ProfilePath(), kDefaultNameWidth);
+  next.flow = &again;
+  next.answers = {Answer::Ok};
+  ReadyOn(region, again);
+  EXPECT_EQ(next.shown, std::vector<std::string>{InUseNotice(18)});
+  EXPECT_EQ(again.CurSite().BagNumber(), 19);
+}
+
+// A region another program keeps (No to "Region in use"): a save says so.
+TEST_F(CaptureWorkflowTest, ASaveWithoutTheRegionSaysSo) {
+  RegionFixture::WriteBytes(region.DataDirectory() + std::string(kRegionLockName),
+                            "ana elsewhere 1 2026-12-22T09:14:03+01:00\r\n");
+  user.answers = {Answer::No};
+  ASSERT_TRUE(flow.ApplyRegion(region.RegionLine().c_str()));
+  EXPECT_FALSE(flow.OpenWorkingFiles());
+  flow.ApplySite(kSite1.c_str());
+  flow.ApplySpace(kSpace5.c_str());
+  flow.Select(Selection{1, 5, 2, 2, 3, 4});
+  EXPECT_FALSE(flow.SaveEntry());
+  EXPECT_EQ(user.shown.back(), "Error: Region Pacific coast is not open\nData not saved");
+}
+
+// A site line with no number in its bag columns: making the site current never writes into
+// its name.
+TEST_F(CaptureWorkflowTest, ASiteLineShorterThanItsColumnsKeepsItsName) {
+  const std::string shortLine = "1      WN12 Wairau Bar 1998";
+  region.WriteList("BAG.DAT", {shortLine, SiteLine(2, "WN13", "Kaikoura", 100)});
+  ASSERT_TRUE(flow.ApplyRegion(region.RegionLine().c_str()));
+  ASSERT_TRUE(flow.OpenWorkingFiles());
+  ASSERT_TRUE(flow.LoadBagNumbersInUse());
+  user.answers = {Answer::Ok};  // BASE.DAT's bag 16 is in use: the counter moves on
+  flow.ApplySite(shortLine.c_str());
+  EXPECT_EQ(flow.CurSite().Line(), shortLine);
+  EXPECT_EQ(flow.CurSite().BagNumber(), 17);
+}
+
+// A removed entry's number goes back to its site, unless its bag's label was printed: that
+// bag carries the number.
+TEST_F(CaptureWorkflowTest, ARemovedEntryWhoseLabelWasPrintedKeepsItsNumber) {
+  for (const bool labelled : {false, true}) {
+    SCOPED_TRACE(labelled ? "labelled" : "not labelled");
+    RegionFixture other;
+    other.WriteSampleRegion();
+    ScriptedUser person;
+    CaptureWorkflow f(person, other.ProfilePath(), kDefaultNameWidth);
+    person.flow = &f;
+    ReadyOn(other, f);
+    person.answers = {Answer::Ok};
+    ASSERT_TRUE(f.SaveEntry() && f.AdvanceBagNumber());
+    if (labelled) f.NoteLabelled(f.LastEntryLine());
+    ASSERT_TRUE(f.RemoveEntryLine(f.RunStart(), Entry(17)));
+    EXPECT_EQ(f.CurSite().BagNumber(), labelled ? 18 : 17);
+  }
+}
+
+// The last number of a site saved, then its entry removed: the site is no longer full, and
+// the display is told so.
+TEST_F(CaptureWorkflowTest, TheLastNumberRemovedIsOfferedAgain) {
+  region.WriteList("BAG.DAT", {SiteLine(1, "WN12", "Wairau Bar", 999999),
+                               SiteLine(2, "WN13", "Kaikoura", 100)});
+  Ready();
+  ASSERT_TRUE(SaveOne());
+  ASSERT_TRUE(flow.SiteFull());
+  const int changes = user.bagNumberChanges;
+  ASSERT_TRUE(flow.RemoveEntryLine(flow.RunStart(), Entry(999999)));
+  EXPECT_FALSE(flow.SiteFull());
+  EXPECT_EQ(flow.CurSite().BagNumber(), 999999);
+  EXPECT_GT(user.bagNumberChanges, changes);
+}
+
+// Another program takes the region over while this one's user confirms a bag: nothing of the
+// entry is written, in either program's copies, its number is not advanced, and the end leaves
+// the copies to the other program, whose every bag has one entry.
+TEST_F(CaptureWorkflowTest, ARegionTakenOverDuringTheConfirmationTakesNoEntry) {
+  const std::string base = Bytes(region.FilePath("BASE.DAT"));
+  Ready();
+  ASSERT_TRUE(SaveOne());
+  ScriptedUser otherUser;
+  CaptureWorkflow other(otherUser, region.ProfilePath(), kDefaultNameWidth);
+  otherUser.flow = &other;
+  user.answers.push_back(Answer::Ok);
+  user.whileAsking = [&] {
+    otherUser.answers = {Answer::Yes, Answer::Yes};  // take it over, recover the entries
+    ReadyOn(region, other);
+  };
+  EXPECT_FALSE(flow.SaveEntry());
+  EXPECT_EQ(user.shown.back().rfind("Error: Region Pacific coast was taken over by ", 0), 0u)
+      << user.shown.back();
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), base + Entry(17));
+  EXPECT_EQ(flow.CurSite().BagNumber(), 18);
+
+  user.answers.push_back(Answer::Ok);
+  EXPECT_EQ(flow.CloseWorkingFiles(), CaptureWorkflow::Closed::Left);
+  EXPECT_EQ(user.shown.back().rfind("Region in use: Region Pacific coast was taken over by ", 0), 0u)
+      << user.shown.back();
+
+  otherUser.answers = {Answer::Ok, Answer::Yes};
+  ASSERT_TRUE(other.SaveEntry() && other.AdvanceBagNumber());
+  ASSERT_TRUE(other.AskSaveChanges());
+  EXPECT_EQ(other.CloseWorkingFiles(), CaptureWorkflow::Closed::PutInPlace);
+  EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), base + Entry(17) + Entry(18));
+}
+
+// BASE.DAT changed during the run: nothing is put in place, and the run's entries are written
+// after the region's data as it is now, where the next start offers them back.
+TEST_F(CaptureWorkflowTest, ARunKeptAsideIsOfferedBackAfterTheRegionChanged) {
+  const std::string base = Bytes(region.FilePath("BASE.DAT"));
+  Ready();
+  ASSERT_TRUE(SaveOne());
+  const std::string changed = base + Entry(5);
+  RegionFixture::WriteBytes(region.FilePath("BASE.DAT"), changed);
+  user.answers = {Answer::Yes, Answer::Ok};
+  ASSERT_TRUE(flow.AskSaveChanges());
+  EXPECT_EQ(flow.CloseWorkingFiles(), CaptureWorkflow::Closed::Left);
+  EXPECT_EQ(user.shown.back(),
+            "Work not put in place: The working copies no longer match the region's files.\n"
+            "Nothing was replaced. This run's entries are kept in\n" +
+                region.WorkPath("delme.dat.2"));
+  EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), changed);
+
+  ScriptedUser next;
+  CaptureWorkflow again(next, region.ProfilePath(), kDefaultNameWidth);
+  next.flow = &again;
+  next.answers = {Answer::Ok, Answer::Yes};  // the copy that no longer follows, then the offer
+  ReadyOn(region, again);
+  ASSERT_EQ(next.shown.size(), 2u);
+  EXPECT_NE(next.shown[1].find("1 entries (bag numbers 17)"), std::string::npos);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), changed + Entry(17));
+  EXPECT_EQ(again.CurSite().BagNumber(), 18);
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ protected:
       form->PressButton(TDlgClient::IdExit);
     }
     form.reset();
+    // A dropped run's bags keep their numbers; each case here starts on the region afresh.
+    for (const auto& entry : std::filesystem::directory_iterator(region.DataDirectory())) {
+      if (entry.path().extension() == ".dropped") std::filesystem::remove(entry.path());
+    }
     WriteRegion(labelsLines);
     form = StartForm();
     ASSERT_TRUE(form->IsWindow());

@@ -26,12 +26,6 @@ namespace {
 constexpr int kRegionInUseStyle = 0x134;  // warning, Yes/No, No the default
 constexpr int kRecoverStyle = 0x24;       // question, Yes/No, Yes the default
 
-std::string Entry(long bag) {
-  char line[64];
-  std::snprintf(line, sizeof line, "WN12A       5     2     3     4     2 %5ld\r\n", bag);
-  return line;
-}
-
 std::string InUseText(const LockOwner& owner) {
   return "Region Pacific coast is in use by " + owner.user + " on " + owner.host + " since " +
          owner.start +
@@ -219,15 +213,19 @@ TEST(RegionLockForm, AnotherProgramsLockIsTakenOverOnlyOnYes) {
 }
 
 // A lock of this host whose process has ended is an earlier run's: taken without a question,
-// and that run's copies offered back.
+// and that run's copies offered back. Declined, their bags keep their numbers: the site goes
+// on past them.
 TEST_F(RegionLockFormTest, AStaleLockIsTakenQuietlyAndItsRunsEntriesOffered) {
   RegionFixture::WriteBytes(LockPath(), "ana " + ThisProgram().host + " " + EndedProcess() +
                                             " 2026-12-22T09:14:03+01:00\r\n");
   RegionFixture::WriteBytes(region.WorkPath("delme.dat"), kBase + kEntry17);
   RegionFixture::WriteBytes(region.WorkPath("delme.bag"), BagFile(18));
-  script.AnswerBox(MbResult::No);
+  script.AnswerBox(MbResult::No).AnswerBox(MbResult::Ok);
   form = StartForm();
-  ASSERT_EQ(script.Boxes().size(), 1u);
+  ASSERT_EQ(script.Boxes().size(), 2u);
+  EXPECT_EQ(script.Boxes()[1].Caption, "Bag numbers in use");
+  EXPECT_EQ(script.Boxes()[1].Text, InUseNotice(17));
+  EXPECT_EQ(form->BagText.GetText(), "18");
   EXPECT_EQ(script.Boxes()[0].Caption, "Recover entries?");
   EXPECT_EQ(script.Boxes()[0].Text, RecoverText("1", "17", region.WorkPath("delme.dat.1")));
   EXPECT_EQ(script.Boxes()[0].Style, kRecoverStyle);
@@ -284,19 +282,21 @@ TEST_F(RegionLockFormTest, EntriesTakenBackThenDroppedAreOfferedAgain) {
   EXPECT_EQ(Work("delme.dat.1"), kBase + kEntry17);
 
   const size_t seen = script.Boxes().size();
-  script.AnswerBox(MbResult::No);
+  script.AnswerBox(MbResult::No).AnswerBox(MbResult::Ok);
   form = StartForm();
-  ASSERT_EQ(script.Boxes().size(), seen + 1);
+  ASSERT_EQ(script.Boxes().size(), seen + 2);
   EXPECT_EQ(script.Boxes()[seen].Text, RecoverText("1", "17", region.WorkPath("delme.dat.1")));
+  EXPECT_EQ(script.Boxes()[seen + 1].Text, InUseNotice(17));
 }
 
 // A recovery copy that does not begin with the region's data as it is now is named, never
 // offered; and once a run.
 TEST_F(RegionLockFormTest, ACopyThatNoLongerFollowsIsNamedWithoutTheQuestion) {
   RegionFixture::WriteBytes(region.WorkPath("delme.dat.3"), "another region's data\r\n" + kEntry17);
-  script.AnswerBox(MbResult::Ok);
+  script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
   form = StartForm();
-  ASSERT_EQ(script.Boxes().size(), 1u);
+  ASSERT_EQ(script.Boxes().size(), 2u);
+  EXPECT_EQ(script.Boxes()[1].Text, InUseNotice(17)) << "its bag is labelled all the same";
   EXPECT_EQ(script.Boxes()[0].Caption, "Recover entries?");
   EXPECT_EQ(script.Boxes()[0].Style, 0x40);
   EXPECT_EQ(script.Boxes()[0].Text,
@@ -306,7 +306,7 @@ TEST_F(RegionLockFormTest, ACopyThatNoLongerFollowsIsNamedWithoutTheQuestion) {
                 "Compare the copy with BASE.DAT (see the guide).");
   ASSERT_TRUE(form->CloseWorkingFiles());
   ASSERT_TRUE(form->OpenWorkingFiles());
-  EXPECT_EQ(script.Boxes().size(), 1u);
+  EXPECT_EQ(script.Boxes().size(), 2u);
   EXPECT_EQ(Work("delme.dat.3"), "another region's data\r\n" + kEntry17);
 }
 
@@ -328,35 +328,49 @@ TEST_F(RegionLockFormTest, ASaveIntoAVanishedCopyIsFatalAndCreatesNothing) {
   EXPECT_TRUE(RegionFixture::Exists(LockPath())) << "a fatal end keeps the lock";
 }
 
-// Copies that no longer extend the region's files replace nothing at the end of the run: both
-// are moved aside and the user is told where the run's entries are.
+// Copies that no longer hold what this run put there replace nothing at the end of the run:
+// both are moved aside, and when the database copy is not this run's as it made it, the run's
+// entries are written anew after the region's data as it is now; the user is told where.
 TEST(WorkNotPutInPlace, CopiesThatNoLongerMatchAreKeptAsideAndReplaceNothing) {
   struct Case {
     const char* name;
     std::function<void(const RegionFixture&)> change;
-    std::string keptBase;  // what delme.dat.1 holds afterwards
+    std::string movedBase;  // what delme.dat.1 holds afterwards
+    const char* kept;       // the copy the user is sent to
+    std::string keptBase;   // what it holds
   };
   const std::vector<Case> cases = {
       {"database copy made again, holding only the new line",
        [](const RegionFixture& r) { RegionFixture::WriteBytes(r.WorkPath("delme.dat"), kEntry17); },
-       kEntry17},
+       kEntry17, "delme.dat.2", kBase + kEntry17},
+      {"database copy made again from the region's data",
+       [](const RegionFixture& r) { RegionFixture::WriteBytes(r.WorkPath("delme.dat"), kBase); },
+       kBase, "delme.dat.2", kBase + kEntry17},
+      {"database copy replaced by a file with the same bytes",
+       [](const RegionFixture& r) {
+         const std::string bytes = Bytes(r.WorkPath("delme.dat"));
+         std::remove(r.WorkPath("delme.dat").c_str());
+         RegionFixture::WriteBytes(r.WorkPath("delme.dat"), bytes);
+       },
+       kBase + kEntry17, "delme.dat.2", kBase + kEntry17},
       {"database copy gone",
-       [](const RegionFixture& r) { std::remove(r.WorkPath("delme.dat").c_str()); }, "<missing>"},
+       [](const RegionFixture& r) { std::remove(r.WorkPath("delme.dat").c_str()); }, kBase + kEntry17,
+       "delme.dat.1", kBase + kEntry17},
       {"BASE.DAT replaced meanwhile",
        [](const RegionFixture& r) {
          RegionFixture::WriteBytes(r.FilePath("BASE.DAT"), kBase + Entry(900));
        },
-       kBase + kEntry17},
+       kBase + kEntry17, "delme.dat.2", kBase + Entry(900) + kEntry17},
       {"bag copy's counter lowered",
        [](const RegionFixture& r) { RegionFixture::WriteBytes(r.WorkPath("delme.bag"), BagFile(12)); },
-       kBase + kEntry17},
+       kBase + kEntry17, "delme.dat.1", kBase + kEntry17},
       {"bag copy's site line changed",
        [](const RegionFixture& r) {
          std::string bag = BagFile(18);
          bag.replace(bag.find("WN13"), 4, "WN18");
          RegionFixture::WriteBytes(r.WorkPath("delme.bag"), bag);
        },
-       kBase + kEntry17},
+       kBase + kEntry17, "delme.dat.1", kBase + kEntry17},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,24 +381,24 @@ TEST(WorkNotPutInPlace, CopiesThatNoLongerMatchAreKeptAsideAndReplaceNothing) {
     steps.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);
     auto started = StartForm();
     started->PressButton(TDlgClient::IdSaveEntry);
-    const std::string base = Bytes(run.FilePath("BASE.DAT"));
     c.change(run);
     const std::string realBase = Bytes(run.FilePath("BASE.DAT"));
     started->PressButton(TDlgClient::IdExit);
     ASSERT_EQ(steps.Boxes().size(), 3u);
-    const std::string kept =
-        run.WorkPath(c.keptBase == "<missing>" ? "delme.bag.1" : "delme.dat.1");
     EXPECT_EQ(steps.Boxes()[2].Caption, "Work not put in place");
     EXPECT_EQ(steps.Boxes()[2].Text,
               "The working copies no longer match the region's files.\nNothing was replaced. "
               "This run's entries are kept in\n" +
-                  kept);
+                  run.WorkPath(c.kept));
     EXPECT_EQ(steps.Boxes()[2].Style, 0x30);
     EXPECT_FALSE(started->IsWindow());
     EXPECT_EQ(Bytes(run.FilePath("BASE.DAT")), realBase);
     EXPECT_EQ(Bytes(run.FilePath("BAG.DAT")), BagFile(17));
     EXPECT_FALSE(RegionFixture::Exists(run.FilePath("BASE.OLD")));
-    EXPECT_EQ(Bytes(run.WorkPath("delme.dat.1")), c.keptBase);
+    if (std::string(c.kept) != "delme.dat.1") {
+      EXPECT_EQ(Bytes(run.WorkPath("delme.dat.1")), c.movedBase);
+    }
+    EXPECT_EQ(Bytes(run.WorkPath(c.kept)), c.keptBase);
     EXPECT_FALSE(RegionFixture::Exists(run.WorkPath("delme.dat")));
     EXPECT_FALSE(RegionFixture::Exists(run.WorkPath("BONARIX.LCK")));
   }

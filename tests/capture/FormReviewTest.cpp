@@ -142,6 +142,49 @@ TEST_F(ReviewTest, CorrectsTheBonesBoneAndTaxonOfAnEntryAndNothingElse) {
   EXPECT_EQ(form->BagText.GetText(), "19");
 }
 
+// The entry's context, bone and taxon are found by their numbers, never by their names: a name
+// that begins another ("Otolith", "Otolith, sagitta") is not taken for it, and a number gone
+// from its list leaves that list without an item, which Ok refuses as a save would.
+TEST_F(ReviewTest, TheCorrectionOpensOnTheEntrysOwnItems) {
+  region.WriteList("ANAT.DAT",
+                   {BoneLine(1, "Dentary"), BoneLine(16, "Otolith, sagitta"), BoneLine(23, "Otolith")});
+  region.RememberInProfile(1, 5, 2, 2, 23, "4");
+  StartQuietly();
+  script.AnswerBox(MbResult::Ok);
+  form->PressButton(TDlgClient::IdSaveEntry);
+  const std::string saved = Entry(17, 2, 23, 4, 2);
+  ASSERT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + saved);
+  auto correctTheOnlyEntry = [&](std::function<void(CorrectDialog&)> work, int boxes) {
+    Review(
+        [](ReviewDialog& review) {
+          review.PressButton(ReviewDialog::IdCorrect);
+          review.PressButton(MbResult::Cancel);  // "Close"
+        },
+        [&] {
+          ThenCorrect(work);
+          for (int i = 0; i < boxes; ++i) script.AnswerBox(MbResult::Ok);
+        });
+  };
+  correctTheOnlyEntry([](CorrectDialog& correct) {
+    EXPECT_EQ(correct.BoneCombo.GetTag(), 23);
+    EXPECT_EQ(correct.BoneCombo.GetSelIndex(), 2);
+    correct.BonesEdit.SetText("5");
+    correct.PressButton(MbResult::Ok);
+  }, 0);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + Entry(17, 2, 23, 5, 2));
+
+  region.WriteList("ANAT.DAT", {BoneLine(1, "Dentary"), BoneLine(16, "Otolith, sagitta")});
+  correctTheOnlyEntry([](CorrectDialog& correct) {
+    EXPECT_EQ(correct.BoneCombo.GetTag(), -1);
+    EXPECT_EQ(correct.BoneCombo.GetSelIndex(), -1) << "nothing shown that Ok would not take";
+    correct.PressButton(MbResult::Ok);
+    ASSERT_TRUE(correct.IsWindow());
+    correct.PressButton(MbResult::Cancel);
+  }, 1);
+  EXPECT_EQ(script.Boxes().back().Text, "Error: Please select a nice juicy bone\nData not saved");
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + Entry(17, 2, 23, 5, 2));
+}
+
 TEST_F(ReviewTest, ALineWhoseLengthChangesIsRewrittenWithTheRestAfterIt) {
   StartAndSaveTwo();
   CorrectBag17([](CorrectDialog& correct) {
@@ -321,6 +364,31 @@ TEST_F(ReviewTest, PrintLabelPrintsAShownEntrysLabelAgainWhenLabelsAreSetUp) {
   EXPECT_EQ(PdfQrData(dir + "/PAC-WN12-17.pdf"), "PAC:WN12:17;taxon=2;bone=3");
   EXPECT_NE(PdfText(dir + "/PAC-WN12-17.pdf").find("Midden"), std::string::npos);
   EXPECT_FALSE(RegionFixture::Exists(dir + "/PAC-WN12-18.pdf"));
+}
+
+// With labels printed, a removed entry's number is on a labelled bag: it is not given back, and
+// the next bag gets the next number and a label file of its own.
+TEST_F(ReviewTest, ARemovedEntryWhoseLabelWasPrintedKeepsItsNumber) {
+  const std::string dir = region.Root() + "/labels";
+  std::filesystem::create_directory(dir);
+  WriteRegion("[Labels]\r\nPrint=1\r\nPrinter=pdf:" + dir + "\r\n");
+  StartAndSaveTwo();
+  Review(
+      [](ReviewDialog& review) {
+        review.PressButton(ReviewDialog::IdRemoveLast);
+        review.PressButton(MbResult::Cancel);
+      },
+      [&] { script.AnswerBox(MbResult::Yes); });
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(19));
+  EXPECT_EQ(form->BagText.GetText(), "19");
+
+  script.AnswerBox(MbResult::Ok);
+  form->PressButton(TDlgClient::IdSaveEntry);
+  form->Labels.WaitUntilDone();
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17 + Entry(19, 2, 3, 4, 2));
+  EXPECT_EQ(PdfQrData(dir + "/PAC-WN12-18.pdf"), "PAC:WN12:18;taxon=2;bone=3");
+  EXPECT_EQ(PdfQrData(dir + "/PAC-WN12-19.pdf"), "PAC:WN12:19;taxon=2;bone=3");
 }
 
 TEST_F(ReviewTest, PrintLabelWaitsForTheLabelsSetUp) {

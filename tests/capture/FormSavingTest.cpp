@@ -274,8 +274,13 @@ TEST(SavingFaults, EveryFailingOperationOfASaveIsReportedAndLosesNothing) {
     const std::string base = Bytes(region.FilePath("BASE.DAT"));
     const std::string bag = Bytes(region.FilePath("BAG.DAT"));
     UiScript script;
+    // The first open and read after the confirmation are the lock's, read again; the save
+    // goes on without them.
+    const FileOp op = kFaultKinds[call.kind].op;
+    const bool lockReadAgain = (op == FileOp::Open || op == FileOp::Read) &&
+                               call.nth == beforeConfirmation[call.kind] + 1;
     script.AnswerBox(MbResult::Ok);
-    if (call.nth > beforeConfirmation[call.kind]) script.AnswerBox(MbResult::Ok);
+    if (call.nth > beforeConfirmation[call.kind] && !lockReadAgain) script.AnswerBox(MbResult::Ok);
     auto form = StartForm();
     RunWithFault(kFaultKinds[call.kind].op, call.nth, EIO,
                  [&] { form->PressButton(TDlgClient::IdSaveEntry); });
@@ -284,14 +289,23 @@ TEST(SavingFaults, EveryFailingOperationOfASaveIsReportedAndLosesNothing) {
     // the user was asked to label the bag.
     const std::vector<UiScript::Event> boxes = script.Boxes();
     ASSERT_TRUE(boxes.size() == 1u || boxes.size() == 2u) << where;
-    // The region's lock, read first, cannot be read: the save is refused and the form goes on
-    // with nothing written.
-    if (boxes[0].Text == "Error: The lock of region Pacific coast cannot be read:\n" +
-                             region.WorkPath("BONARIX.LCK") + "\nData not saved") {
+    // The region's lock, read before and after the confirmation, cannot be read: the save is
+    // refused and the form goes on with nothing written.
+    if (boxes.back().Text == "Error: The lock of region Pacific coast cannot be read:\n" +
+                                 region.WorkPath("BONARIX.LCK") + "\nData not saved") {
       EXPECT_TRUE(form->IsWindow()) << where;
       EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase) << where;
       EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag) << where;
       EXPECT_FALSE(form->Workflow().EntrySaved()) << where;
+      return;
+    }
+    // The lock, read again after the confirmation, cannot be read: the region was this
+    // program's just before, and the bag is labelled, so the save goes on.
+    if (lockReadAgain) {
+      ASSERT_EQ(boxes.size(), 1u) << where;
+      EXPECT_TRUE(form->IsWindow()) << where;
+      EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17) << where;
+      EXPECT_EQ(form->BagText.GetText(), "18") << where;
       return;
     }
     EXPECT_EQ(boxes.back().Caption, "Exiting horribly") << where;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -55,6 +57,19 @@ protected:
 /// space 5 (WN12A), context 2, taxon 2, bone 3, four bones.
 inline const std::string kBase = "WN12A       5     1     1     2     1    16\r\n";
 inline const std::string kEntry17 = "WN12A       5     2     3     4     2    17\r\n";
+
+/// The line a save on that form appends for bag.
+inline std::string Entry(long bag) {
+  char line[64];
+  std::snprintf(line, sizeof line, "WN12A       5     2     3     4     2 %5ld\r\n", bag);
+  return line;
+}
+
+/// The notice of a start that finds site 1's numbers used up to highest.
+inline std::string InUseNotice(long highest) {
+  return "Bag numbers up to " + std::to_string(highest) + " are already used for site WN12.\n" +
+         "The next bag will be " + std::to_string(highest + 1) + ".";
+}
 
 /// The sample region's BAG.DAT with site 1's bag number at firstSiteBag.
 inline std::string BagFile(std::int32_t firstSiteBag) {

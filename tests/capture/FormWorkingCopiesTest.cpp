@@ -145,39 +145,46 @@ TEST(EndOfARun, TheAnswerToTheSaveQuestionDecidesWhereTheWorkGoes) {
 TEST_F(WorkingCopiesTest, NoAtARegionChangeThenSavingAgainAsksAgain) {
   StartQuietly();
   SaveConfirmed();
-  script.AnswerBox(MbResult::No).HandleDialog(Choose(0)).HandleDialog(Choose(0)).HandleDialog(
-      Choose(0));
+  script.AnswerBox(MbResult::No)
+      .HandleDialog(Choose(0))
+      .HandleDialog(Choose(0))
+      .AnswerBox(MbResult::Ok)
+      .HandleDialog(Choose(0));
   form->PressButton(TDlgClient::IdChangeRegion);
   ASSERT_TRUE(form->IsWindow());
   EXPECT_EQ(Work("delme.dat"), kBase) << "the new copies hold nothing of the dropped entry";
+  EXPECT_EQ(Work("delme.dat.1.dropped"), kBase + kEntry17) << "its bag is labelled all the same";
   EXPECT_FALSE(form->Workflow().EntrySaved());
   EXPECT_FALSE(form->Workflow().DiscardChanges());
 
   SaveConfirmed();
   script.AnswerBox(MbResult::Yes);
   form->PressButton(TDlgClient::IdExit);
-  ASSERT_EQ(script.Boxes().size(), 4u);
+  ASSERT_EQ(script.Boxes().size(), 5u);
   EXPECT_EQ(script.Boxes()[1].Text, "Save changes to the data base?");
-  EXPECT_EQ(script.Boxes()[3].Text, "Save changes to the data base?");
+  EXPECT_EQ(script.Boxes()[2].Text, InUseNotice(17));
+  EXPECT_EQ(script.Boxes()[4].Text, "Save changes to the data base?");
   EXPECT_FALSE(form->IsWindow());
-  EXPECT_EQ(Real("BASE.DAT"), kBase + kEntry17);
-  EXPECT_EQ(Real("BAG.DAT"), BagFile(18));
+  EXPECT_EQ(Real("BASE.DAT"), kBase + Entry(18));
+  EXPECT_EQ(Real("BAG.DAT"), BagFile(19));
 }
 
 // A fatal end leaves the working copies with the entries the user confirmed. Each new start
 // moves them aside under the next free number, makes fresh copies, and offers the entries of
-// every recovery copy back; No keeps the copy as it is.
+// every recovery copy back; No keeps the copy as it is, and its bags their numbers.
 TEST_F(WorkingCopiesTest, EntriesConfirmedBeforeAFatalEndSurviveTheNextStarts) {
-  const std::string bag = Real("BAG.DAT");
-  const std::string saved = kBase + kEntry17 + "WN12A       5     2     3     4     2    18\r\n";
+  const std::string saved[] = {kBase + kEntry17 + Entry(18), kBase + Entry(19) + Entry(20)};
   for (const size_t offers : {0u, 1u}) {
     SCOPED_TRACE(offers);
     const size_t seen = script.Boxes().size();
     for (size_t i = 0; i < offers; ++i) script.AnswerBox(MbResult::No);
+    if (offers > 0) script.AnswerBox(MbResult::Ok);
     script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
     form = StartForm();
-    ASSERT_EQ(script.Boxes().size(), seen + offers) << "a start asks only about earlier entries";
+    ASSERT_EQ(script.Boxes().size(), seen + offers + (offers > 0 ? 1 : 0))
+        << "a start asks only about earlier entries";
     for (size_t i = 0; i < offers; ++i) EXPECT_EQ(script.Boxes()[seen + i].Caption, "Recover entries?");
+    if (offers > 0) EXPECT_EQ(script.Boxes()[seen + offers].Text, InUseNotice(18));
     form->PressButton(TDlgClient::IdSaveEntry);
     FileFaults::FailNth(FileOp::Write, 2, ENOSPC);  // bag 18: written, then its counter fails
     form->PressButton(TDlgClient::IdSaveEntry);
@@ -186,10 +193,11 @@ TEST_F(WorkingCopiesTest, EntriesConfirmedBeforeAFatalEndSurviveTheNextStarts) {
     form.reset();
   }
   const size_t seen = script.Boxes().size();
-  script.AnswerBox(MbResult::No).AnswerBox(MbResult::No);
+  script.AnswerBox(MbResult::No).AnswerBox(MbResult::No).AnswerBox(MbResult::Ok);
   form = StartForm();
   ASSERT_TRUE(form->IsWindow());
-  ASSERT_EQ(script.Boxes().size(), seen + 2);
+  ASSERT_EQ(script.Boxes().size(), seen + 3);
+  EXPECT_EQ(script.Boxes()[seen + 2].Text, InUseNotice(20));
   for (const char* number : {"1", "2"}) {
     EXPECT_NE(script.Boxes()[seen + (number[0] - '1')].Text.find(region.WorkPath("delme.dat.") + number),
               std::string::npos);
@@ -197,14 +205,16 @@ TEST_F(WorkingCopiesTest, EntriesConfirmedBeforeAFatalEndSurviveTheNextStarts) {
   EXPECT_EQ(NamesStartingWith(region.DataDirectory(), "delme."),
             (std::vector<std::string>{"delme.bag", "delme.bag.1", "delme.bag.2", "delme.dat",
                                       "delme.dat.1", "delme.dat.2"}));
-  for (const char* name : {"delme.dat.1", "delme.dat.2"}) EXPECT_EQ(Work(name), saved) << name;
-  for (const char* name : {"delme.bag.1", "delme.bag.2"}) EXPECT_EQ(Work(name), BagFile(18)) << name;
+  EXPECT_EQ(Work("delme.dat.1"), saved[0]);
+  EXPECT_EQ(Work("delme.dat.2"), saved[1]);
+  EXPECT_EQ(Work("delme.bag.1"), BagFile(18));
+  EXPECT_EQ(Work("delme.bag.2"), BagFile(20));
   EXPECT_EQ(Work("delme.dat"), kBase) << "the new copies are of the real files, as always";
-  EXPECT_EQ(Work("delme.bag"), bag);
+  EXPECT_EQ(Work("delme.bag"), BagFile(21)) << "moved past the bags of both copies";
   EXPECT_EQ(Real("BASE.DAT"), kBase);
 
   form->PressButton(TDlgClient::IdExit);
-  EXPECT_EQ(Work("delme.dat.1"), saved) << "a normal end deletes only its own copies";
+  EXPECT_EQ(Work("delme.dat.1"), saved[0]) << "a normal end deletes only its own copies";
   EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.dat")));
 }
 
@@ -212,7 +222,7 @@ TEST_F(WorkingCopiesTest, LeftoverThatCannotBeMovedAsideIsNeitherOverwrittenNorD
   const std::string leftover = kBase + kEntry17;
   RegionFixture::WriteBytes(region.WorkPath("delme.dat"), leftover);
   RegionFixture::WriteBytes(region.WorkPath("delme.bag"), BagFile(18));
-  FileFaults::FailNth(FileOp::Rename, 1, EIO);  // delme.dat's move
+  FileFaults::FailNth(FileOp::Rename, 2, EIO);  // after the lock's own rename, delme.dat's move
   script.AnswerBox(MbResult::Ok);
   form = StartForm();
   FileFaults::Reset();
@@ -312,13 +322,13 @@ TEST(PuttingInPlaceFaults, EveryFailingOperationIsReportedAndTheEntrySurvives) {
     EXPECT_TRUE(baseDat == kBase || baseDat == kBase + kEntry17) << where << ": " << baseDat;
     EXPECT_TRUE(bagDat == BagFile(17) || bagDat == BagFile(18)) << where << ": " << bagDat;
 
-    // The entry left in a working copy is offered back; No keeps it in the recovery copy.
-    // An entry put in place while its counter was not: the next start moves the counter past
-    // it rather than give its number again.
+    // The entry left in a working copy is offered back; No keeps it in the recovery copy, and
+    // its bag its number. An entry put in place while its counter was not: the next start
+    // moves the counter past it rather than give its number again.
     UiScript next;
     const bool offered = Bytes(region.WorkPath("delme.dat")) == kBase + kEntry17;
     if (offered) next.AnswerBox(MbResult::No);
-    const bool counterBehind = baseDat == kBase + kEntry17 && bagDat == BagFile(17);
+    const bool counterBehind = bagDat == BagFile(17) && (offered || baseDat == kBase + kEntry17);
     if (counterBehind) next.AnswerBox(MbResult::Ok);
     auto form = StartForm();
     if (counterBehind) {

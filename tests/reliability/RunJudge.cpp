@@ -19,23 +19,48 @@ bool IsRecoveryNameOf(const std::string& name, const std::string& original) {
   return !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The highest bag number of the site's entries in BASE.DAT; 0 for none.
-long HighestInBase(const RegionFiles& files, const std::string& siteCode) {
+// The highest bag number of the site's entries in bytes; 0 for none.
+long HighestIn(const std::string& bytes, const std::string& siteCode) {
   long highest = 0;
-  if (!files.base) return highest;
-  for (const std::string& line : SplitAfter(*files.base, "").lines) {
+  for (const std::string& line : SplitAfter(bytes, "").lines) {
     if (line.compare(0, siteCode.size(), siteCode) == 0) highest = std::max(highest, EntryBagNumber(line));
   }
   return highest;
 }
 
-// The notice a start owes when BASE.DAT holds entries of the site at or past BAG.DAT's counter
-// (the entries put in place, the counter not); empty when none is due.
+// The highest bag number of the site's entries in BASE.DAT; 0 for none.
+long HighestInBase(const RegionFiles& files, const std::string& siteCode) {
+  return files.base ? HighestIn(*files.base, siteCode) : 0;
+}
+
+// The highest bag number of the site in use: in BASE.DAT, and on the bags of every database
+// copy a start keeps aside, whether it is taken back or not.
+long HighestInUse(const RegionFiles& files, const std::string& siteCode) {
+  long highest = HighestInBase(files, siteCode);
+  for (const auto& [name, bytes] : files.copies) {
+    if (IsDatabaseCopy(name) && name.find(".done") == std::string::npos)
+      highest = std::max(highest, HighestIn(bytes, siteCode));
+  }
+  return highest;
+}
+
+// A database copy that holds nothing beyond BASE.DAT is a run's that saved nothing: a start
+// removes it, and its bag copy, without a question.
+bool HeldNothing(const RegionFiles& files, const std::string& name) {
+  const std::string partner = IsDatabaseCopy(name) ? name : "delme.dat" + name.substr(9);
+  const auto copy = files.copies.find(partner);
+  return copy != files.copies.end() && files.base &&
+         (copy->second == *files.base || copy->second == *files.base + "\r\n");
+}
+
+// The notice a start owes when BASE.DAT or a copy kept aside holds entries of the site at or
+// past BAG.DAT's counter (the entries put in place, the counter not; or offered back and left);
+// empty when none is due.
 std::string InUseNotice(const RegionFiles& files, const std::string& siteCode) {
   if (!files.base || !files.bag) return std::string();
   const std::optional<long> next = SiteBagNumber(*files.bag, siteCode);
   if (!next) return std::string();
-  const long highest = HighestInBase(files, siteCode);
+  const long highest = HighestInUse(files, siteCode);
   if (highest < *next) return std::string();
   return "Bag numbers up to " + std::to_string(highest) + " are already used for site " + siteCode +
          ".\nThe next bag will be " + std::to_string(highest + 1) + ".";
@@ -200,7 +225,7 @@ std::vector<std::string> RunJudge::RestartProblems(const Worker& restart, const 
     for (const auto& [laterName, laterBytes] : after.copies) {
       kept = kept || (IsRecoveryNameOf(laterName, name) && laterBytes == bytes);
     }
-    if (!kept)
+    if (!kept && !HeldNothing(before, name))
       problems.push_back("the copy " + name + " left by the run is gone after the restart");
   }
   return problems;
@@ -211,12 +236,12 @@ std::vector<std::string> RunJudge::OfferProblems(Worker& restart, const RegionFi
   if (!restart.FormOpen()) return {"the restart's form did not open"};
   const TDlgClient& form = restart.Form();
   const long offered = form.Workflow().CurSite().BagNumber();
-  const long highest = HighestInBase(before, siteCode);
+  const long highest = HighestInUse(before, siteCode);
   std::vector<std::string> problems;
   // After a change of region the restart opens the other region, whose files the run left alone.
   if (form.SiteCode.GetText() != siteCode) return problems;
   if (offered <= highest)
-    problems.push_back("the restart offers bag " + std::to_string(offered) + " but BASE.DAT holds bag " +
+    problems.push_back("the restart offers bag " + std::to_string(offered) + " but bag " +
                        std::to_string(highest) + " of site " + siteCode);
   if (form.BagText.GetText() != std::to_string(offered))
     problems.push_back("the restart shows bag " + form.BagText.GetText() + " for " +
