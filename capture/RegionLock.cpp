@@ -1,5 +1,6 @@
 #include "capture/RegionLock.h"
 
+#include "platform/files/BootId.h"
 #include "platform/files/FileFaults.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
@@ -15,13 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -35,7 +34,6 @@ constexpr size_t kLockReadSize = 4096;
 constexpr int kTakeAttempts = 5;
 // Names tried for the file the line is written to before it becomes the lock.
 constexpr int kNewFileAttempts = 3;
-constexpr const char* kBootIdFile = "/proc/sys/kernel/random/boot_id";
 
 // The locks this process holds, by resolved path, and which RegionLock holds each: a lock
 // naming this process that none holds any more was left by a program (a form) that ended
@@ -78,31 +76,6 @@ std::string LocalTimeNow() {
 
 bool IsDecimal(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// A boot id's form (a UUID: 8-4-4-4-12 hexadecimal digits), so that a field some later
-// version adds for something else is never taken for one.
-bool IsBootId(std::string_view text) {
-  if (text.size() != 36) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (dash ? c != '-' : !std::isxdigit(c)) return false;
-  }
-  return true;
-}
-
-// This host's boot id, read once (it cannot change while a process runs); empty where the
-// system does not tell it. A fact of the kernel, not a lab file, so it is read outside the
-// file layer: a fault sweep then counts the same calls in every run, the first or not.
-const std::string& ThisBoot() {
-  static const std::string boot = [] {
-    std::ifstream in(kBootIdFile);
-    std::string text;
-    std::getline(in, text);
-    return IsBootId(text) ? text : std::string();
-  }();
-  return boot;
 }
 
 // The bytes of the lock file at path; false when it could not be read (errno kept).
@@ -259,7 +232,7 @@ LockOwner ParseLockLine(std::string_view bytes) {
 }
 
 LockOwner ThisProgram() {
-  return LockOwner{LoginName(), HostName(), std::to_string(getpid()), LocalTimeNow(), ThisBoot(),
+  return LockOwner{LoginName(), HostName(), std::to_string(getpid()), LocalTimeNow(), ThisBootId(),
                    true};
 }
 
@@ -282,7 +255,7 @@ bool RegionLock::IsStale(const LockOwner& owner, const std::string& path) {
   if (!owner.complete || owner.host != HostName()) return false;
   // Another boot: another machine of the same name, or this one before a restart. Its process
   // ids say nothing here, so the user is asked rather than a live lock taken as stale.
-  if (!owner.boot.empty() && owner.boot != ThisBoot()) return false;
+  if (!owner.boot.empty() && owner.boot != ThisBootId()) return false;
   const long pid = std::strtol(owner.pid.c_str(), nullptr, 10);
   if (pid <= 0 || pid > INT_MAX) return false;  // no process id of this system: never judged
   if (pid == static_cast<long>(getpid())) return HeldHere().count(ResolvePath(path)) == 0;

@@ -3,13 +3,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
+#include "platform/files/BootId.h"
 #include "tools/MessageText.h"
 
 namespace {
@@ -30,28 +29,6 @@ std::string ThisHost() {
     if (c == ' ') c = '_';
   }
   return host;
-}
-
-// A boot id's form (a UUID), so that a fifth field of some later version is not taken for one.
-bool IsBootId(const std::string& text) {
-  if (text.size() != 36) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (dash ? c != '-' : !std::isxdigit(c)) return false;
-  }
-  return true;
-}
-
-// This host's boot id; empty where the system does not tell it.
-const std::string& ThisBoot() {
-  static const std::string boot = [] {
-    std::ifstream in("/proc/sys/kernel/random/boot_id");
-    std::string text;
-    std::getline(in, text);
-    return IsBootId(text) ? text : std::string();
-  }();
-  return boot;
 }
 
 // True only when the process certainly does not exist (EPERM means it does, as another user's).
@@ -98,7 +75,7 @@ std::string DescribeLock(const LockHolder& holder) {
   if (holder.host != ThisHost()) return text;
   // Another boot: this host before a restart, or another machine of the same name. Its process
   // ids say nothing here, and the program asks before it takes such a lock.
-  if (!holder.boot.empty() && holder.boot != ThisBoot()) {
+  if (!holder.boot.empty() && holder.boot != ThisBootId()) {
     return text + "; it was taken on another boot of a host of this name (this one before a restart, or another machine so named): the program asks before taking it over";
   }
   if (ProcessGone(holder.pid)) {
