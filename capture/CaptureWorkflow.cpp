@@ -102,6 +102,14 @@ std::string NotFollowingText(const std::string& path) {
 
 constexpr const char* kClosingTrouble = "Had trouble closing database or bag files";
 
+// Whether the file under path is still the copy made: another file or none is Differs, and a
+// look-up that fails says nothing of another program, so it is Unreadable.
+CopyMatch SameCopy(const std::string& path, const std::optional<FileId>& made) {
+  const std::optional<FileId> now = FileIdAt(path);
+  if (!now && errno != ENOENT && errno != ENOTDIR) return CopyMatch::Unreadable;
+  return now == made ? CopyMatch::Matches : CopyMatch::Differs;
+}
+
 }  // namespace
 
 CaptureWorkflow::CaptureWorkflow(WorkflowUser& user, std::string profilePath,
@@ -258,7 +266,11 @@ void CaptureWorkflow::ReleaseRegion() {
 }
 
 bool CaptureWorkflow::OfferRecovery() {
-  for (const std::string& path : FindRecoveryCopies(region_.Directory())) {
+  // A directory that cannot be read now keeps its copies for the next start; their numbers
+  // stay in use all the same (NoteCopiesInUse reads it again, or no entry is taken).
+  const std::optional<std::vector<std::string>> copies = FindRecoveryCopies(region_.Directory());
+  if (!copies) return true;
+  for (const std::string& path : *copies) {
     if (!recoveryShown_.insert(ResolvePath(path)).second) continue;
     RecoveryCopy copy;
     // An unreadable copy stays where it is for the next start.
@@ -356,7 +368,8 @@ bool CaptureWorkflow::NoteCopiesInUse(UsedBagNumbers& used) const {
   // back: a number given again would be on two bags.
   const std::string& directory = region_.Directory();
   for (const auto& paths : {FindRecoveryCopies(directory), FindDroppedCopies(directory)}) {
-    for (const std::string& path : paths) {
+    if (!paths) return false;
+    for (const std::string& path : *paths) {
       if (!used.NoteDatabase(path)) return false;
     }
   }
@@ -512,7 +525,8 @@ CaptureWorkflow::Closed CaptureWorkflow::CloseWorkingFiles() {
 
 CopyMatch CaptureWorkflow::CheckDatabaseCopy() {
   // Another file under the copy's name is not this run's copy, whatever it holds.
-  if (FileIdAt(workBasePath_) != baseCopyId_) return CopyMatch::Differs;
+  if (const CopyMatch same = SameCopy(workBasePath_, baseCopyId_); same != CopyMatch::Matches)
+    return same;
   const std::string real = RegionFilePath("BASE.DAT");
   const CopyMatch extends = DatabaseCopyExtends(workBasePath_, real);
   if (extends != CopyMatch::Matches) return extends;
@@ -524,7 +538,8 @@ CopyMatch CaptureWorkflow::CheckDatabaseCopy() {
 }
 
 CopyMatch CaptureWorkflow::CheckBagCopy() {
-  if (FileIdAt(workBagPath_) != bagCopyId_) return CopyMatch::Differs;
+  if (const CopyMatch same = SameCopy(workBagPath_, bagCopyId_); same != CopyMatch::Matches)
+    return same;
   const CopyMatch advances =
       BagCopyOnlyAdvances(workBagPath_, RegionFilePath("BAG.DAT"), nameWidth_);
   if (advances != CopyMatch::Matches) return advances;

@@ -4,13 +4,16 @@
 #include "platform/files/Path.h"
 
 #include <cerrno>
+#include <optional>
 
 namespace {
 
-bool SameSpelling(const std::string& path) {
-  const std::string real = ResolvePath(path);
-  return real.compare(real.rfind('/') + 1, std::string::npos,
-                      path.substr(path.find_last_of("/\\") + 1)) == 0;
+// Whether the real file has the spelling asked; nothing when that cannot be looked up.
+std::optional<bool> SameSpelling(const std::string& path) {
+  const std::optional<std::string> real = TryResolvePath(path);
+  if (!real) return std::nullopt;
+  return real->compare(real->rfind('/') + 1, std::string::npos,
+                       path.substr(path.find_last_of("/\\") + 1)) == 0;
 }
 
 // What link gives on a file system that has no hard links (a lab's shared folder may not).
@@ -32,7 +35,9 @@ bool PutInPlace(const WorkingCopyPlace& place) {
   // The backup is a second name of the real file, and the copy then takes the real name in
   // one step: a crash between the two leaves the real file as it was, never no file at all.
   // A real file under another spelling is renamed instead, so that it takes the spelling asked.
-  if (SameSpelling(place.current)) {
+  const std::optional<bool> sameSpelling = SameSpelling(place.current);
+  if (!sameSpelling) return false;
+  if (*sameSpelling) {
     if (LinkNoReplace(place.current, place.previous)) {
       if (!RenameReplacing(place.work, place.current)) return false;
       return SyncDirectory(place.current);

@@ -37,10 +37,13 @@ int DroppedNumber(const std::string& name) {
   return RecoveryNumber(name.substr(0, name.size() - kDroppedSuffix.size()));
 }
 
-std::vector<std::string> CopiesNumbered(const std::string& directory,
-                                        int (*numberOf)(const std::string&)) {
+std::optional<std::vector<std::string>> CopiesNumbered(const std::string& directory,
+                                                       int (*numberOf)(const std::string&)) {
+  const std::optional<std::vector<std::string>> names =
+      DirectoryNames(directory.empty() ? "." : directory);
+  if (!names) return std::nullopt;
   std::vector<std::pair<int, std::string>> found;
-  for (const std::string& name : DirectoryNames(directory.empty() ? "." : directory)) {
+  for (const std::string& name : *names) {
     if (const int n = numberOf(name); n > 0) found.emplace_back(n, directory + name);
   }
   std::sort(found.begin(), found.end());
@@ -64,11 +67,11 @@ void CountEntries(RecoveryCopy& copy) {
 
 }  // namespace
 
-std::vector<std::string> FindRecoveryCopies(const std::string& directory) {
+std::optional<std::vector<std::string>> FindRecoveryCopies(const std::string& directory) {
   return CopiesNumbered(directory, RecoveryNumber);
 }
 
-std::vector<std::string> FindDroppedCopies(const std::string& directory) {
+std::optional<std::vector<std::string>> FindDroppedCopies(const std::string& directory) {
   return CopiesNumbered(directory, DroppedNumber);
 }
 

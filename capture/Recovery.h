@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +19,14 @@ struct RecoveryCopy {
 };
 
 /// The database recovery copies in directory (names "delme.dat." and a number, in any case;
-/// not those marked done), in order of their number.
-std::vector<std::string> FindRecoveryCopies(const std::string& directory);
+/// not those marked done), in order of their number; nothing when the directory cannot be read
+/// (errno kept), which is not a directory without copies.
+std::optional<std::vector<std::string>> FindRecoveryCopies(const std::string& directory);
 
 /// The copies whose entries count as in use, beside the recovery copies offered back: those of
-/// runs the user dropped at their end (delme.dat.N.dropped, in any case; never offered).
-std::vector<std::string> FindDroppedCopies(const std::string& directory);
+/// runs the user dropped at their end (delme.dat.N.dropped, in any case; never offered);
+/// nothing when the directory cannot be read.
+std::optional<std::vector<std::string>> FindDroppedCopies(const std::string& directory);
 
 /// Keeps of copy's lines only those keep says yes to, its entries and bag numbers counted
 /// again (lines already added back are not added twice).

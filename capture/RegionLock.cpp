@@ -107,15 +107,28 @@ void UnlinkKeepingErrno(const std::string& path) {
 // Writes line, flushed, to a new file beside path, so that the lock can appear with its line
 // in one step; the file's name, or empty (errno kept, nothing left behind). Created exclusive,
 // so a name that is already there, a link to elsewhere too, is never written through.
+// Every user of the region must read its lock to be told who holds it, and a stale one to be
+// taken over quietly, whatever the umask of the user who took it: the lock is readable by all
+// and writable by its group (the lab's, in a set-group-id folder), never by others.
+constexpr unsigned kLockMode = 0664;
+
+bool GiveLockAccess(RawFile& file) {
+  const std::optional<FileAccess> made = file.Access();
+  return made && file.TakeAccess(FileAccess{kLockMode, made->group});
+}
+
 std::string WriteBeside(const std::string& path, const std::string& line) {
   for (int attempt = 0; attempt < kNewFileAttempts; ++attempt) {
     const std::string name = NameBeside(path);
-    RawFile file = RawFile::Open(name, RawFile::Mode::CreateNew);
+    RawFile file = RawFile::Open(name, RawFile::Mode::CreateNewPrivate);
     if (!file.IsOpen()) {
       if (errno == EEXIST) continue;
       return std::string();
     }
-    if (file.WriteAll(line.data(), line.size()) && file.Sync() && file.Close()) return name;
+    if (GiveLockAccess(file) && file.WriteAll(line.data(), line.size()) && file.Sync() &&
+        file.Close()) {
+      return name;
+    }
     UnlinkKeepingErrno(name);
     return std::string();
   }
@@ -150,11 +163,17 @@ public:
   FileGuard& operator=(const FileGuard&) = delete;
 
   State state() const { return state_; }
-  /// Whether the resolved path still names the file that was opened.
-  bool StillAt(const std::string& resolved) const {
+  /// Whether the resolved path still names the file that was opened; nothing when the
+  /// look-up fails (counted as a Stat), so that nothing is replaced or removed on it and the
+  /// failure is told, never taken for another program's lock.
+  std::optional<bool> StillAt(const std::string& resolved) const {
+    if (FileFaults::Inject(FileOp::Stat)) return std::nullopt;
     struct stat now {};
-    return ::stat(resolved.c_str(), &now) == 0 && now.st_dev == file_.st_dev &&
-           now.st_ino == file_.st_ino;
+    if (::stat(resolved.c_str(), &now) != 0) {
+      if (errno == ENOENT) return false;
+      return std::nullopt;
+    }
+    return now.st_dev == file_.st_dev && now.st_ino == file_.st_ino;
   }
 
 private:
@@ -322,7 +341,9 @@ RegionLock::Swap RegionLock::SwapIfStill(const std::string& path, const std::str
   std::string bytes;
   if (!ReadLockFile(resolved, bytes)) return errno == ENOENT ? Swap::Gone : Swap::Failed;
   // Replaced while this waited for the guard: the bytes just read are the new lock's.
-  if (!guard.StillAt(resolved) || bytes != expected) {
+  const std::optional<bool> same = guard.StillAt(resolved);
+  if (!same) return Swap::Failed;
+  if (!*same || bytes != expected) {
     owner_ = ParseLockLine(bytes);
     shown_ = bytes;
     return Swap::Changed;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 namespace {
@@ -39,10 +40,13 @@ int OpenResolved(std::string_view labPath, int flags, unsigned createMode) {
   if (FileFaults::Inject(FileOp::Open)) {
     return -1;
   }
-  const std::string path = ResolvePath(labPath);
+  // Unresolved, no name is sure, not even the one as written: a create could make a second
+  // spelling of a file that is there.
+  const std::optional<std::string> path = TryResolvePath(labPath);
+  if (!path) return -1;
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(createMode));
+    fd = ::open(path->c_str(), flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(createMode));
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? -1 : KeepRegularFile(fd);
 }
@@ -89,4 +93,23 @@ bool CloseReported(int fd) {
   }
   // Linux releases the descriptor even when close reports an error; never retry it.
   return ::close(fd) == 0;
+}
+
+bool NameIsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+std::optional<bool> NameTaken(const std::string& path) {
+  if (FileFaults::Inject(FileOp::Stat)) return std::nullopt;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) return true;
+  if (NameIsMissing(errno)) return false;
+  return std::nullopt;
+}
+
+std::optional<struct stat> StatusAt(std::string_view labPath) {
+  const std::optional<std::string> path = TryResolvePath(labPath);
+  if (!path) return std::nullopt;
+  if (FileFaults::Inject(FileOp::Stat)) return std::nullopt;
+  struct stat info {};
+  if (::stat(path->c_str(), &info) != 0) return std::nullopt;
+  return info;
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
-// The descriptor work RawFile, UpdateFile and TextReader share. Private to platform/files.
+// The descriptor work RawFile, UpdateFile and TextReader share, and the look-ups of names the
+// layer's other operations share. Private to platform/files.
 
 /// Opens the (resolved) lab path with flags | O_CLOEXEC (createMode & umask where the flags
 /// create), retrying an interrupted open. Only a regular file is ever opened, so that a FIFO
@@ -27,3 +32,17 @@ void CloseQuietly(int fd);
 /// Closes fd and reports it, counted as one Close for FileFaults: false when the close failed
 /// (errno kept) or fd was not open (EBADF). The descriptor is released either way.
 bool CloseReported(int fd);
+
+/// Whether something is at the path as given (not resolved), as lstat tells (a link is not
+/// followed), counted as one Stat for FileFaults: nothing when the look-up failed for another
+/// reason than the name's absence (errno kept), so that no caller takes a directory it cannot
+/// read for a free name.
+std::optional<bool> NameTaken(const std::string& path);
+
+/// The status of the file at the (resolved) lab path, links followed (stat), counted as one
+/// Stat for FileFaults besides the resolution's own look-ups: nothing on failure, errno kept
+/// (ENOENT or ENOTDIR: nothing is there).
+std::optional<struct stat> StatusAt(std::string_view labPath);
+
+/// Whether errno, after a failed look-up, says only that the name is not there.
+bool NameIsMissing(int error);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kOps = static_cast<int>(FileOp::Unlink) + 1;
+constexpr int kOps = static_cast<int>(FileOp::List) + 1;
 constexpr int kPlansPerOp = 4;
 
 struct Plan {

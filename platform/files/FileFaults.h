@@ -1,12 +1,16 @@
 #pragma once
 
 /// The kinds of operation the file layer performs. "Flush" is an fsync of a file or directory.
-/// What counts as one call: each open of RawFile, TextReader or UpdateFile (Open); each read
-/// from the file (Read; a TextReader reads 64 KiB at a time); RawFile::WriteAll and
-/// UpdateFile::WriteAt (Write); RawFile::Sync, SyncFile and SyncDirectory (Flush); an explicit
-/// Close() (Close; a destructor's silent close is not counted); RenameNoReplace (Rename);
-/// Unlink (Unlink). Path resolution and FileExists are not counted.
-enum class FileOp { Open, Read, Write, Flush, Close, Rename, Unlink };
+/// What counts as one call: each open of RawFile, TextReader or UpdateFile, and the open that
+/// SyncFile and SyncDirectory make (Open); each read from the file (Read; a TextReader reads
+/// 64 KiB at a time); RawFile::WriteAll and UpdateFile::WriteAt (Write); RawFile::Sync and the
+/// fsync of SyncFile and SyncDirectory (Flush); an explicit Close() and the flushes' own close
+/// (Close; a destructor's silent close is not counted); RenameNoReplace, LinkNoReplace,
+/// RenameReplacing (Rename); Unlink (Unlink); each look-up of a name's status, lstat or stat or
+/// readlink, in path resolution, FileExists, FileSizeAt, FileIdAt, the renames' test of the new
+/// name, ReplaceWhole's test of the old file and the profile's link look-up (Stat); each read
+/// of a directory's entries, in path resolution and DirectoryNames (List).
+enum class FileOp { Open, Read, Write, Flush, Close, Rename, Unlink, Stat, List };
 
 /// Test-only seam: makes a chosen call of the file layer fail. Production code never sets it.
 /// Not thread-safe: the program does all its file work on one thread.

@@ -1,5 +1,6 @@
 #include "platform/files/FileOps.h"
 
+#include "platform/files/Descriptor.h"
 #include "platform/files/FileFaults.h"
 #include "platform/files/Path.h"
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 namespace {
@@ -20,29 +22,36 @@ constexpr unsigned kRenameNoReplace = 1;
 constexpr unsigned kRenameNoReplace = RENAME_NOREPLACE;
 #endif
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
 // Never waits: a FIFO under the name must not hang the flush (its fsync then fails, EINVAL).
-int OpenForSync(const std::string& path, int flags) {
+// Counted as an Open.
+int OpenForSync(const std::optional<std::string>& path, int flags) {
+  if (!path || FileFaults::Inject(FileOp::Open)) return -1;
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    fd = ::open(path->c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
+// The fsync counted as a Flush, the close as a Close: a close that fails after the fsync
+// leaves the flush in doubt, so it fails too.
 bool SyncAndClose(int fd) {
   if (fd < 0) {
     return false;
   }
-  const bool synced = ::fsync(fd) == 0;
-  const int saved = errno;
-  ::close(fd);
-  errno = saved;
-  return synced;
+  if (FileFaults::Inject(FileOp::Flush) || ::fsync(fd) != 0) {
+    CloseQuietly(fd);
+    return false;
+  }
+  return CloseReported(fd);
+}
+
+// A name the renames may give: false when it is taken (EEXIST) or cannot be looked up (errno
+// kept), for a name that cannot be seen may be a file that must not be replaced.
+bool NameFree(const std::string& path) {
+  const std::optional<bool> taken = NameTaken(path);
+  if (taken && *taken) errno = EEXIST;
+  return taken && !*taken;
 }
 
 // Where the file system cannot rename without replacing, a hard link under the new name
@@ -77,57 +86,60 @@ bool RenameNoReplace(std::string_view from, std::string_view to) {
   if (FileFaults::Inject(FileOp::Rename)) {
     return false;
   }
-  const std::string source = ResolvePath(from);
-  const std::string target = ResolvePath(to);
-  // ResolvePath turns a name that exists in another case into that name, so this also
+  const std::optional<std::string> source = TryResolvePath(from);
+  const std::optional<std::string> target = source ? TryResolvePath(to) : std::nullopt;
+  // The resolution turns a name that exists in another case into that name, so this also
   // refuses to replace BASE.OLD when asked for base.old.
-  if (Exists(target)) {
-    errno = EEXIST;
-    return false;
-  }
-  if (::syscall(SYS_renameat2, AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(),
+  if (!target || !NameFree(*target)) return false;
+  if (::syscall(SYS_renameat2, AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(),
                 kRenameNoReplace) == 0) {
     return true;
   }
   if (errno != EINVAL && errno != ENOSYS) {
     return false;
   }
-  return LinkThenUnlink(source, target);
+  return LinkThenUnlink(*source, *target);
 }
 
 bool LinkNoReplace(std::string_view from, std::string_view to) {
   if (FileFaults::Inject(FileOp::Rename)) {
     return false;
   }
-  const std::string target = ResolvePath(to);
-  if (Exists(target)) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::link(ResolvePath(from).c_str(), target.c_str()) == 0;
+  const std::optional<std::string> target = TryResolvePath(to);
+  if (!target || !NameFree(*target)) return false;
+  const std::optional<std::string> source = TryResolvePath(from);
+  return source && ::link(source->c_str(), target->c_str()) == 0;
 }
 
 bool RenameReplacing(std::string_view from, std::string_view to) {
   if (FileFaults::Inject(FileOp::Rename)) {
     return false;
   }
-  return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+  const std::optional<std::string> source = TryResolvePath(from);
+  const std::optional<std::string> target = source ? TryResolvePath(to) : std::nullopt;
+  return target && ::rename(source->c_str(), target->c_str()) == 0;
 }
 
 bool Unlink(std::string_view path) {
   if (FileFaults::Inject(FileOp::Unlink)) {
     return false;
   }
-  return ::unlink(ResolvePath(path).c_str()) == 0;
+  const std::optional<std::string> resolved = TryResolvePath(path);
+  return resolved && ::unlink(resolved->c_str()) == 0;
 }
 
 bool UnlinkEveryCase(std::string_view path) {
-  const std::string resolved = ResolvePath(path);
-  const size_t slash = resolved.rfind('/');
-  const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
-  const std::string prefix = slash == std::string::npos ? std::string() : resolved.substr(0, slash + 1);
+  const std::optional<std::string> resolved = TryResolvePath(path);
+  if (!resolved) return false;
+  const size_t slash = resolved->rfind('/');
+  const std::string name = slash == std::string::npos ? *resolved : resolved->substr(slash + 1);
+  const std::string prefix = slash == std::string::npos ? std::string() : resolved->substr(0, slash + 1);
+  // A directory that is not there holds no spelling of the name; one that cannot be read may.
+  const std::optional<std::vector<std::string>> entries =
+      DirectoryNames(prefix.empty() ? "." : prefix);
+  if (!entries) return NameIsMissing(errno);
   bool all = true;
-  for (const std::string& entry : DirectoryNames(prefix.empty() ? "." : prefix)) {
+  for (const std::string& entry : *entries) {
     if (!SameNameIgnoringCase(entry, name)) {
       continue;
     }
@@ -140,25 +152,23 @@ bool UnlinkEveryCase(std::string_view path) {
 }
 
 bool SyncFile(std::string_view path) {
-  if (FileFaults::Inject(FileOp::Flush)) {
-    return false;
-  }
-  return SyncAndClose(OpenForSync(ResolvePath(path), O_RDONLY));
+  return SyncAndClose(OpenForSync(TryResolvePath(path), O_RDONLY));
 }
 
 bool SyncDirectory(std::string_view path) {
-  if (FileFaults::Inject(FileOp::Flush)) {
-    return false;
-  }
-  return SyncAndClose(OpenForSync(DirectoryOf(ResolvePath(path)), O_RDONLY | O_DIRECTORY));
+  std::optional<std::string> resolved = TryResolvePath(path);
+  if (resolved) resolved = DirectoryOf(*resolved);
+  return SyncAndClose(OpenForSync(resolved, O_RDONLY | O_DIRECTORY));
 }
 
 bool FileExists(std::string_view path) {
-  return Exists(ResolvePath(path));
+  const std::optional<std::string> resolved = TryResolvePath(path);
+  const std::optional<bool> taken = resolved ? NameTaken(*resolved) : std::nullopt;
+  return !taken || *taken;
 }
 
 std::uint64_t FileSizeAt(std::string_view path) {
-  struct stat status {};
-  if (::stat(ResolvePath(path).c_str(), &status) != 0 || status.st_size <= 0) return 0;
-  return static_cast<std::uint64_t>(status.st_size);
+  const std::optional<struct stat> status = StatusAt(path);
+  if (!status || status->st_size <= 0) return 0;
+  return static_cast<std::uint64_t>(status->st_size);
 }

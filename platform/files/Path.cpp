@@ -1,16 +1,15 @@
 #include "platform/files/Path.h"
 
+#include "platform/files/Descriptor.h"
+#include "platform/files/FileFaults.h"
+
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 
 namespace {
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
 
 char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -28,29 +27,51 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The first (in byte order) entry of dir whose name equals name without regard to case;
-// empty when there is none or the directory cannot be read.
-std::string FindVariant(const std::string& dir, std::string_view name) {
+// Hands each entry of dir ("" meaning the current one), "." and ".." included, to each,
+// counted as one List; false when the directory cannot be opened or a read of it fails (errno
+// kept), for a directory half read is not one without the rest.
+bool ReadEntries(const std::string& dir, const std::function<void(std::string_view)>& each) {
+  if (FileFaults::Inject(FileOp::List)) return false;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) {
-    return {};
-  }
-  std::string best;
-  while (const dirent* entry = readdir(d)) {
-    std::string_view candidate(entry->d_name);
-    if (EqualIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
-      best = std::string(candidate);
+  if (d == nullptr) return false;
+  int error = 0;
+  while (true) {
+    errno = 0;
+    const dirent* entry = readdir(d);
+    if (entry == nullptr) {
+      error = errno;
+      break;
     }
+    each(entry->d_name);
   }
   closedir(d);
-  return best;
+  errno = error;
+  return error == 0;
+}
+
+// Into variant, the first (in byte order) entry of dir whose name equals name without regard
+// to case, empty when there is none (a directory gone in between holds none); false when the
+// directory cannot be read (errno kept).
+bool FindVariant(const std::string& dir, std::string_view name, std::string& variant) {
+  variant.clear();
+  const bool read = ReadEntries(dir, [&](std::string_view candidate) {
+    if (EqualIgnoringCase(candidate, name) && (variant.empty() || candidate < variant)) {
+      variant = std::string(candidate);
+    }
+  });
+  return read || NameIsMissing(errno);
+}
+
+std::string WithSlashes(std::string_view labPath) {
+  std::string path(labPath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
 }
 
 }  // namespace
 
-std::string ResolvePath(std::string_view labPath) {
-  std::string path(labPath);
-  std::replace(path.begin(), path.end(), '\\', '/');
+std::optional<std::string> TryResolvePath(std::string_view labPath) {
+  const std::string path = WithSlashes(labPath);
   if (path.empty()) {
     return path;
   }
@@ -71,13 +92,13 @@ std::string ResolvePath(std::string_view labPath) {
     // A file's name always goes to its first case-variant, even when the name as written
     // exists too: "base.dat" and "BASE.DAT" must reach the same file, or the copy would be
     // taken from one and the work put in place over the other.
-    if (!passThrough && !missing && (last || !Exists(resolved + name))) {
-      std::string variant = FindVariant(resolved, component);
-      if (variant.empty()) {
-        missing = true;
-      } else {
-        name = std::move(variant);
-      }
+    if (!passThrough && !missing) {
+      const std::optional<bool> asWritten = last ? false : NameTaken(resolved + name);
+      if (!asWritten) return std::nullopt;
+      std::string variant;
+      if (!*asWritten && !FindVariant(resolved, component, variant)) return std::nullopt;
+      if (!*asWritten && variant.empty()) missing = true;
+      if (!variant.empty()) name = std::move(variant);
     }
     resolved += name;
     if (slash == std::string::npos) {
@@ -88,20 +109,19 @@ std::string ResolvePath(std::string_view labPath) {
   }
 }
 
-std::vector<std::string> DirectoryNames(std::string_view labDirectory) {
+std::string ResolvePath(std::string_view labPath) {
+  std::optional<std::string> resolved = TryResolvePath(labPath);
+  return resolved ? std::move(*resolved) : WithSlashes(labPath);
+}
+
+std::optional<std::vector<std::string>> DirectoryNames(std::string_view labDirectory) {
+  const std::optional<std::string> dir = TryResolvePath(labDirectory);
+  if (!dir) return std::nullopt;
   std::vector<std::string> names;
-  const std::string dir = ResolvePath(labDirectory);
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) {
-    return names;
-  }
-  while (const dirent* entry = readdir(d)) {
-    const std::string_view name(entry->d_name);
-    if (name != "." && name != "..") {
-      names.emplace_back(name);
-    }
-  }
-  closedir(d);
+  const bool read = ReadEntries(*dir, [&](std::string_view name) {
+    if (name != "." && name != "..") names.emplace_back(name);
+  });
+  if (!read) return std::nullopt;
   std::sort(names.begin(), names.end());
   return names;
 }

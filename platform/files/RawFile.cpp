@@ -113,9 +113,9 @@ bool RawFile::TakeAccess(const FileAccess& access) {
 }
 
 std::optional<FileId> FileIdAt(std::string_view labPath) {
-  struct stat info{};
-  if (::stat(ResolvePath(labPath).c_str(), &info) != 0) return std::nullopt;
-  return IdOf(info);
+  const std::optional<struct stat> info = StatusAt(labPath);
+  if (!info) return std::nullopt;
+  return IdOf(*info);
 }
 
 long RawFile::Read(char* buffer, size_t size) {

@@ -17,7 +17,8 @@ struct FileId {
   bool operator!=(const FileId& other) const { return !(*this == other); }
 };
 
-/// The identity of the file the (resolved) path names now; nothing when there is none there.
+/// The identity of the file the (resolved) path names now; nothing when there is none there or
+/// it cannot be looked up (errno kept: ENOENT or ENOTDIR alone say there is none).
 std::optional<FileId> FileIdAt(std::string_view labPath);
 
 /// Who may do what with a file: its permission bits and its group, which a file made to take

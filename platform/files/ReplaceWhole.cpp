@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/Descriptor.h"
 #include "platform/files/FileFaults.h"
 #include "platform/files/FileOps.h"
+#include "platform/files/Path.h"
 #include "platform/files/RawFile.h"
 
 namespace {
@@ -21,15 +23,16 @@ constexpr int kNameAttempts = 100;
 
 // Into access, the access of the regular file at target (through a link), which its
 // replacement takes on; left empty when no file is there. False when something else is there (EISDIR for a directory,
-// ENXIO for a FIFO, device or socket): never replaced, as it is never read.
+// ENXIO for a FIFO, device or socket): never replaced, as it is never read. False too when the
+// look-up fails (errno kept): a file there unseen would lose its mode and group.
 bool AccessAt(const std::string& target, std::optional<FileAccess>& access) {
-  struct stat info {};
-  if (::stat(target.c_str(), &info) != 0) return true;
-  if (!S_ISREG(info.st_mode)) {
-    errno = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+  const std::optional<struct stat> info = StatusAt(target);
+  if (!info) return NameIsMissing(errno);
+  if (!S_ISREG(info->st_mode)) {
+    errno = S_ISDIR(info->st_mode) ? EISDIR : ENXIO;
     return false;
   }
-  access = FileAccess{static_cast<unsigned>(info.st_mode & 07777), static_cast<unsigned>(info.st_gid)};
+  access = FileAccess{static_cast<unsigned>(info->st_mode & 07777), static_cast<unsigned>(info->st_gid)};
   return true;
 }
 
@@ -79,7 +82,10 @@ bool RenameOver(const std::string& from, const std::string& to) {
 }  // namespace
 
 bool ReplaceWhole(std::string_view path, std::string_view bytes) {
-  const std::string target(path);
+  // Resolved here, so the rename replaces the file under the spelling it has, never beside it.
+  const std::optional<std::string> resolved = TryResolvePath(path);
+  if (!resolved) return false;
+  const std::string& target = *resolved;
   std::optional<FileAccess> access;
   if (!AccessAt(target, access)) return false;
   std::string temp;

@@ -13,5 +13,7 @@
 /// directory, ENXIO for a FIFO, device or socket. False on any failure, errno kept; the
 /// temporary file is then removed and the file at path is as it was (unless only the
 /// directory's flush failed). Every step but the setting of the access goes through the
-/// FileFaults seam. path is taken as it stands (resolve it first).
+/// FileFaults seam. path is resolved as the layer's other operations resolve it (a failed
+/// look-up on the way fails the replacement, so nothing is made beside the file under another
+/// spelling).
 bool ReplaceWhole(std::string_view path, std::string_view bytes);

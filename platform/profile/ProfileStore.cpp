@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/FileFaults.h"
 #include "platform/files/Path.h"
 #include "platform/files/RawFile.h"
 #include "platform/files/ReplaceWhole.h"
@@ -43,32 +43,24 @@ std::string Cut(std::string_view text, int32_t capacity) {
   return std::string(text.substr(0, static_cast<size_t>(capacity) - 1));
 }
 
-int32_t DecimalValue(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // Past 32 bits the value saturates, so a damaged profile cannot make it wrap round.
-  const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
-                                 : std::numeric_limits<int32_t>::max();
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), limit);
-  }
-  return static_cast<int32_t>(negative ? -value : value);
-}
-
 // The file that the replacing rename must replace. A profile that is a symbolic link (a lab may
 // keep it elsewhere and link it beside the program) is followed to the file it leads to, so
 // that the link stays; a link to a missing file leads to where that file is to be made. A
 // relative link is read from its own directory. Nothing when the links lead round in a circle
-// or cannot be read.
+// or cannot be read, or a look-up fails for another reason than the name's absence: a link
+// not seen would be replaced by a plain file. Each lstat and readlink is counted as a Stat.
 std::optional<std::string> LinkTarget(std::string path) {
   constexpr int kMostLinks = 40;  // as the kernel follows them when it opens a path
   for (int followed = 0; followed <= kMostLinks; ++followed) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (FileFaults::Inject(FileOp::Stat)) return std::nullopt;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return path;
+      return std::nullopt;
+    }
+    if (!S_ISLNK(st.st_mode)) return path;
     std::string target(std::max<size_t>(static_cast<size_t>(st.st_size), 255) + 1, '\0');
+    if (FileFaults::Inject(FileOp::Stat)) return std::nullopt;
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length <= 0 || static_cast<size_t>(length) == target.size()) return std::nullopt;
     target.resize(static_cast<size_t>(length));
@@ -108,7 +100,7 @@ int32_t ProfileStore::ReadInteger(std::string_view section, std::string_view key
                                   int32_t defaultValue) const {
   const std::optional<std::string> value = ProfileText(ReadAll(path_).bytes).Value(section, key);
   if (!value || value->empty()) return defaultValue;
-  return DecimalValue(*value);
+  return ProfileInteger(*value);
 }
 
 bool ProfileStore::WriteText(std::string_view section, std::string_view key,

@@ -23,10 +23,8 @@ public:
   /// bytes (so the last name may be cut). Never longer than capacity.
   std::string ListKeys(std::string_view section, int32_t capacity) const;
 
-  /// The value of key in section as a decimal integer: leading white space, an optional sign
-  /// and the digits that follow (0 when there are none; a number beyond 32 bits gives the
-  /// nearest 32-bit value). defaultValue when the file, section or key is missing or the value
-  /// is empty.
+  /// The value of key in section as a decimal integer, read as ProfileInteger reads it;
+  /// defaultValue when the file, section or key is missing or the value is empty.
   int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
 
   /// Sets key in section to value as ProfileText::SetValue does (the file is created when

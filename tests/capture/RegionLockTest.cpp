@@ -4,6 +4,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,20 @@ TEST_F(RegionLockTest, OneHolderAtATimeAndTheFileGoesOnlyOnRelease) {
   EXPECT_TRUE(first.Release());
   EXPECT_FALSE(ReadBytes(path).has_value());
   EXPECT_EQ(second.Take(path), RegionLock::Result::Taken);
+}
+
+// Whatever the umask of the user who takes the region, the lab's other users can read who
+// holds it, and take it over once it is stale.
+TEST_F(RegionLockTest, TheLockIsReadableByTheRegionsOtherUsers) {
+  const mode_t old = umask(077);
+  RegionLock lock;
+  const RegionLock::Result result = lock.Take(path);
+  umask(old);
+  ASSERT_EQ(result, RegionLock::Result::Taken);
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
+  EXPECT_TRUE(lock.Release());
 }
 
 // Which lock found at the path is taken without asking: only one of this host and this boot

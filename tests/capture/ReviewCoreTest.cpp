@@ -136,8 +136,9 @@ TEST(ReplaceLine, AnyFailingStepLeavesTheCopyAsItWas) {
       ASSERT_EQ(ReplaceLine((dir / "delme.dat"), at, Line(17), Line(17, 123456)), RewriteResult::Done);
       calls = FileFaults::Calls(op);
     }
-    // The last flush is the directory's, once the rename has made the change: it stands.
-    if (op == FileOp::Flush) --calls;
+    // The last open, flush and close are the directory's flush, once the rename has made the
+    // change: it stands.
+    if (op == FileOp::Open || op == FileOp::Flush || op == FileOp::Close) --calls;
     for (int nth = 1; nth <= calls; ++nth) {
       TempDir dir;
       const std::string path = (dir / "delme.dat");

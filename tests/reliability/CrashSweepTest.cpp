@@ -33,6 +33,8 @@ const char* OpName(FileOp op) {
     case FileOp::Close: return "Close";
     case FileOp::Rename: return "Rename";
     case FileOp::Unlink: return "Unlink";
+    case FileOp::Stat: return "Stat";
+    case FileOp::List: return "List";
   }
   return "?";
 }

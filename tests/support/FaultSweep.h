@@ -23,7 +23,8 @@ inline constexpr FaultKind kFaultKinds[] = {
     {FileOp::Open, "Open", EACCES},    {FileOp::Read, "Read", EIO},
     {FileOp::Write, "Write", ENOSPC},  {FileOp::Flush, "Flush", EIO},
     {FileOp::Close, "Close", EIO},     {FileOp::Rename, "Rename", EIO},
-    {FileOp::Unlink, "Unlink", EBUSY},
+    {FileOp::Unlink, "Unlink", EBUSY},  {FileOp::Stat, "Stat", EIO},
+    {FileOp::List, "List", EACCES},
 };
 inline constexpr size_t kFaultKindCount = std::size(kFaultKinds);
 

@@ -47,7 +47,8 @@ TEST_F(ReplaceWholeTest, ReplacesOrCreatesTheFileKeepingItsMode) {
 }
 
 // Every step that can fail before the rename leaves the old file whole and no temporary file;
-// a failed flush of the directory comes after the rename, so the new bytes stand.
+// a failed flush of the directory (its open, fsync or close) comes after the rename, so the new
+// bytes stand. A look-up of the path that fails is no sign that the file is missing.
 TEST_F(ReplaceWholeTest, EveryFailureIsReportedAndLeavesTheOldFile) {
   struct Case {
     FileOp op;
@@ -57,6 +58,8 @@ TEST_F(ReplaceWholeTest, EveryFailureIsReportedAndLeavesTheOldFile) {
   const Case cases[] = {
       {FileOp::Open, 1, "old"},   {FileOp::Write, 1, "old"}, {FileOp::Flush, 1, "old"},
       {FileOp::Close, 1, "old"},  {FileOp::Rename, 1, "old"}, {FileOp::Flush, 2, "new"},
+      {FileOp::Stat, 1, "old"},   {FileOp::List, 1, "old"},   {FileOp::Open, 2, "new"},
+      {FileOp::Close, 2, "new"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.op) * 10 + c.nth);
