@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "packaging/VersionNotice.h"
 #include "tools/ArgumentList.h"
 #include "tools/MessageText.h"
 #include "tools/RegionCheck.h"
@@ -13,22 +14,23 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: bonarix-check [--name-width N] DIRECTORY CODE\n"
-    "       bonarix-check --profile BONARIX.RUV CODE\n"
+    "  or:  bonarix-check --profile BONARIX.RUV CODE\n"
     "\n"
     "Reads a region's files (FISH.DAT, ANAT.DAT, TAX.DAT, CATCH.DAT, EQUIV.DAT, BAG.DAT and\n"
     "BASE.DAT) the way the capture program does and reports, with file and line number, what\n"
     "would make it read, record or number wrongly: files that cannot be opened or are\n"
     "directories, files written as UTF-8, counts that do not match the lines, space blocks out\n"
     "of step, numbers whose digits run into the next field, names that begin before their\n"
-    "column, bag numbers the rewrite after a save would not find, duplicate numbers and site\n"
-    "codes, numbers with which a save is refused, spaces that begin with no site's code, taxa\n"
-    "and families whose family or catching method is missing, lines longer than 999\n"
-    "characters, NUL bytes, a Ctrl-Z before the end; in BASE.DAT a last line without its line\n"
-    "end, lines that are not entries, entries naming what no file holds, bag numbers at or\n"
-    "above their site's next bag number and bags with two entries. Notes, which are not faults:\n"
+    "column, bag numbers the rewrite after a save would not find, duplicate numbers, a site's\n"
+    "number and code on two lines, numbers with which a save is refused, spaces that begin with\n"
+    "no site's code, taxa and families whose family or catching method is missing, lines longer\n"
+    "than 999 characters, NUL bytes, a Ctrl-Z before the end; in BASE.DAT a last line without\n"
+    "its line end, lines that are not entries, entries naming what no file holds, bag numbers at\n"
+    "or above their site's next bag number and bags with two entries. Notes, which are not faults:\n"
     "a count larger than the lines present, a held region lock (BONARIX.LCK), recovery copies\n"
     "(delme.dat.N) and dropped runs (delme.dat.N.dropped) with the entries they hold beyond\n"
-    "BASE.DAT, and their bag numbers that BASE.DAT gives to another entry.\n"
+    "BASE.DAT, their bag numbers that BASE.DAT gives to another entry, and a site code shared by\n"
+    "sites of different numbers. Control characters in what is printed are shown as \\xNN.\n"
     "DIRECTORY and CODE are as a profile's [Regions] line gives them: the directory ends in its\n"
     "separator, so data/ and PAC read data/PACFISH.DAT. Nothing is ever written.\n"
     "\n"
@@ -41,18 +43,18 @@ constexpr const char* kUsage =
     "report that could not be written.\n";
 
 int UsageError(std::ostream& err, const std::string& text) {
-  err << "bonarix-check: " << text << "\nTry 'bonarix-check --help'.\n";
+  err << "bonarix-check: " << Printable(text) << "\nTry 'bonarix-check --help'.\n";
   return 2;
 }
 
 void Write(std::ostream& out, const Finding& finding) {
   if (!finding.file.empty()) {
-    out << finding.file << ":";
+    out << Printable(finding.file) << ":";
     if (finding.line > 0) out << finding.line << ":";
     out << " ";
   }
   if (finding.severity == Severity::Note) out << "note: ";
-  out << finding.text << "\n";
+  out << Printable(finding.text) << "\n";
 }
 
 // "2 problems found", "no problems found, 1 note".
@@ -73,7 +75,7 @@ int RunCheck(int argc, const char* const* argv, std::ostream& out, std::ostream&
     return 0;
   }
   if (arguments.Has("version")) {
-    out << "bonarix-check " << BONARIX_VERSION << "\n";
+    out << "bonarix-check " << BONARIX_VERSION << "\n" << kVersionNotice;
     return 0;
   }
   const RegionLookup lookup = LocateRegion(arguments);

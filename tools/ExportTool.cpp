@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "packaging/VersionNotice.h"
 #include "refdata/EntryLine.h"
 #include "tools/ArgumentList.h"
 #include "tools/CsvRecord.h"
@@ -29,8 +30,8 @@ constexpr const char* kName = "bonarix-export";
 
 constexpr const char* kUsage =
     "Usage: bonarix-export [OPTIONS] DIRECTORY CODE [DATABASE]\n"
-    "       bonarix-export --profile BONARIX.RUV [OPTIONS] CODE [DATABASE]\n"
-    "       bonarix-export --profile BONARIX.RUV --all [OPTIONS]\n"
+    "  or:  bonarix-export --profile BONARIX.RUV [OPTIONS] CODE [DATABASE]\n"
+    "  or:  bonarix-export --profile BONARIX.RUV --all [OPTIONS]\n"
     "\n"
     "Writes the entries of a region's database to standard output as CSV, with the region,\n"
     "the entry's line in the database, and the site, space, context, bone, taxon, family and\n"
@@ -53,19 +54,29 @@ constexpr const char* kUsage =
     "                       and a total; ROWS,COLUMNS (as taxon,context) gives a cross table\n"
     "  --sqlite FILE        load the entries and the names into a SQLite database instead\n"
     "  --postgres CONNINFO  load them into a PostgreSQL database instead (a libpq connection\n"
-    "                       string, as \"dbname=lab host=/run/postgresql\")\n"
+    "                       string, as \"dbname=lab host=/run/postgresql\"; it gives up after\n"
+    "                       10 s unless the string sets connect_timeout). Every user of the\n"
+    "                       machine can read the command line: keep the password in ~/.pgpass\n"
+    "                       (or the file PGPASSFILE names), or name a service=NAME of\n"
+    "                       ~/.pg_service.conf, never in CONNINFO\n"
     "  -h, --help           show this text\n"
     "  --version            show the version\n"
     "\n"
     "A database load runs in one transaction and can be repeated: it adds the entries that are\n"
     "new, mends those that changed, removes those no longer in the file, and refreshes the names.\n"
     "Lines that are not entries are reported on standard error with their line numbers.\n"
+    "\n"
     "Exit status: 0 every line exported, 1 some lines were not entries (or, for --nisp, some\n"
     "entries had no bones), 2 a usage error or a file or database that could not be read or\n"
     "written.\n";
 
+// The command line of any process is there for every local user to read (ps, /proc).
+constexpr const char* kPasswordWarning =
+    "the connection string holds a password, which other users of this machine can see; keep it in "
+    "~/.pgpass (PGPASSFILE) or a service file instead";
+
 int UsageError(std::ostream& err, const std::string& text) {
-  err << kName << ": " << text << "\nTry 'bonarix-export --help'.\n";
+  err << kName << ": " << Printable(text) << "\nTry 'bonarix-export --help'.\n";
   return 2;
 }
 
@@ -197,7 +208,7 @@ std::vector<ExportSource> Sources(const ExportOptions& options, std::ostream& er
         error = lookup.error;
         return {};
       }
-      for (const std::string& note : lookup.notes) err << kName << ": note: " << note << "\n";
+      for (const std::string& note : lookup.notes) err << kName << ": note: " << Printable(note) << "\n";
       sources.push_back(ExportSource{*lookup.region, lookup.region->Path("BASE.DAT"), false});
     }
     return sources;
@@ -211,7 +222,7 @@ std::vector<ExportSource> Sources(const ExportOptions& options, std::ostream& er
     error = "too many operands";
     return sources;
   }
-  for (const std::string& note : lookup.notes) err << kName << ": note: " << note << "\n";
+  for (const std::string& note : lookup.notes) err << kName << ": note: " << Printable(note) << "\n";
   const bool named = arguments.operands.size() > lookup.operandsUsed;
   sources.push_back(
       ExportSource{*lookup.region, named ? arguments.operands.back() : lookup.region->Path("BASE.DAT"), named});
@@ -226,10 +237,11 @@ std::unique_ptr<EntrySink> MakeSink(const ExportOptions& options, std::ostream& 
     if (options.sqlite) {
       session = SqliteSession::Open(*options.sqlite, &error);
     } else {
+      if (ConnectionPasswords(*options.postgres).Any()) err << kName << ": warning: " << kPasswordWarning << "\n";
       session = PostgresSession::Connect(*options.postgres, &error);
     }
     if (session == nullptr) {
-      err << kName << ": " << error << "\n";
+      err << kName << ": " << Printable(error) << "\n";
       return nullptr;
     }
     return std::make_unique<DatabaseLoad>(std::move(session), options.sqlite ? *options.sqlite : "PostgreSQL", err);
@@ -263,15 +275,15 @@ int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySin
   std::string error;
   const std::optional<ReferenceTables> tables = ReferenceTables::Load(region, &error);
   if (!tables) {
-    err << kName << ": " << error << "\n";
+    err << kName << ": " << Printable(error) << "\n";
     return 2;
   }
   const std::string& database = source.database;
   PhysicalLineReader reader(database);
   if (!reader.IsOpen()) {
     err << kName << ": "
-        << (source.named ? "cannot open " + database + ": " + std::strerror(reader.OpenError())
-                         : region.OpenFailure(database, reader.OpenError()))
+        << Printable(source.named ? "cannot open " + database + ": " + std::strerror(reader.OpenError())
+                                  : region.OpenFailure(database, reader.OpenError()))
         << "\n";
     return 2;
   }
@@ -287,7 +299,7 @@ int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySin
       if (filter.Accepts(*entry, *tables)) sink.Add(line.number, *entry);
     } else {
       progress.Finish();
-      err << database << ":" << line.number << ": not an entry (" << problem << "): " << Quoted(line.text) << "\n";
+      err << Printable(database) << ":" << line.number << ": not an entry (" << problem << "): " << Quoted(line.text) << "\n";
       sink.NotAnEntry(line.number);
       ++notEntries;
     }
@@ -295,17 +307,17 @@ int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySin
   }
   progress.Finish();
   if (reader.ReadFailed()) {
-    err << kName << ": reading " << database << " failed after line " << lastLine << "\n";
+    err << kName << ": reading " << Printable(database) << " failed after line " << lastLine << "\n";
     return 2;
   }
   if (const auto& mark = reader.CtrlZ(); mark && mark->linesWithDataAfter > 0) {
-    err << database << ":" << mark->line << ": a Ctrl-Z in column " << mark->column
+    err << Printable(database) << ":" << mark->line << ": a Ctrl-Z in column " << mark->column
         << " ends the data, as it does for the program's working copy: "
         << Counted(mark->linesWithDataAfter, "line") << " after it not exported\n";
     notEntries += mark->linesWithDataAfter;
   }
   if (!sink.EndRegion(lastLine)) return 2;
-  if (notEntries > 0) err << kName << ": " << Counted(notEntries, "line") << " of " << database << " not exported\n";
+  if (notEntries > 0) err << kName << ": " << Counted(notEntries, "line") << " of " << Printable(database) << " not exported\n";
   return 0;
 }
 
@@ -320,7 +332,7 @@ int RunExport(int argc, const char* const* argv, std::ostream& out, std::ostream
     return 0;
   }
   if (options.version) {
-    out << kName << " " << BONARIX_VERSION << "\n";
+    out << kName << " " << BONARIX_VERSION << "\n" << kVersionNotice;
     return 0;
   }
   const std::vector<ExportSource> sources = Sources(options, err, error);

@@ -1,18 +1,35 @@
 #include "tools/MessageText.h"
 
-std::string Quoted(std::string_view text, std::size_t limit) {
+namespace {
+
+bool IsControl(unsigned char byte) { return byte < 32 || byte == 127; }
+
+void AppendPrintable(std::string& out, std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string quoted = "\"";
-  for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 32 || byte == 127) {
-      quoted += "\\x";
-      quoted += kHex[byte >> 4];
-      quoted += kHex[byte & 15];
-    } else {
-      quoted += text[i];
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!IsControl(byte)) {
+      out += c;
+      continue;
     }
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
   }
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string printable;
+  printable.reserve(text.size());
+  AppendPrintable(printable, text);
+  return printable;
+}
+
+std::string Quoted(std::string_view text, std::size_t limit) {
+  std::string quoted = "\"";
+  AppendPrintable(quoted, text.substr(0, limit));
   quoted += '"';
   if (text.size() > limit) quoted += "...";
   return quoted;

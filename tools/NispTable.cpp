@@ -183,7 +183,7 @@ std::uint32_t NispTable::ColumnOf(const EntryLine& entry) {
 void NispTable::Add(std::int64_t line, const EntryLine& entry) {
   if (!names_->Of(entry).complete) ++unnamed_;
   if (entry.bonesCount <= 0) {
-    err_ << database_ << ":" << line << ": an entry of " << entry.bonesCount << " bones is left out of the NISP\n";
+    err_ << Printable(database_) << ":" << line << ": an entry of " << entry.bonesCount << " bones is left out of the NISP\n";
     ++leftOut_;
     return;
   }

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "tools/MessageText.h"
+
 namespace {
 
 constexpr std::uint64_t kMegabyte = 1u << 20;
@@ -15,7 +17,7 @@ Progress::Display Progress::ForStandardError(std::uint64_t totalBytes) {
 }
 
 Progress::Progress(std::ostream& out, std::string label, std::uint64_t totalBytes, Display display)
-    : out_(out), label_(std::move(label)), totalBytes_(totalBytes), on_(display == Display::On) {}
+    : out_(out), label_(Printable(label)), totalBytes_(totalBytes), on_(display == Display::On) {}
 
 Progress::~Progress() { Finish(); }
 

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-/// A progress line for reading one large file: "label: 12 of 48 MB", rewritten in place at
-/// most once per megabyte, and erased when the reading ends.
+/// A progress line for reading one large file: "label: 12 of 48 MB" (the label as Printable
+/// shows it), rewritten in place at most once per megabyte, and erased when the reading ends.
 class Progress {
 public:
   /// Whether anything is shown.

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files/RawFile.h"
 #include "platform/files/TextReader.h"
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
@@ -24,37 +23,26 @@ std::string_view TrimView(std::string_view text) {
 
 std::string Trimmed(std::string_view text) { return std::string(TrimView(text)); }
 
-// The whole file (the reference files are small), so that a read error is seen rather than
-// taken for the end of the data; false, with error set, when it cannot be opened or read.
-bool ReadWholeFile(const RegionFiles& region, const std::string& path, std::string& bytes, std::string* error) {
-  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
-  if (!file.IsOpen()) {
-    const int openError = errno;
-    if (error != nullptr) *error = region.OpenFailure(path, openError);
-    return false;
-  }
-  char block[64 * 1024];
-  for (;;) {
-    const long n = file.Read(block, sizeof block);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (error != nullptr) *error = "cannot read " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    bytes.append(block, static_cast<std::size_t>(n));
-  }
-}
-
-// Reads one file of the region and hands a reader over it and its record count to read; false,
-// with error set, when the file cannot be opened or read.
+// Reads one file of the region through the program's text reader, which holds one block and
+// one line at a time whatever the file's size and its lines' length, and hands the reader and
+// the file's record count to read; false, with error set, when the file cannot be opened (only a
+// regular file is) or a read fails before its end, which is not taken for the end of the data.
 template <class Read>
 bool ReadRegionFile(const RegionFiles& region, const char* name, std::string* error, Read&& read) {
   const std::string path = region.Path(name);
-  std::string bytes;
-  if (!ReadWholeFile(region, path, bytes, error)) return false;
-  TextReader reader = TextReader::FromBytes(std::move(bytes));
+  TextReader reader(path);
+  if (!reader.IsOpen()) {
+    if (error != nullptr) *error = region.OpenFailure(path, reader.OpenError());
+    return false;
+  }
   const std::int32_t count = ReadRecordCount(reader);
   read(reader, count);
+  // The failed read closed the file and ended the data, and nothing the walk does after it sets
+  // errno, so errno is still the read's.
+  if (reader.ReadFailed()) {
+    if (error != nullptr) *error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
   return true;
 }
 

@@ -37,10 +37,11 @@ struct CodedName {
   std::string name;
 };
 
-/// The names of one region's reference files, read once and held in memory (the files are
-/// small). Each file is read as the program's readers read it: FISH.DAT, ANAT.DAT, TAX.DAT and
-/// CATCH.DAT by reading rule A, BAG.DAT and the space blocks of EQUIV.DAT by rule B with their
-/// nested layer lines by rule A. Where a number occurs twice, the first record counts, as in the
+/// The names of one region's reference files, each file read once, as a stream, so that memory
+/// holds the records kept and not the file (a long line or a large file costs time in
+/// proportion, never memory). Each file is read as the program's readers read it: FISH.DAT,
+/// ANAT.DAT, TAX.DAT and CATCH.DAT by reading rule A, BAG.DAT and the space blocks of EQUIV.DAT
+/// by rule B with their nested layer lines by rule A. Where a number occurs twice, the first record counts, as in the
 /// program's look-ups. Names and codes come without the blanks around them.
 class ReferenceTables {
 public:

@@ -1,14 +1,15 @@
 #include "tools/RegionCheck.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/files/Path.h"
+#include "platform/files/RawFile.h"
 #include "refdata/EntryLine.h"
 #include "refdata/FileMessages.h"
 #include "refdata/NameWidth.h"
@@ -586,13 +587,31 @@ void RegionCheck::CheckSite(const Bag& site, const std::string& asRead, std::int
     Report(line, "the site number is 0: a save at this site is refused with \"No site selected\"");
   }
   if (widthColumns_) CheckBagNumber(site, asRead, line);
-  CheckDuplicate(siteNumbers_, site.Number(), "site number", line);
-  const auto [first, inserted] = siteCodes_.emplace(site.Code(), line);
-  if (!inserted) {
-    Report(line, "site code " + Quoted(site.Code()) + " is also on line " + Text(first->second) +
-                     ": a save at this site advances the bag number on line " + Text(first->second) + " instead");
-  }
+  CheckSiteKey(site, line);
   siteCodeList_.push_back(site.Code());
+}
+
+// The program finds a site's line by its number and code together: two lines with both alike
+// leave it no line to rewrite, while sites that share only a code share the bag numbers in use.
+void RegionCheck::CheckSiteKey(const Bag& site, std::int64_t line) {
+  const std::string code = site.Code();
+  const auto [same, fresh] = siteLines_.emplace(std::make_pair(site.Number(), code), SiteLines{line, 0});
+  if (!fresh) {
+    SiteLines& lines = same->second;
+    if (lines.second == 0) lines.second = line;
+    Report(line, "site " + Text(site.Number()) + " " + Quoted(code) + " is also on line " + Text(lines.first) +
+                     ": every save at this site is refused with \"The bag number of site " + CodeOf(code) +
+                     " cannot be written in " + paths_[kBag] + " line " + Text(lines.second) +
+                     ". Run bonarix-check on the region. Data not saved\"");
+    return;
+  }
+  CheckDuplicate(siteNumbers_, site.Number(), "site number", line);
+  const auto [first, inserted] = siteCodes_.emplace(code, line);
+  if (!inserted) {
+    Note(line, "site code " + Quoted(code) + " is also on line " + Text(first->second) +
+                   ", for another site number: the program counts the entries of both sites as one, so a bag "
+                   "number used at either is not given again at the other");
+  }
 }
 
 void RegionCheck::CheckBagNumber(const Bag& site, const std::string& asRead, std::int64_t line) {
@@ -863,16 +882,21 @@ void RegionCheck::CheckReferences() {
   }
 }
 
-// The lock the program holds on a region while it works on it.
+// The lock the program holds on a region while it works on it. Only its first line matters, so
+// only its first bytes are read, through the file layer (only a regular file, never waiting).
 void RegionCheck::CheckLock() {
   fileIndex_ = kLock;
   file_ = ResolvePath(region_.Directory() + "BONARIX.LCK");
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file_, error)) return;
-  std::ifstream in(file_, std::ios::binary);
+  RawFile lock = RawFile::Open(file_, RawFile::Mode::Read);
+  if (!lock.IsOpen()) {
+    if (errno == ENOENT) return;
+    Report(0, std::string("cannot be read (") + std::strerror(errno) +
+                  "): the program cannot take the region and shows \"Unable to lock region\"");
+    return;
+  }
   std::string bytes(4096, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  const long n = lock.Read(bytes.data(), bytes.size());
+  bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   Note(1, DescribeLock(ReadLockHolder(bytes)));
 }
 
@@ -965,6 +989,11 @@ void RegionCheck::CheckRecoveryCopies() {
 void RegionCheck::CheckRecoveryCopy(bool dropped) {
   std::unordered_map<std::string, std::int64_t> unmatched = baseLines_;
   PhysicalLineReader copy(file_);
+  if (!copy.IsOpen()) {
+    Report(0, std::string("cannot be opened (") + std::strerror(copy.OpenError()) +
+                  "): the program leaves it where it is and never offers its entries back");
+    return;
+  }
   FileLine line;
   std::int64_t beyond = 0;
   std::int64_t firstBeyond = 0;

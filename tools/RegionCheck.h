@@ -125,6 +125,7 @@ private:
   void CheckSpace(const Space& space, std::int64_t line);
   void CheckLayer(const Layer& layer, const std::string& spaceCode, std::int64_t line);
   void CheckSite(const Bag& site, const std::string& asRead, std::int64_t line);
+  void CheckSiteKey(const Bag& site, std::int64_t line);
   void CheckBagNumber(const Bag& site, const std::string& asRead, std::int64_t line);
   void CheckBagRewrite(const Bag& site, const std::string& asRead, std::int64_t line);
   void CheckNumberField(const Item& record, std::int64_t column, std::int64_t nextColumn, const char* what,
@@ -147,6 +148,12 @@ private:
   std::map<std::int32_t, std::int64_t> taxonNumbers_, boneNumbers_, familyNumbers_, methodNumbers_;
   std::map<std::int32_t, std::int64_t> spaceNumbers_, siteNumbers_;
   std::map<std::string, std::int64_t> siteCodes_;
+  // The first two lines of each site number and code.
+  struct SiteLines {
+    std::int64_t first = 0;
+    std::int64_t second = 0;
+  };
+  std::map<std::pair<std::int32_t, std::string>, SiteLines> siteLines_;
   std::map<std::string, std::map<std::int32_t, std::int64_t>> layersOfSpace_;
   std::vector<CodedLine> spaces_;
   std::vector<std::string> siteCodeList_;

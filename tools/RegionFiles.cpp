@@ -4,14 +4,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 
-#include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
-#include "platform/profile/ProfileStore.h"
+#include "platform/files/RawFile.h"
+#include "platform/profile/ProfileText.h"
 #include "refdata/Item.h"
 #include "settings/ProfileKeys.h"
 
@@ -19,7 +18,6 @@ namespace {
 
 // The program joins code, '=' and value into a buffer of 1000 characters.
 constexpr std::int32_t kJoinedSize = 1000;
-constexpr std::int32_t kKeyListSize = 64 * 1024;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -47,19 +45,6 @@ std::optional<std::int32_t> StrictInteger(const std::string& text) {
   return static_cast<std::int32_t>(value);
 }
 
-// The key names of a ListKeys result ("a\0b\0\0").
-std::vector<std::string> SplitKeyList(const std::string& list) {
-  std::vector<std::string> keys;
-  std::size_t start = 0;
-  while (start < list.size() && list[start] != '\0') {
-    const std::size_t end = list.find('\0', start);
-    keys.push_back(list.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return keys;
-}
-
 bool IsProfileSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string_view TrimProfileSpace(std::string_view text) {
@@ -73,27 +58,6 @@ bool IsWholeNumber(std::string_view text) {
   text = TrimProfileSpace(text);
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The line (from 1) of the profile on which key stands in section, both matched without regard
-// to case; 0 when it stands nowhere.
-std::int64_t ProfileKeyLine(const std::string& profilePath, std::string_view section, std::string_view key) {
-  std::ifstream in(ResolvePath(profilePath), std::ios::binary);
-  std::string line;
-  bool inSection = false;
-  for (std::int64_t number = 1; std::getline(in, line); ++number) {
-    const std::string_view text = TrimProfileSpace(line);
-    if (!text.empty() && text.front() == '[') {
-      const std::size_t close = text.find(']');
-      inSection = close != std::string_view::npos && EqualIgnoringCase(TrimProfileSpace(text.substr(1, close - 1)), section);
-      continue;
-    }
-    const std::size_t equals = text.find('=');
-    if (inSection && equals != std::string_view::npos && EqualIgnoringCase(TrimProfileSpace(text.substr(0, equals)), key)) {
-      return number;
-    }
-  }
-  return 0;
 }
 
 // The profile's directory with its separator, "" for a profile named without one.
@@ -128,42 +92,61 @@ RegionLookup FromDirectory(const ArgumentList& arguments) {
   return lookup;
 }
 
-RegionLookup FromProfile(const ArgumentList& arguments) {
-  RegionLookup lookup;
-  const std::string& profilePath = arguments.options.at("profile");
-  if (arguments.Has("name-width")) {
-    lookup.error = "--name-width cannot be used with --profile: the profile's NameWidth applies";
-    return lookup;
+// The profile as the tools take it: read once, whole, through the file layer (so only a
+// regular file, and no more than its size at the open), its [Regions] keys listed in one pass.
+struct RegionProfile {
+  std::string path;
+  std::vector<ProfileText::Key> regions;
+  // [Fishes] NameWidth as the program reads it, and the key itself (empty when missing).
+  std::int32_t nameWidth = kDefaultNameWidth;
+  std::optional<ProfileText::Key> nameWidthKey;
+};
+
+// The first key of keys named name without regard to case, as the program's look-up finds it.
+const ProfileText::Key* FindKey(const std::vector<ProfileText::Key>& keys, std::string_view name) {
+  for (const ProfileText::Key& key : keys) {
+    if (EqualIgnoringCase(key.name, name)) return &key;
   }
-  if (arguments.operands.empty()) {
-    lookup.error = "expected the region CODE after --profile FILE";
-    return lookup;
-  }
-  if (!FileExists(profilePath)) {
-    lookup.error = "cannot find the profile " + profilePath;
-    return lookup;
-  }
-  std::error_code ignored;
-  if (std::filesystem::is_directory(ResolvePath(profilePath), ignored)) {
-    lookup.error = profilePath + " is a directory, not a profile";
-    return lookup;
-  }
-  const ProfileStore profile(profilePath);
-  const std::string& key = arguments.operands[0];
-  std::string storedKey;
-  for (const std::string& name : SplitKeyList(profile.ListKeys(kRegionsSection, kKeyListSize))) {
-    if (EqualIgnoringCase(name, key)) {
-      storedKey = name;
-      break;
+  return nullptr;
+}
+
+// The profile at path; nothing, with error set for the user, when it cannot be read.
+std::optional<RegionProfile> ReadProfile(const std::string& path, std::string& error) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    const int readError = errno;
+    if (readError == ENOENT) {
+      error = "cannot find the profile " + path;
+    } else if (readError == EISDIR) {
+      error = path + " is a directory, not a profile";
+    } else {
+      error = "cannot read the profile " + path + ": " + std::strerror(readError);
     }
+    return std::nullopt;
   }
-  if (storedKey.empty()) {
-    lookup.error = "the profile " + profilePath + " has no region \"" + key + "\" in its [Regions] section";
-    return lookup;
+  const ProfileText text(std::move(bytes));
+  RegionProfile profile{path, text.Keys(kRegionsSection), kDefaultNameWidth, std::nullopt};
+  const std::vector<ProfileText::Key> fishes = text.Keys(kFishesSection);
+  if (const ProfileText::Key* width = FindKey(fishes, kNameWidthKey)) {
+    profile.nameWidthKey = *width;
+    if (!width->value.empty()) profile.nameWidth = ProfileInteger(width->value);
   }
-  const auto capacity = static_cast<std::int32_t>(kJoinedSize - static_cast<std::int32_t>(storedKey.size()) - 1);
-  const std::string joined = storedKey + "=" + profile.ReadText(kRegionsSection, storedKey, "", capacity);
-  const std::int32_t nameWidth = profile.ReadInteger(kFishesSection, kNameWidthKey, kDefaultNameWidth);
+  return profile;
+}
+
+// What a profile's text read into a buffer of capacity bytes keeps, as the program reads it.
+std::string CutToCapacity(const std::string& value, std::int32_t capacity) {
+  if (capacity <= 1) return std::string();
+  return value.substr(0, static_cast<std::size_t>(capacity) - 1);
+}
+
+// The region of the profile's key (the first of its spelling), as the program reads it.
+RegionLookup FromProfileKey(const RegionProfile& profile, const ProfileText::Key& key) {
+  RegionLookup lookup;
+  const std::string& storedKey = key.name;
+  const auto capacity = static_cast<std::int32_t>(kJoinedSize - static_cast<std::int64_t>(storedKey.size()) - 1);
+  const std::string joined = storedKey + "=" + CutToCapacity(key.value, capacity);
+  const std::int32_t nameWidth = profile.nameWidth;
   Region region;
   region.Parse(joined.c_str(), nameWidth);
   if (std::string_view(region.Code()) != storedKey) {
@@ -171,11 +154,12 @@ RegionLookup FromProfile(const ArgumentList& arguments) {
                            region.Code() + "\"");
   }
   std::string directory = region.Directory();
-  if (directory.empty() || !IsSeparator(directory.front())) directory = ProfileDirectory(profilePath) + directory;
-  const std::string widthText = profile.ReadText(kFishesSection, kNameWidthKey, "", kJoinedSize);
+  if (directory.empty() || !IsSeparator(directory.front())) directory = ProfileDirectory(profile.path) + directory;
+  const std::string widthText =
+      profile.nameWidthKey ? CutToCapacity(profile.nameWidthKey->value, kJoinedSize) : std::string();
   if (!widthText.empty() && !IsWholeNumber(widthText)) {
     lookup.nameWidthFault = RegionLookup::ProfileFault{
-        ProfileKeyLine(profilePath, kFishesSection, kNameWidthKey),
+        profile.nameWidthKey->line,
         "NameWidth is \"" + widthText + "\", not a whole number: the program reads it as " + std::to_string(nameWidth) +
             ", so every name and every column after a name is taken from the wrong place (those columns are not "
             "checked)"};
@@ -183,6 +167,29 @@ RegionLookup FromProfile(const ArgumentList& arguments) {
   lookup.region.emplace(std::move(directory), region.Code(), nameWidth);
   lookup.operandsUsed = 1;
   return lookup;
+}
+
+RegionLookup Failed(std::string error) {
+  RegionLookup lookup;
+  lookup.error = std::move(error);
+  return lookup;
+}
+
+RegionLookup FromProfile(const ArgumentList& arguments) {
+  const std::string& profilePath = arguments.options.at("profile");
+  if (arguments.Has("name-width")) {
+    return Failed("--name-width cannot be used with --profile: the profile's NameWidth applies");
+  }
+  if (arguments.operands.empty()) return Failed("expected the region CODE after --profile FILE");
+  std::string error;
+  const std::optional<RegionProfile> profile = ReadProfile(profilePath, error);
+  if (!profile) return Failed(error);
+  const std::string& code = arguments.operands[0];
+  const ProfileText::Key* key = FindKey(profile->regions, code);
+  if (key == nullptr) {
+    return Failed("the profile " + profilePath + " has no region \"" + code + "\" in its [Regions] section");
+  }
+  return FromProfileKey(*profile, *key);
 }
 
 }  // namespace
@@ -213,26 +220,20 @@ RegionLookup LocateRegion(const ArgumentList& arguments) {
 }
 
 std::vector<RegionLookup> LocateAllRegions(const ArgumentList& arguments) {
-  std::vector<RegionLookup> lookups;
-  const auto fail = [&](std::string error) {
-    lookups.assign(1, RegionLookup());
-    lookups.front().error = std::move(error);
-    return lookups;
-  };
+  const auto fail = [](std::string error) { return std::vector<RegionLookup>{Failed(std::move(error))}; };
   if (!arguments.Has("profile")) return fail("--all needs --profile FILE");
+  if (arguments.Has("name-width")) return fail("--name-width cannot be used with --profile: the profile's NameWidth applies");
   const std::string& profilePath = arguments.options.at("profile");
-  if (!FileExists(profilePath)) return fail("cannot find the profile " + profilePath);
-  std::vector<std::string> keys;
-  for (const std::string& key : SplitKeyList(ProfileStore(profilePath).ListKeys(kRegionsSection, kKeyListSize))) {
-    bool seen = false;
-    for (const std::string& earlier : keys) seen = seen || EqualIgnoringCase(earlier, key);
-    if (!seen) keys.push_back(key);
+  std::string error;
+  const std::optional<RegionProfile> profile = ReadProfile(profilePath, error);
+  if (!profile) return fail(error);
+  std::vector<RegionLookup> lookups;
+  std::unordered_set<std::string> seen;
+  for (const ProfileText::Key& key : profile->regions) {
+    std::string folded = key.name;
+    std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
+    if (seen.insert(std::move(folded)).second) lookups.push_back(FromProfileKey(*profile, key));
   }
-  if (keys.empty()) return fail("the profile " + profilePath + " has no region in its [Regions] section");
-  for (const std::string& key : keys) {
-    ArgumentList one = arguments;
-    one.operands = {key};
-    lookups.push_back(FromProfile(one));
-  }
+  if (lookups.empty()) return fail("the profile " + profilePath + " has no region in its [Regions] section");
   return lookups;
 }

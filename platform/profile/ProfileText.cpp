@@ -1,6 +1,7 @@
 #include "platform/profile/ProfileText.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -151,6 +152,18 @@ bool Writable(std::string_view name, NameKind kind) {
   return name.find('=') == std::string_view::npos && name.front() != ';' && name.front() != '[';
 }
 
+// The value of a key line as it reads.
+std::string_view ValueOf(std::string_view bytes, const ProfileLine& line) {
+  const std::string_view value = bytes.substr(line.valueBegin, line.contentEnd - line.valueBegin);
+  return Unquoted(Trim(CutBefore(value, std::string_view("\0", 1))));
+}
+
+// The name a key line is listed under; empty for a line that lists none.
+std::string_view ListedName(const ProfileLine& line) {
+  if (line.kind != LineKind::Key) return std::string_view();
+  return CutBefore(line.name, std::string_view("\0", 1));
+}
+
 }  // namespace
 
 ProfileText::ProfileText(std::string bytes) : bytes_(std::move(bytes)) {}
@@ -160,8 +173,7 @@ std::optional<std::string> ProfileText::Value(std::string_view section, std::str
   if (!range) return std::nullopt;
   const std::optional<ProfileLine> line = FindKey(bytes_, *range, key);
   if (!line) return std::nullopt;
-  std::string_view value(bytes_.data() + line->valueBegin, line->contentEnd - line->valueBegin);
-  return std::string(Unquoted(Trim(CutBefore(value, std::string_view("\0", 1)))));
+  return std::string(ValueOf(bytes_, *line));
 }
 
 std::string ProfileText::KeyList(std::string_view section) const {
@@ -170,14 +182,29 @@ std::string ProfileText::KeyList(std::string_view section) const {
     for (size_t pos = range->bodyBegin; pos < range->bodyEnd;) {
       const ProfileLine line = ScanLine(bytes_, pos);
       pos = line.end;
-      const std::string_view name = CutBefore(line.name, std::string_view("\0", 1));
-      if (line.kind != LineKind::Key || name.empty()) continue;
+      const std::string_view name = ListedName(line);
+      if (name.empty()) continue;
       list.append(name);
       list.push_back('\0');
     }
   }
   list.push_back('\0');
   return list;
+}
+
+std::vector<ProfileText::Key> ProfileText::Keys(std::string_view section) const {
+  std::vector<Key> keys;
+  const std::optional<SectionRange> range = FindSection(bytes_, section);
+  if (!range) return keys;
+  const std::string_view bytes(bytes_);
+  std::int64_t number = 1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(range->bodyBegin), '\n');
+  for (size_t pos = range->bodyBegin; pos < range->bodyEnd; ++number) {
+    const ProfileLine line = ScanLine(bytes, pos);
+    pos = line.end;
+    const std::string_view name = ListedName(line);
+    if (!name.empty()) keys.push_back(Key{std::string(name), std::string(ValueOf(bytes, line)), number});
+  }
+  return keys;
 }
 
 bool ProfileText::SetValue(std::string_view section, std::string_view key, std::string_view value) {
@@ -203,3 +230,18 @@ bool ProfileText::SetValue(std::string_view section, std::string_view key, std::
 }
 
 const std::string& ProfileText::Bytes() const { return bytes_; }
+
+int32_t ProfileInteger(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Past 32 bits the value saturates, so a damaged profile cannot make it wrap round.
+  const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
+                                 : std::numeric_limits<int32_t>::max();
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), limit);
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The bytes of a private-profile file and the edits the store makes to them, in memory.
 ///
@@ -30,6 +32,20 @@ public:
   /// A name is cut before a NUL byte it holds; a key whose name is empty is left out.
   std::string KeyList(std::string_view section) const;
 
+  /// One key of a section as Keys lists it.
+  struct Key {
+    /// The name, as KeyList gives it.
+    std::string name;
+    /// The value, as Value reads it.
+    std::string value;
+    /// The line (from 1) on which the key stands.
+    std::int64_t line = 0;
+  };
+  /// Every key of section, the names and order of KeyList with each value and line, in one pass
+  /// over the text and never cut, however many keys the section holds (a reader that lists a
+  /// whole section must not ask for each key's value in turn, which reads the text each time).
+  std::vector<Key> Keys(std::string_view section) const;
+
   /// Sets key in section to value: replaces the value of an existing key (its name and the
   /// spacing before a value that is not blank stay), or adds the key after the section's last
   /// key, or adds the section with the key at the end. Every other byte stays as it was. New
@@ -46,3 +62,7 @@ public:
 private:
   std::string bytes_;
 };
+
+/// A profile value as a decimal integer: leading white space, an optional sign and the digits
+/// that follow (0 when there are none; a number beyond 32 bits gives the nearest 32-bit value).
+int32_t ProfileInteger(std::string_view value);

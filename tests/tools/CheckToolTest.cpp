@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <streambuf>
 #include <string>
 
 #include "tests/support/RegionFixture.h"
+#include "packaging/VersionNotice.h"
 #include "tests/tools/ToolRun.h"
+#include "tools/ExportTool.h"
 
 namespace {
 
@@ -96,6 +99,48 @@ TEST(CheckToolTest, NameWidthThatIsNotANumberIsOneFinding) {
 }
 
 // A stream buffer that takes nothing, as a full disk does.
+// The program finds a site's line by its number and code: two such lines refuse every save
+// at the site, in the program's own words, naming the second line.
+TEST(CheckToolTest, ASiteLineTwiceIsReportedInTheProgramsWords) {
+  RegionFixture region;
+  region.FillRecordedRegion();
+  region.files["BAG.DAT"].push_back(SiteLine(1, "OTPT", "Otter Point again", 30, 40));
+  region.files["BAG.DAT"][1] = "3";
+  region.WriteFiles();
+  const ToolRun run = RunTool(RunCheck, {region.DataDirectory(), "PAC"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, region.FilePath("BAG.DAT") + ":5: site 1 \"OTPT\" is also on line 3: every save at this site is "
+                                                 "refused with \"The bag number of site OTPT cannot be written in " +
+                         region.FilePath("BAG.DAT") +
+                         " line 5. Run bonarix-check on the region. Data not saved\"\n1 problem found\n");
+}
+
+// A name from the disk is printed with its control bytes escaped, so that a directory named
+// with a line feed cannot put a line of its own (a false summary) into a report, nor an escape
+// steer the terminal; the report keeps one line per finding, the summary last.
+TEST(CheckToolTest, ControlBytesInNamesArePrintedEscaped) {
+  RegionFixture region;
+  region.FillRecordedRegion();
+  region.files.erase("FISH.DAT");
+  region.WriteFiles();
+  const std::string odd = region.Root() + "/da\nno problems found\x1b[0m";
+  std::filesystem::rename(region.Root() + "/data", odd);
+  const std::string shown = region.Root() + "/da\\x0Ano problems found\\x1B[0m/";
+
+  const ToolRun check = RunTool(RunCheck, {odd + "/", "PAC"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out, shown + "PACFISH.DAT: cannot be opened (No such file or directory): the program stops with "
+                               "\"couldn't find the file\"\n1 problem found\n");
+
+  const ToolRun exported = RunTool(RunExport, {odd + "/", "PAC"});
+  EXPECT_EQ(exported.status, 2);
+  EXPECT_EQ(exported.err, "bonarix-export: cannot open " + shown + "PACFISH.DAT: No such file or directory\n");
+
+  const ToolRun usage = RunTool(RunCheck, {"--profile", odd + "/BONARIX.RUV", "PAC"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.err.rfind("bonarix-check: cannot find the profile " + shown + "BONARIX.RUV\n", 0), 0u) << usage.err;
+}
+
 class FullBuffer : public std::streambuf {
 protected:
   int_type overflow(int_type) override { return traits_type::eof(); }
@@ -130,7 +175,7 @@ TEST(CheckToolTest, UsageErrorsExitWithTwo) {
   }
   const ToolRun version = RunTool(RunCheck, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "bonarix-check " BONARIX_VERSION "\n");
+  EXPECT_EQ(version.out, std::string("bonarix-check " BONARIX_VERSION "\n") + kVersionNotice);
 }
 
 }  // namespace

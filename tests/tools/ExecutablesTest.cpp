@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "packaging/VersionNotice.h"
 #include "tests/support/RegionFixture.h"
 
 namespace {
@@ -45,7 +46,10 @@ TEST(ExecutablesTest, ExitStatusAndOutputOfBothPrograms) {
     EXPECT_EQ(RunCommand(program + " -h").status, 0);
     const Result version = RunCommand(program + " --version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_NE(version.out.find(" " BONARIX_VERSION "\n"), std::string::npos) << version.out;
+    // The version, then the copyright and the licence, which help2man makes the manual page's
+    // COPYRIGHT section.
+    EXPECT_NE(version.out.find(std::string(" " BONARIX_VERSION "\n") + kVersionNotice), std::string::npos)
+        << version.out;
   }
 
   const Result exported = RunCommand(exporter + where);

@@ -337,6 +337,39 @@ TEST(ExportToolTest, UsageErrorsAndUnreadableFilesEndWithStatusTwo) {
   EXPECT_NE(bare.err.find("Try 'bonarix-export --help'."), std::string::npos);
 }
 
+// The reference files are streamed as the program reads them, never held whole: a file is read
+// only as far as its count reaches, and a long line piece by piece, so neither a large file nor
+// a long line costs memory (or, once in the reader's memory, a search through the rest of the
+// file at every piece), and the rows come out as they always did.
+TEST(ExportToolTest, ReferenceFilesAreReadAsFarAsTheirCountsReachAndRowsStayTheSame) {
+  const std::string expected = std::string(kHeader) + kRow1 + kRow2 + kRow3;
+  {
+    SCOPED_TRACE("8 MB after the sites BAG.DAT counts");
+    RegionFixture region;
+    region.FillRecordedRegion();
+    for (int i = 0; i < 100000; ++i) region.files["BAG.DAT"].push_back(std::string(80, 'x'));
+    region.WriteFiles();
+    FileFaults::Reset();
+    const ToolRun run = Export(region);
+    const int reads = FileFaults::Calls(FileOp::Read);
+    FileFaults::Reset();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+    EXPECT_LE(reads, 14) << "each of the seven files in a block, and the end of the database";
+  }
+  {
+    SCOPED_TRACE("a line of 2 MB among the families TAX.DAT counts");
+    RegionFixture region;
+    region.FillRecordedRegion();
+    region.files["TAX.DAT"].push_back(std::string(2 << 20, 'x'));
+    region.files["TAX.DAT"][1] = "99999";
+    region.WriteFiles();
+    const ToolRun run = Export(region);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+  }
+}
+
 TEST(ExportToolTest, AReferenceFileThatCannotBeReadIsAnErrorNotBlankNames) {
   {
     SCOPED_TRACE("read error");

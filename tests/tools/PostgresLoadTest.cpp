@@ -88,13 +88,49 @@ TEST_F(PostgresLoadTest, TwoLoadsAtOnceTakeTurns) {
   }
 }
 
+// The test server trusts its one user, so a load with a password in its connection string works:
+// the password is warned of, since any local user reads it off the command line, and never shown.
+TEST_F(PostgresLoadTest, APasswordOnTheCommandLineIsWarnedOf) {
+  RegionFixture region;
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  std::string query = kServer;
+  for (char& c : query) c = c == ' ' ? '&' : c;
+  struct Case {
+    std::string conninfo;
+    bool warned;
+  };
+  for (const Case& c : std::vector<Case>{
+           {conninfo_ + " password=Tr0utPw", true},
+           {conninfo_ + " password='Tr0ut Pw'", true},
+           {"postgresql://bonarix:Tr0utPw@/" + name_ + "?" + query, true},
+           {"postgresql:///" + name_ + "?password=Tr0utPw&" + query, true},
+           {conninfo_, false},
+           {"postgresql://bonarix@/" + name_ + "?" + query, false},
+       }) {
+    SCOPED_TRACE(c.conninfo);
+    const ToolRun run = Load(region, {"--postgres", c.conninfo});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("Tr0ut"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("bonarix-export: warning: the connection string holds a password, which other users of "
+                            "this machine can see; keep it in ~/.pgpass (PGPASSFILE) or a service file instead\n",
+                            0) == 0,
+              c.warned)
+        << run.err;
+  }
+}
+
+// A failed connection shows the connection string it tried, and libpq's reason.
 TEST_F(PostgresLoadTest, AServerThatCannotBeReachedIsAnError) {
   RegionFixture region;
   region.FillRecordedRegion();
   region.WriteFiles();
   const ToolRun run = Load(region, {"--postgres", kServer + " dbname=no_such_database"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("cannot connect to PostgreSQL"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot connect to PostgreSQL at \"" + kServer + " dbname=no_such_database\": "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("\"no_such_database\" does not exist"), std::string::npos) << run.err;
 }
 
 }  // namespace

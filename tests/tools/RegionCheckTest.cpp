@@ -163,11 +163,21 @@ const std::vector<CheckCase>& Cases() {
       {"duplicate site number",
        [](RegionFixture& r) { r.files["BAG.DAT"][3] = SiteLine(1, "KELP", "Kelp Cove", 85, kWidth); },
        {{"BAG.DAT", 4, "site number 1 is also on line 3"}}},
-      {"duplicate site code",
+      // The program finds a site's line by its number and code together: a code shared by
+      // sites of other numbers only joins their bag numbers, a line repeated refuses every save.
+      {"site code shared by two site numbers",
        [](RegionFixture& r) { r.files["BAG.DAT"][3] = SiteLine(2, "OTPT", "Kelp Cove", 85, kWidth); },
        {{"EQUIV.DAT", 10, "the space code \"KELP-01\" begins with no site's code"},
-        {"BAG.DAT", 4, "site code \"OTPT\" is also on line 3: a save at this site advances the bag number on line 3 "
-                       "instead"}}},
+        {"BAG.DAT", 4,
+         "site code \"OTPT\" is also on line 3, for another site number: the program counts the entries of both "
+         "sites as one, so a bag number used at either is not given again at the other",
+         Severity::Note}}},
+      {"site number and code on two lines",
+       [](RegionFixture& r) { r.files["BAG.DAT"][3] = SiteLine(1, "OTPT", "Kelp Cove", 85, kWidth); },
+       {{"EQUIV.DAT", 10, "the space code \"KELP-01\" begins with no site's code"},
+        {"BAG.DAT", 4,
+         "site 1 \"OTPT\" is also on line 3: every save at this site is refused with \"The bag number of site OTPT "
+         "cannot be written in "}}},
       {"duplicate space number",
        [](RegionFixture& r) { r.files["EQUIV.DAT"][9] = SpaceLine(1, "KELP-01", "Unit 1"); },
        {{"EQUIV.DAT", 10, "space number 1 is also on line 3"}}},
@@ -501,7 +511,7 @@ TEST(RegionCheckTest, OpensEachFileOnce) {
   const int opens = FileFaults::Calls(FileOp::Open);
   FileFaults::Reset();
   ASSERT_EQ(findings.size(), 1u) << Describe(findings);
-  EXPECT_EQ(opens, 8) << "the seven files of the region and the recovery copy";
+  EXPECT_EQ(opens, 9) << "the seven files of the region, the lock (looked for, absent here) and the recovery copy";
 }
 
 std::string ThisHost() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/FileFaults.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -154,6 +155,41 @@ TEST(RegionFilesTest, ProfileWithoutNameWidthGivesTheDefault) {
   const RegionLookup lookup = Locate({"--profile", profile.c_str(), "PAC"});
   ASSERT_EQ(lookup.error, "");
   EXPECT_EQ(lookup.region->NameWidth(), 40);
+}
+
+// --all takes every region of the profile, however long its list of keys (12,000 keys of six
+// characters are far beyond the 64 KiB of a fixed key buffer), from one read of the profile,
+// each with its own value; a key that differs from an earlier one only in case is left out.
+TEST(RegionFilesTest, AllRegionsOfALargeProfileComeFromOneRead) {
+  constexpr int kRegions = 12000;
+  TempDir dir;
+  std::string bytes = "[Fishes]\r\nNameWidth=30\r\n[Regions]\r\n";
+  const auto key = [](int i) {
+    std::string digits = std::to_string(i);
+    return "K" + std::string(5 - digits.size(), '0') + digits;
+  };
+  for (int i = 0; i < kRegions; ++i) bytes += key(i) + "=Region " + std::to_string(i) + ",dir" + std::to_string(i) + "/\r\n";
+  bytes += "k00007=Again,elsewhere/\r\n";
+  ASSERT_TRUE(WriteBytes(dir / "BONARIX.RUV", bytes));
+  const std::string profile = dir / "BONARIX.RUV";
+  const char* words[] = {"tool", "--profile", profile.c_str(), "--all"};
+  const ArgumentList arguments = ReadArguments(4, words, {"profile"}, {"all"});
+
+  FileFaults::Reset();
+  const std::vector<RegionLookup> lookups = LocateAllRegions(arguments);
+  const int opens = FileFaults::Calls(FileOp::Open);
+  FileFaults::Reset();
+  EXPECT_EQ(opens, 1) << "the profile is read once for all regions";
+  ASSERT_EQ(lookups.size(), static_cast<std::size_t>(kRegions));
+  for (const int i : {0, 7, 9361, 9362, kRegions - 1}) {
+    SCOPED_TRACE(i);
+    const RegionLookup& lookup = lookups[static_cast<std::size_t>(i)];
+    ASSERT_EQ(lookup.error, "");
+    EXPECT_EQ(lookup.region->Directory(), dir.Path() + "/dir" + std::to_string(i) + "/");
+    EXPECT_EQ(lookup.region->NameWidth(), 30);
+    ASSERT_EQ(lookup.notes.size(), 1u);
+    EXPECT_NE(lookup.notes[0].find("the region key \"" + key(i) + "\""), std::string::npos) << lookup.notes[0];
+  }
 }
 
 }  // namespace
