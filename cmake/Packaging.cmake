@@ -2,7 +2,8 @@
 #
 # `cmake --install` puts the program in bin/, its desktop entry in share/applications/, its icons
 # (exported from the program's own icon at build time, 16 to 256 pixels and an SVG) under
-# share/icons/hicolor/, the sample region, the manual pages, the user guide, the copyright and
+# share/icons/hicolor/, the sample region, the manual pages (made by help2man from the commands'
+# --help, packaging/CMakeLists.txt), the user guide, the copyright and
 # the changelog in share/; `cpack` (from the build directory) makes a .deb of the same files.
 # The installed program runs in the user's work folder ~/Bonarix, which its first start makes
 # from the sample; bin/bonarix-make-workfolder makes other work folders (see docs/guide.md).
