@@ -51,6 +51,7 @@ CorrectDialog::CorrectDialog(TDlgClient& form, const ReviewNames& names, std::st
 }
 
 void CorrectDialog::SetupWindow() {
+  for (TTaggedCombo* box : {&LayerCombo, &BoneCombo, &FishCombo}) Form.GiveListColours(*box);
   Fill(LayerCombo, Names.LayersOf(Original.spaceCode), Original.layerNumber);
   Fill(BoneCombo, Names.Bones(), Original.boneNumber);
   Fill(FishCombo, Names.Taxa(), Original.taxonNumber);

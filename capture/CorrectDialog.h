@@ -9,8 +9,9 @@
 class TDlgClient;
 
 /// "Correct entry": the form's own controls for an entry's context (of its space), number of
-/// bones with the ten number buttons, bone and taxon, preset to the entry. "&Ok" checks them as
-/// a save does (the form's message) and ends with 1; the entry's space and bag never change.
+/// bones with the ten number buttons, bone and taxon, preset to the entry, the lists in the
+/// colours of the form's lists. "&Ok" checks them as a save does (the form's message) and ends
+/// with 1; the entry's space and bag never change.
 class CorrectDialog : public TDialog {
 public:
   /// entry as read from line.

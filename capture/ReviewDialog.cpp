@@ -145,6 +145,11 @@ void ReviewDialog::RemoveLast() {
 
 void ReviewDialog::FindBag() {
   const std::string wanted = BagToFind.GetText();
+  // No number typed is no bag to look for: the field keeps the focus for one.
+  if (*SkipBlanks(wanted.c_str()) == '\0') {
+    if (QWidget* field = GetItem(IdBagToFind)) field->setFocus();
+    return;
+  }
   const std::int32_t bag = ReadNumber(wanted.c_str());
   Earlier.SetCheck(true);
   ShowRows(Rows.GetSelIndex() < 0 ? 0 : Rows.GetSelIndex());

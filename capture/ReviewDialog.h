@@ -17,7 +17,9 @@ class TDlgClient;
 /// "Review entries": this run's entries of the working database copy, newest first, and below
 /// them, with "&Earlier entries", those of earlier runs, read-only. "&Correct" (Enter, a double
 /// click) corrects one of this run's entries, "&Remove last entry" removes the newest, "&Print
-/// label" prints a shown entry's label again. Every change is made in the working copy only.
+/// label" prints a shown entry's label again; "&Find bag" goes to the entry of the bag number
+/// typed in "&Bag number:" (with none typed it does nothing). Every change is made in the
+/// working copy only.
 ///
 /// Of the form it uses: its Workflow (the region's code, the working database copy) and
 /// RegionText (the region's name), OpenRegionFile, RegionFilePath and GetNameWidth (the names,

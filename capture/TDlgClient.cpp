@@ -51,6 +51,8 @@ TDlgClient::TDlgClient(TWindow* parent, int resourceId)
       SpaceCode(this, IdSpaceCode, kTextLimit),
       FamilyText(this, IdFamilyText, kTextLimit),
       CatchText(this, IdCatchText, kTextLimit),
+      InstitutionText(this, IdInstitutionText, kTextLimit),
+      LaboratoryText(this, IdLaboratoryText, kTextLimit),
       LayerCombo(this, IdLayerCombo, kComboTextLimit),
       FishCombo(this, IdFishCombo, kComboTextLimit),
       BoneCombo(this, IdBoneCombo, kComboTextLimit),

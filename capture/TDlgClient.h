@@ -18,6 +18,7 @@
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TStatic.h"
 #include "refdata/Item.h"
+#include "settings/Settings.h"
 
 /// The capture form: the main window's whole client, on which one bag at a time is recorded.
 /// Its operations are split by theme:
@@ -60,10 +61,12 @@ public:
     IdSpaceText = 135,
     IdExit = 136,
     IdReviewEntries = 140,
+    IdInstitutionText = 141,
+    IdLaboratoryText = 142,
   };
 
   /// Builds the form on dialog template resourceId (the application passes no parent and
-  /// 2000): the empty records, the twelve control objects, ProfilePath beside the running
+  /// 2000): the empty records, the fourteen control objects, ProfilePath beside the running
   /// executable, NameWidth from that profile, the event table. No window yet (Create makes it
   /// and runs SetupWindow); nothing is shown and no data file is read.
   TDlgClient(TWindow* parent, int resourceId);
@@ -128,8 +131,13 @@ public:
   // --- Settings (TDlgClientSettings.cpp) ---
 
   /// Takes the remembered region, colours, numbers and number of bones from the profile into
-  /// the form's state and controls, and the "Labels" section into LabelSetup. Always succeeds.
+  /// the form's state and controls, the institution and laboratory into the two top lines
+  /// (empty when the profile names none), and the "Labels" section into LabelSetup. Always
+  /// succeeds.
   void ReadSettings();
+  /// Gives box the colours of the form's own lists, the profile's "BagColour" as ReadSettings
+  /// found it (the defaults before), so that a window beside the form shows its lists alike.
+  void GiveListColours(TTaggedCombo& box) const;
   /// ReadControls, then writes the last region, site, space, context, taxon, bone and the
   /// bones box's text (first 79 bytes). A failed write goes unnoticed.
   void WriteSettings();
@@ -238,6 +246,8 @@ public:
   TStatic SpaceCode;         ///< 131
   TStatic FamilyText;        ///< 114
   TStatic CatchText;         ///< 133
+  TStatic InstitutionText;   ///< 141, the lab's institution, the form's top line
+  TStatic LaboratoryText;    ///< 142, the laboratory, under it
   TTaggedCombo LayerCombo;   ///< 115, stratigraphic contexts
   TTaggedCombo FishCombo;    ///< 132, taxa
   TTaggedCombo BoneCombo;    ///< 110, bones
@@ -278,6 +288,10 @@ private:
   CaptureWorkflow Flow;
   /// Whether and where bag labels are printed, as ReadSettings found it.
   LabelSettings LabelSetup;
+  /// The lists' colours (text, background, selection), as ReadSettings found them.
+  RgbColour ListText = kDefaultTextColour;
+  RgbColour ListBack = kDefaultBackColour;
+  RgbColour ListSel = kDefaultSelColour;
   /// The text of BonesEdit when last read; what WriteSettings writes once the window is gone.
   std::string LastBonesText;
 };

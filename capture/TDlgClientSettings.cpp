@@ -15,11 +15,6 @@ void GiveDisplayColours(Control& display, const Settings& settings) {
   display.SetBackColour(settings.BackColour.Red, settings.BackColour.Green, settings.BackColour.Blue);
 }
 
-void GiveBoxColours(TTaggedCombo& box, const Settings& settings) {
-  GiveDisplayColours(box, settings);
-  box.SetSelColour(settings.SelColour.Red, settings.SelColour.Green, settings.SelColour.Blue);
-}
-
 }  // namespace
 
 void TDlgClient::ReadSettings() {
@@ -27,15 +22,26 @@ void TDlgClient::ReadSettings() {
 
   Flow.ApplyRegion(settings.RegionLine.c_str());
   RegionText.SetText(Flow.RegionName());
+  InstitutionText.SetText(settings.Institution);
+  LaboratoryText.SetText(settings.Laboratory);
 
   for (TColourStatic* display : {&RegionText, &SiteText, &SpaceText, &BagText})
     GiveDisplayColours(*display, settings);
-  for (TTaggedCombo* box : {&LayerCombo, &FishCombo, &BoneCombo}) GiveBoxColours(*box, settings);
+  ListText = settings.TextColour;
+  ListBack = settings.BackColour;
+  ListSel = settings.SelColour;
+  for (TTaggedCombo* box : {&LayerCombo, &FishCombo, &BoneCombo}) GiveListColours(*box);
 
   Flow.Select(settings.Last);
   BonesEdit.SetText(settings.BonesText);
   LastBonesText = BonesEdit.GetText();
   LabelSetup = ReadLabelSettings(Flow.ProfilePath());
+}
+
+void TDlgClient::GiveListColours(TTaggedCombo& box) const {
+  box.SetTextColour(ListText.Red, ListText.Green, ListText.Blue);
+  box.SetBackColour(ListBack.Red, ListBack.Green, ListBack.Blue);
+  box.SetSelColour(ListSel.Red, ListSel.Green, ListSel.Blue);
 }
 
 void TDlgClient::WriteSettings() {

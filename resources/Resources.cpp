@@ -76,8 +76,9 @@ DialogTemplate CaptureForm() {
       {136, K::PushButton, "Exit", 255, 176, 30, 12, Group | TabStop},
       // In the column of the Change buttons, the row under them, where nothing stood.
       {140, K::PushButton, "Re&view entries", 245, 76, 55, 12, Group | TabStop},
-      {-1, K::Static, "Northmere University, Department of Archaeology", 37, 4, 230, 10, Centred | Group},
-      {-1, K::Static, "Laboratory of Coastal Archaeozoology", 37, 14, 230, 10, Centred},
+      // The lab's institution and laboratory, which the form shows from its profile.
+      {141, K::Static, "", 37, 4, 230, 10, Centred | Group},
+      {142, K::Static, "", 37, 14, 230, 10, Centred},
       {-1, K::Static, "Capture Archaeological Fish Bone Identifications", 37, 24, 230, 10, Centred},
   });
   return t;
@@ -111,7 +112,7 @@ DialogTemplate Review() {
   t.Controls = {
       {150, K::RowList, "", 5, 5, 295, 140, Border | VScroll | Group | TabStop},
       {151, K::CheckBox, "&Earlier entries", 5, 152, 70, 10, Group | TabStop},
-      {-1, K::Static, "Bag number:", 120, 153, 45, 8, Group},
+      {-1, K::Static, "&Bag number:", 120, 153, 45, 8, Group},
       {152, K::Edit, "", 165, 151, 35, 12, Border | Group | TabStop},
       {153, K::PushButton, "&Find bag", 205, 151, 45, 12, TabStop},
       {154, K::PushButton, "&Correct", 5, 171, 55, 14, Default | Group | TabStop},

@@ -289,6 +289,8 @@ EOF
 # ---------------------------------------------------------------- the profile
 printf '%s\r\n' \
   "[Fishes]" \
+  "Institution=Northmere University, Department of Archaeology" \
+  "Laboratory=Laboratory of Coastal Archaeozoology" \
   "NameWidth=40" \
   "LastRegion=PAC" \
   "BagColour=255,255,0,0,0,127,0,0,63" \

@@ -6,7 +6,7 @@
 
 // The sections and keys of the settings profile BONARIX.RUV, and the defaults of its values.
 
-/// The program's own section: name width, colours, last selections.
+/// The program's own section: name width, colours, last selections, the lab's names.
 inline constexpr const char* kFishesSection = "Fishes";
 /// The regions the lab works in, one key per region code; kept by hand, never written.
 inline constexpr const char* kRegionsSection = "Regions";
@@ -20,6 +20,10 @@ inline constexpr const char* kLastLayerKey = "LastLayer";
 inline constexpr const char* kLastFishKey = "LastFish";
 inline constexpr const char* kLastBoneKey = "LastBone";
 inline constexpr const char* kLastBonesKey = "LastBones";
+/// The two lines at the top of the form: the lab's institution and the laboratory (the lab's
+/// bytes; missing: empty). Kept by hand, never written.
+inline constexpr const char* kInstitutionKey = "Institution";
+inline constexpr const char* kLaboratoryKey = "Laboratory";
 
 inline constexpr const char* kDefaultRegion = "PAC";
 // The default of kBagColourKey (text, background and selection colour, three numbers each) is

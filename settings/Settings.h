@@ -33,6 +33,11 @@ struct Settings {
   /// characters in all: the text the current region is parsed from.
   std::string RegionLine;
 
+  /// Read only: the institution and the laboratory the form names at its top, the lab's bytes
+  /// (empty when the profile gives none).
+  std::string Institution;
+  std::string Laboratory;
+
   /// Colours of the displays and boxes (read only; the defaults until read).
   RgbColour TextColour = kDefaultTextColour;
   RgbColour BackColour = kDefaultBackColour;

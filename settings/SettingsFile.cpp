@@ -15,6 +15,7 @@ constexpr std::int32_t kRegionBuffer = 1000;
 constexpr size_t kRegionLineLength = kRegionBuffer - 1;
 constexpr std::int32_t kBagColourBuffer = 999;
 constexpr size_t kLastBonesLength = 79;
+constexpr std::int32_t kNameLineBuffer = 256;
 
 using ColourNumbers = std::array<std::uint8_t, 9>;
 
@@ -75,6 +76,9 @@ Settings SettingsFile::Read() const {
   Region region;
   region.Parse(settings.RegionLine.c_str(), ReadNameWidth());
   settings.RegionCode = region.Code();
+
+  settings.Institution = store_.ReadText(kFishesSection, kInstitutionKey, "", kNameLineBuffer);
+  settings.Laboratory = store_.ReadText(kFishesSection, kLaboratoryKey, "", kNameLineBuffer);
 
   const std::string colours = store_.ReadText(kFishesSection, kBagColourKey, "", kBagColourBuffer);
   if (colours.empty()) store_.WriteText(kFishesSection, kBagColourKey, DefaultColourText());

@@ -21,7 +21,8 @@ public:
   /// The colours: the numbers of "BagColour", separated by runs of commas and blanks, each
   /// taken as its low 8 bits, the defaults standing for numbers not given; a missing or empty
   /// "BagColour" is written back as the default text (a failed write goes unnoticed). The Last*
-  /// numbers default to 0. Always succeeds: a missing profile gives the defaults.
+  /// numbers default to 0. "Institution" and "Laboratory" as they stand, at most 255 bytes each
+  /// (the form's text limit), empty when missing. Always succeeds: a missing profile gives the defaults.
   Settings Read() const;
 
   /// Writes, in this order, "LastRegion" = RegionCode, "LastSite", "LastSpace", "LastLayer",

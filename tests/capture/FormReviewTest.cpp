@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QListView>
 #include <QWidget>
 
@@ -16,9 +17,11 @@
 #include "capture/CorrectDialog.h"
 #include "capture/ReviewDialog.h"
 #include "platform/files/FileFaults.h"
+#include "platform/ui/DrawItemStruct.h"
 #include "platform/ui/MessageBox.h"
 #include "refdata/EntryLine.h"
 #include "tests/capture/FormTestSupport.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/RegionFixture.h"
 #include "tests/labels/PdfReadBack.h"
 
@@ -45,6 +48,18 @@ bool Enabled(TDialog& dialog, int id) { return dialog.GetItem(id) && dialog.GetI
 void Press(QWidget* widget, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
   QApplication::sendEvent(widget, &press);
+}
+
+/// A click of the left button in the middle of widget, as the person's: the focus goes where the
+/// widget's focus policy lets a click take it.
+void Click(QWidget* widget) {
+  const QPointF middle = QRectF(widget->rect()).center();
+  const QPointF global = widget->mapToGlobal(middle);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, middle, global, Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
 }
 
 /// The sample region with two bags saved this run (17 and 18: context 2 Midden, bone 3
@@ -318,6 +333,54 @@ TEST_F(ReviewTest, EarlierEntriesAreShownReadOnlyAndFindBagGoesToOne) {
   }, [&] { script.AnswerBox(MbResult::Ok); });
   ASSERT_EQ(NewBoxes().size(), 1u);
   EXPECT_EQ(NewBoxes()[0].Text, "No entry of bag 99 in the data base.");
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17 + kEntry18);
+}
+
+// A Find bag with no number typed looks for nothing: no box, no change of the rows, and the
+// focus back in the field for the number, also after a click moved it to the button.
+TEST_F(ReviewTest, FindBagWithNoNumberSaysNothingAndKeepsTheFocusInTheField) {
+  StartAndSaveTwo();
+  Review([](ReviewDialog& review) {
+    QWidget* window = review.GetWidget();
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    QWidget* field = review.GetItem(ReviewDialog::IdBagToFind);
+    for (const char* typed : {"", "   "}) {
+      review.BagToFind.SetText(typed);
+      field->setFocus(Qt::MouseFocusReason);
+      ASSERT_TRUE(field->hasFocus()) << "no focus on this platform";
+      Click(review.GetItem(ReviewDialog::IdFindBag));
+      EXPECT_TRUE(field->hasFocus()) << "\"" << typed << "\"";
+      EXPECT_EQ(review.Rows.GetCount(), 2) << "earlier entries not shown";
+      EXPECT_EQ(review.Rows.GetSelIndex(), 0);
+    }
+    review.PressButton(MbResult::Cancel);
+  });
+  EXPECT_TRUE(NewBoxes().empty());
+}
+
+// The correction's lists are the form's lists: drawn in the profile's BagColour, as the form
+// draws its own, not in the lists' built-in red on dark grey.
+TEST_F(ReviewTest, TheCorrectionsListsHaveTheFormsColours) {
+  region.WriteProfile({{"LastSite", "1"}, {"LastSpace", "5"}, {"LastLayer", "2"}, {"LastFish", "2"},
+                       {"LastBone", "3"}, {"LastBones", "4"}, {"BagColour", "1,2,3 4,5,6 7,8,9"}});
+  StartAndSaveTwo();
+  CorrectBag17([](CorrectDialog& correct) {
+    for (TTaggedCombo* box : {&correct.LayerCombo, &correct.BoneCombo, &correct.FishCombo}) {
+      for (const bool selected : {true, false}) {
+        DrawItemState state;
+        state.Selected = selected;
+        const QImage drawn = Painted(100, 12, [&](TDC& dc) {
+          box->EvDrawItem(box->GetId(), {box->GetId(), 0, DrawAction::DrawEntire, state, TRect{0, 0, 100, 12}, dc});
+        });
+        const QRgb fill = selected ? qRgb(7, 8, 9) : qRgb(4, 5, 6);
+        EXPECT_EQ(drawn.pixel(drawn.width() - 2, drawn.height() - 2), fill) << "box " << box->GetId();
+        EXPECT_GT(CountOf(drawn, qRgb(1, 2, 3)), 0) << "box " << box->GetId() << ": text in the profile's colour";
+      }
+    }
+    correct.PressButton(MbResult::Cancel);
+  });
   EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17 + kEntry18);
 }
 

@@ -2,6 +2,9 @@
 // the colours each to its own place, and what the controls show goes back.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,67 @@ TEST_F(SettingsGlueTest, EachColourGoesToItsOwnPlace) {
   for (TTaggedCombo* box : {&form->LayerCombo, &form->FishCombo, &form->BoneCombo}) {
     EXPECT_EQ(BoxSeen(*box, true, text), (Seen{qRgb(7, 8, 9), true})) << "box " << box->GetId();
     EXPECT_EQ(BoxSeen(*box, false, text), (Seen{qRgb(4, 5, 6), true})) << "box " << box->GetId();
+  }
+}
+
+struct LabLinesCase {
+  const char* name;
+  ProfileKeys keys;
+  const char* institution;  // as the screen shows them, in UTF-8
+  const char* laboratory;
+};
+
+void PrintTo(const LabLinesCase& c, std::ostream* os) { *os << c.name; }
+
+class LabLinesTest : public SettingsGlueTest, public testing::WithParamInterface<LabLinesCase> {};
+
+QString LineText(TStatic& line) { return qobject_cast<QLabel*>(line.GetWidget())->text(); }
+
+// The form's two top lines name the lab its profile names, decoded from the lab's Windows-1252
+// for the screen and shown as they stand ('&' is no mnemonic there); a profile naming no lab
+// shows none, never another lab's.
+TEST_P(LabLinesTest, TheTopLinesNameTheProfilesLab) {
+  const LabLinesCase& c = GetParam();
+  Start(c.keys);
+  EXPECT_EQ(LineText(form->InstitutionText), QString::fromUtf8(c.institution));
+  EXPECT_EQ(LineText(form->LaboratoryText), QString::fromUtf8(c.laboratory));
+  for (TStatic* line : {&form->InstitutionText, &form->LaboratoryText})
+    EXPECT_EQ(qobject_cast<QLabel*>(line->GetWidget())->buddy(), nullptr) << line->GetId();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LabLinesTest,
+    testing::Values(
+        LabLinesCase{"Both",
+                     With(With(kRemembered, "Institution", "Mus\xE9" "e de la Mer, Brest"), "Laboratory",
+                          "Fish & Chips Room"),
+                     "Mus\u00E9e de la Mer, Brest", "Fish & Chips Room"},
+        LabLinesCase{"Neither", kRemembered, "", ""}),
+    [](const testing::TestParamInfo<LabLinesCase>& info) { return info.param.name; });
+
+// The sample names its made-up lab, and its form looks as it did when the template carried
+// those names: the guide's pictures, taken on the sample, stay as they are.
+TEST_F(FormTest, TheSampleShowsItsLabAsTheTemplateOnceDid) {
+  const std::string sample = std::string(BONARIX_TEST_DATA) + "/../sample";
+  std::filesystem::copy_file(sample + "/BONARIX.RUV", region.ProfilePath());
+  std::filesystem::copy(sample + "/pacific", region.Root() + "/pacific", std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(ProfileStore(region.ProfilePath()).WriteText("Regions", "PAC", "Pacific coast," + region.Root() + "/pacific/"));
+  StartQuietly();
+  const std::vector<std::pair<int, const char*>> lines = {
+      {TDlgClient::IdInstitutionText, "Northmere University, Department of Archaeology"},
+      {TDlgClient::IdLaboratoryText, "Laboratory of Coastal Archaeozoology"}};
+  DialogTemplate named = DialogResource(CaptureFormTemplateId);
+  for (ControlTemplate& control : named.Controls) {
+    for (const auto& [id, text] : lines) {
+      if (control.Id == id) control.Text = text;
+    }
+  }
+  TDialog before(nullptr, named);
+  ASSERT_TRUE(before.Create());
+  for (const auto& [id, text] : lines) {
+    EXPECT_EQ(qobject_cast<QLabel*>(form->GetItem(id))->text().toStdString(), text);
+    EXPECT_EQ(form->GetItem(id)->geometry(), before.GetItem(id)->geometry()) << text;
+    EXPECT_EQ(Shown(*form->GetItem(id)), Shown(*before.GetItem(id))) << text;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "resources/Resources.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,22 +44,17 @@ protected:
   TDialog Form{nullptr, DialogResource(2000)};
 };
 
-// A text the form shows (a label's or a button's, mnemonics as written) and where it stands.
+// A text the form shows (a label's or a button's, mnemonics as written), or a control (Id),
+// and where it stands.
 struct ShownText {
   std::string Text;
   QRect Place;
+  int Id = -1;
 };
 
-// The texts of the built form in reading order: by rows (a text whose top lies within the
-// previous text's height is on its row), each row from left to right.
-std::vector<ShownText> TextsInReadingOrder(QWidget& form) {
-  std::vector<ShownText> texts;
-  for (QLabel* label : form.findChildren<QLabel*>()) {
-    if (!label->text().isEmpty()) texts.push_back({label->text().toStdString(), label->geometry()});
-  }
-  for (QPushButton* button : form.findChildren<QPushButton*>()) {
-    if (!button->text().isEmpty()) texts.push_back({button->text().toStdString(), button->geometry()});
-  }
+// texts in reading order: by rows (a text whose top lies within the previous text's height is
+// on its row), each row from left to right.
+std::vector<ShownText> InReadingOrder(std::vector<ShownText> texts) {
   std::sort(texts.begin(), texts.end(), [](const ShownText& a, const ShownText& b) {
     return a.Place.top() != b.Place.top() ? a.Place.top() < b.Place.top() : a.Place.left() < b.Place.left();
   });
@@ -74,19 +71,64 @@ std::vector<ShownText> TextsInReadingOrder(QWidget& form) {
   return ordered;
 }
 
+// The texts of the built form in reading order.
+std::vector<ShownText> TextsInReadingOrder(QWidget& form) {
+  std::vector<ShownText> texts;
+  for (QLabel* label : form.findChildren<QLabel*>()) {
+    if (!label->text().isEmpty()) texts.push_back({label->text().toStdString(), label->geometry()});
+  }
+  for (QPushButton* button : form.findChildren<QPushButton*>()) {
+    if (!button->text().isEmpty()) texts.push_back({button->text().toStdString(), button->geometry()});
+  }
+  return InReadingOrder(texts);
+}
+
+// The ids of the controls Tab reaches in the built dialog, in the order it reaches them, from
+// the first tab stop of its template.
+std::vector<int> TabOrder(TDialog& dialog) {
+  std::vector<int> ids;
+  for (int id : Ids(dialog.GetTemplate())) {
+    QWidget* item = id == -1 ? nullptr : dialog.GetItem(id);
+    if (item && (item->focusPolicy() & Qt::TabFocus)) ids.push_back(id);
+  }
+  if (ids.empty()) return {};
+  std::vector<int> order;
+  QWidget* first = dialog.GetItem(ids.front());
+  QWidget* w = first;
+  do {
+    for (int id : ids) {
+      if (dialog.GetItem(id) == w) order.push_back(id);
+    }
+    w = w->nextInFocusChain();
+  } while (w != first);
+  return order;
+}
+
 // What the person at the screen reads, row by row: every label and button of the form, once.
 TEST_F(BuiltForm, ShowsItsCaptionAndTextsRowByRow) {
   EXPECT_EQ(Form.GetWidget()->windowTitle(), "Fish data capture");
   std::vector<std::string> read;
   for (const ShownText& text : TextsInReadingOrder(*Form.GetWidget())) read.push_back(text.Text);
   const std::vector<std::string> expected = {
-      "Northmere University, Department of Archaeology", "Laboratory of Coastal Archaeozoology",
       "Capture Archaeological Fish Bone Identifications", "Region:", "Change &Region", "Archaeological Site:",
       "Change S&ite", "Space name:", "Change S&pace", "Site code:", "Space code:", "Re&view entries",
       "S&tratigraphic context:",
       "&Number of bones:", "&1", "&2", "&3", "&4", "&5", "&6", "&7", "&8", "&9", "1&0", "&Bone identified:",
       "Ta&xon identified:", "Family:", "Catching method:", "New bag number:", "&Save entry", "Exit"};
   EXPECT_EQ(read, expected);
+  // The lab's institution and laboratory are the form's to show, from its profile: the template
+  // names no lab, two empty lines stand above the program's title.
+  const QRect title = TextsInReadingOrder(*Form.GetWidget()).front().Place;
+  int above = title.top();
+  for (int id : {142, 141}) {
+    auto* line = qobject_cast<QLabel*>(Form.GetItem(id));
+    ASSERT_NE(line, nullptr) << id;
+    EXPECT_TRUE(line->text().isEmpty()) << id;
+    EXPECT_LT(line->geometry().top(), above) << id;
+    EXPECT_EQ(line->geometry().left(), title.left()) << id;
+    EXPECT_EQ(line->geometry().width(), title.width()) << id;
+    above = line->geometry().top();
+  }
 }
 
 // What kind of control the person sees.
@@ -141,9 +183,12 @@ TEST_F(BuiltForm, EachControlStandsAfterTheTextThatNamesIt) {
     EXPECT_LE(label.right(), place.left()) << c.Label << " before " << c.Id;
     EXPECT_TRUE(label.top() <= place.bottom() && place.top() <= label.bottom()) << c.Label << " on the row of " << c.Id;
   }
-  // The bag display is framed; the three title lines are centred over the form.
+  // The bag display is framed; the three title lines are centred over the form, the lab's two
+  // as soon as the form gives them a text.
   const QImage bag = Shown(*Form.GetItem(111));
   EXPECT_NE(bag.pixel(0, 0), bag.pixel(2, 2)) << "a frame around the bag number";
+  qobject_cast<QLabel*>(Form.GetItem(141))->setText("Institute of Tests");
+  qobject_cast<QLabel*>(Form.GetItem(142))->setText("Laboratory");
   const std::vector<ShownText> texts = TextsInReadingOrder(*Form.GetWidget());
   ASSERT_GE(texts.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
@@ -162,16 +207,7 @@ TEST_F(BuiltForm, EachControlStandsAfterTheTextThatNamesIt) {
 TEST_F(BuiltForm, TabOrderRunsThroughTheTabStopsInTemplateOrder) {
   const std::vector<int> expected = {116, 117, 134, 115, 112, 119, 120, 121, 122, 123, 124, 125, 126, 127, 118,
                                      110, 132, 128, 136, 140};
-  std::vector<int> order;
-  QWidget* first = Form.GetItem(116);
-  QWidget* w = first;
-  do {
-    for (int id : Ids(Form.GetTemplate())) {
-      if (id != -1 && Form.GetItem(id) == w && (w->focusPolicy() & Qt::TabFocus)) order.push_back(id);
-    }
-    w = w->nextInFocusChain();
-  } while (w != first);
-  EXPECT_EQ(order, expected);
+  EXPECT_EQ(TabOrder(Form), expected);
   for (int display : {113, 130, 135, 111}) {
     EXPECT_EQ(Form.GetItem(display)->focusPolicy(), Qt::NoFocus) << display;
     EXPECT_FALSE(Form.GetItem(display)->isEnabled()) << display;
@@ -213,6 +249,53 @@ TEST_F(BuiltForm, EnterInTheBonesBoxSavesAnEntry) {
   QTest::keyClick(Form.GetItem(112), Qt::Key_Return);
   EXPECT_EQ(saves, 1);
   EXPECT_TRUE(static_cast<QPushButton*>(Form.GetItem(128))->isDefault());
+}
+
+// Alt and a letter must lead to one place: within a window no two controls share a mnemonic.
+TEST(Templates, NoTwoControlsOfAWindowShareAMnemonic) {
+  for (int id : {2000, 2001, 2002, 2003}) {
+    std::map<char, std::string> taken;
+    for (const ControlTemplate& c : DialogResource(id).Controls) {
+      const size_t amp = c.Text.find('&');
+      if (amp == std::string::npos || amp + 1 == c.Text.size()) continue;
+      const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(c.Text[amp + 1])));
+      const auto [at, fresh] = taken.emplace(letter, c.Text);
+      EXPECT_TRUE(fresh) << "template " << id << ": \"" << c.Text << "\" and \"" << at->second << "\"";
+    }
+  }
+}
+
+class BuiltReview : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(Review.Create()); }
+  TDialog Review{nullptr, DialogResource(2002)};
+};
+
+// Tab runs through the review as it is read: the list, then each row of controls from left to
+// right.
+TEST_F(BuiltReview, TabRunsThroughTheWindowInReadingOrder) {
+  std::vector<ShownText> stops;
+  for (int id : TabOrder(Review)) stops.push_back({"", Review.GetItem(id)->geometry(), id});
+  std::vector<int> read;
+  for (const ShownText& stop : InReadingOrder(stops)) read.push_back(stop.Id);
+  EXPECT_EQ(TabOrder(Review), read);
+  EXPECT_EQ(read, (std::vector<int>{150, 151, 152, 153, 154, 155, 156, 2}));
+}
+
+TEST_F(BuiltReview, AltBTakesTheFocusToTheBagNumberToFind) {
+  QWidget* window = Review.GetWidget();
+  window->show();
+  window->activateWindow();
+  QApplication::processEvents();
+  QWidget* rows = Review.GetItem(150);
+  rows->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(rows->hasFocus()) << "no focus on this platform";
+  QTest::keyClick(rows, Qt::Key_B, Qt::AltModifier);
+  EXPECT_TRUE(Review.GetItem(152)->hasFocus());
+  std::map<std::string, QRect> labels;
+  for (const ShownText& text : TextsInReadingOrder(*window)) labels.emplace(text.Text, text.Place);
+  ASSERT_EQ(labels.count("&Bag number:"), 1u);
+  EXPECT_LE(labels["&Bag number:"].right(), Review.GetItem(152)->geometry().left()) << "the label stands before the field";
 }
 
 TEST(PickListTemplate, HasAPromptAListAndTwoButtonsWithoutASystemMenu) {

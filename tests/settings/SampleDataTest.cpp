@@ -1,6 +1,6 @@
 // The sample region under sample/ must read the way it is meant to: every count matches its
 // lines, every column gives the intended field, the keys between the files meet, and the
-// profile's remembered selections point at records that exist.
+// profile's remembered selections point at records that exist and it names the sample's lab.
 
 #include <algorithm>
 #include <cstdint>
@@ -312,6 +312,9 @@ TEST(SampleProfile, ListsBothRegionsAndRemembersExistingRecords) {
   const Settings s = profile.Read();
   EXPECT_EQ(dir.Take("BONARIX.RUV"), before) << "reading the sample changes nothing";
   EXPECT_EQ(s.RegionLine, kRegions[0].line);
+  // The sample's own made-up lab, as the guide's pictures show it.
+  EXPECT_EQ(s.Institution, "Northmere University, Department of Archaeology");
+  EXPECT_EQ(s.Laboratory, "Laboratory of Coastal Archaeozoology");
 
   Region region;
   region.Parse(s.RegionLine.c_str(), kDefaultNameWidth);

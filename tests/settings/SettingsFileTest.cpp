@@ -128,6 +128,44 @@ TEST_F(SettingsFileTest, JoinedRegionTextNeverExceeds999Characters) {
   EXPECT_EQ(s.RegionLine, std::string(999, 'C'));
 }
 
+struct LabNamesCase {
+  const char* name;
+  std::string fishesLines;
+  std::string institution;
+  std::string laboratory;
+};
+
+void PrintTo(const LabNamesCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsLabNames : public SettingsFileTest, public testing::WithParamInterface<LabNamesCase> {};
+
+// The lab's names stay the lab's bytes (Windows-1252: 0xE9 is e acute), are read only from
+// [Fishes], and are never written: the profile stays as it was (its colours given).
+TEST_P(SettingsLabNames, AreTheLabsBytesAndEmptyWithoutTheKeys) {
+  const LabNamesCase& c = GetParam();
+  const std::string profile = Profile(kDefaultLine + c.fishesLines);
+  const Settings s = ReadFrom(profile);
+  EXPECT_EQ(s.Institution, c.institution);
+  EXPECT_EQ(s.Laboratory, c.laboratory);
+  EXPECT_EQ(Bytes(), profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsLabNames,
+    testing::Values(
+        LabNamesCase{"Both", "Institution=Mus\xE9" "e de la Mer, Brest\r\nLaboratory=Arch\xE9" "ozoologie\r\n",
+                     "Mus\xE9" "e de la Mer, Brest", "Arch\xE9" "ozoologie"},
+        LabNamesCase{"Neither", "LastSite=1\r\n", "", ""},
+        LabNamesCase{"OnlyTheLaboratory", "laboratory = Fish Room \r\n", "", "Fish Room"},
+        LabNamesCase{"QuotesKeepTheBlanks", "Institution=\"  Smith & Sons \"\r\n", "  Smith & Sons ", ""},
+        LabNamesCase{"CutTo255Bytes", "Institution=" + std::string(300, 'I') + "\r\n", std::string(255, 'I'), ""}),
+    [](const testing::TestParamInfo<LabNamesCase>& info) { return info.param.name; });
+
+TEST_F(SettingsFileTest, LabNamesInAnotherSectionAreNotTheLabs) {
+  const Settings s = ReadFrom(Profile(kDefaultLine) + "[Labels]\r\nInstitution=Elsewhere\r\n");
+  EXPECT_EQ(s.Institution, "");
+}
+
 TEST_F(SettingsFileTest, ReadsTheLastSelections) {
   const Settings s = ReadFrom(Profile(kDefaultLine +
                                       "LastSite=3\r\nLastSpace=12\r\nLastLayer=-1\r\n"
