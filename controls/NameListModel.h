@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "refdata/NameList.h"
+#include "refdata/NameSearch.h"
 
 /// The items of a drop-down list as a Qt model over one NameList: the box's names stay in one
 /// buffer, in the lab's bytes, and are decoded for the screen only when Qt asks for one.
@@ -25,6 +26,11 @@ public:
   void Clear();
   /// The name of row (empty out of range), as stored.
   std::string_view Name(int row) const { return Names.Get(row); }
+  /// The row to go to for text typed in the lab's bytes, current being the current row (see
+  /// FindTypedName): searched in the stored bytes, nothing decoded.
+  int FindTyped(std::string_view text, int current, TypedKey key) const {
+    return FindTypedName(Names, text, current, key);
+  }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -1,22 +1,119 @@
 #include "controls/TTaggedCombo.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "platform/ui/DrawItemStruct.h"
+#include "platform/ui/LabText.h"
 #include "platform/ui/SysColor.h"
 #include "platform/ui/TDC.h"
+#include "platform/ui/TDialog.h"
+
+namespace {
+
+std::int64_t SteadyMilliseconds() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+}
+
+}  // namespace
+
+// Hands the key presses of the closed box and of its open list to the box's control first.
+class TTaggedCombo::TypingFilter : public QObject {
+public:
+  explicit TypingFilter(TTaggedCombo& owner) : Owner(owner) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::ShortcutOverride) return false;
+    auto* box = qobject_cast<QComboBox*>(Owner.GetWidget());
+    if (!box || (watched != box && watched != box->view())) return false;
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    if (!press) {
+      // The open list closes on Esc before the key is pressed: while typing, Esc is this box's.
+      if (key.key() != Qt::Key_Escape || !Owner.IsTyping()) return false;
+      event->accept();
+      return true;
+    }
+    return Owner.KeyPressed(key, watched == box ? ListShown::Closed : ListShown::Open);
+  }
+
+private:
+  TTaggedCombo& Owner;
+};
 
 TTaggedCombo::TTaggedCombo(TDialog* parent, int resourceId, int textLimit)
-    : TComboBox(parent, resourceId, textLimit) {}
+    : TComboBox(parent, resourceId, textLimit), Clock(SteadyMilliseconds) {}
 
 bool TTaggedCombo::Attach(QWidget* widget) {
   if (!TComboBox::Attach(widget)) return false;
   auto* combo = qobject_cast<QComboBox*>(widget);
   Items = new NameListModel(combo);
   combo->setModel(Items);
+  // Installed after the list's own filter, so that a typed key reaches this box before Qt's
+  // search by the start of a name, and a blank before it opens the list.
+  if (!Typing) Typing = std::make_unique<TypingFilter>(*this);
+  combo->installEventFilter(Typing.get());
+  combo->view()->installEventFilter(Typing.get());
   return true;
+}
+
+void TTaggedCombo::SetTypingClock(std::function<std::int64_t()> clock) { Clock = std::move(clock); }
+
+bool TTaggedCombo::IsTyping() const {
+  return !Typed.empty() && Clock() - LastKeyAt <= QApplication::keyboardInputInterval();
+}
+
+bool TTaggedCombo::KeyPressed(const QKeyEvent& key, ListShown shown) {
+  if (!Items) return false;
+  const bool typing = IsTyping();
+  if (!typing) Typed.clear();
+  // Shortcuts and mnemonics stay Qt's.
+  const bool plain = !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (plain && key.key() == Qt::Key_Escape) {
+    Typed.clear();
+    return typing;
+  }
+  if (plain && typing && key.key() == Qt::Key_Backspace) {
+    Typed.pop_back();
+    LastKeyAt = Clock();
+    return true;
+  }
+  const QString text = key.text();
+  const bool printable = !text.isEmpty() && text.front().isPrint();
+  // With nothing typed, a blank opens the closed list, as it always did.
+  if (!plain || !printable || (!typing && text == QLatin1String(" "))) {
+    Typed.clear();
+    return false;
+  }
+  Typed += ToLab(text);
+  LastKeyAt = Clock();
+  auto* box = qobject_cast<QComboBox*>(GetWidget());
+  const int current = shown == ListShown::Open ? box->view()->currentIndex().row() : box->currentIndex();
+  GoToTyped(Items->FindTyped(Typed, current, typing ? TypedKey::Further : TypedKey::First), shown);
+  return true;
+}
+
+void TTaggedCombo::GoToTyped(int index, ListShown shown) {
+  auto* box = qobject_cast<QComboBox*>(GetWidget());
+  if (!box || index < 0) return;
+  if (shown == ListShown::Open) {
+    // Only highlighted: a list closed without a choice still keeps the item shown before.
+    QAbstractItemView* list = box->view();
+    const QModelIndex row = box->model()->index(index, box->modelColumn(), box->rootModelIndex());
+    list->setCurrentIndex(row);
+    list->scrollTo(row);
+    return;
+  }
+  // Chosen as Qt's own search chose it: only a move to another item is a choice.
+  if (index == box->currentIndex()) return;
+  if (auto* dialog = dynamic_cast<TDialog*>(GetParent())) dialog->SelectLine(GetId(), index);
 }
 
 int TTaggedCombo::AddTagged(std::string_view text, int32_t tag) {
@@ -46,6 +143,7 @@ int32_t TTaggedCombo::GetTag() const { return Tags.Get(CurIndex); }
 
 void TTaggedCombo::ClearList() {
   Tags.Clear();
+  Typed.clear();
   if (IsWindow() && Items) Items->Clear();
   CurIndex = -1;
 }

@@ -1,6 +1,7 @@
 #include "controls/TTaggedCombo.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QPainter>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -215,6 +217,138 @@ TEST_F(TaggedCombo, OnlyARealChoiceChangesTheCurrentItem) {
     EXPECT_EQ(Combo.GetTag(), std::vector<int32_t>({7, 9, 4})[box->currentIndex()]) << c.Name << ": the item shown";
   }
   window->hide();
+}
+
+// Typing in the lists. Keys are given as the lab's bytes, with these for the keys that type
+// nothing; time moves only at a pause.
+constexpr char kBackspace = '\b';
+constexpr char kEscape = '\x1b';
+constexpr char kPause = '\x01';          // a moment longer than the key interval
+constexpr char kWholeInterval = '\x02';  // exactly the key interval: still the same text
+
+class TypingInCombo : public TaggedCombo {
+protected:
+  void SetUp() override {
+    TaggedCombo::SetUp();
+    for (std::size_t i = 0; i < kNames.size(); ++i) Combo.AddTagged(kNames[i], kTags[i]);
+    Combo.SetTypingClock([this] { return Now; });
+    Dialog.SetCommandHandler(132, Notify::SelChange, [this] { Heard.push_back(Combo.GetTag()); });
+    Dialog.SetCommandHandler(2, Notify::Clicked, [this] { ++Ended; });
+    Dialog.GetWidget()->show();
+    Box = static_cast<QComboBox*>(Dialog.GetItem(132));
+    Box->setFocus();
+  }
+  void TearDown() override { Dialog.GetWidget()->hide(); }
+
+  void Type(QWidget& target, const std::string& keys) {
+    for (const char key : keys) {
+      if (key == kPause || key == kWholeInterval) {
+        Now += QApplication::keyboardInputInterval() + (key == kPause ? 1 : 0);
+        continue;
+      }
+      const QString text = FromLab(std::string(1, key));
+      const Qt::Key code = key == kBackspace ? Qt::Key_Backspace
+                           : key == kEscape  ? Qt::Key_Escape
+                                             : static_cast<Qt::Key>(text.toUpper().front().unicode());
+      QTest::sendKeyEvent(QTest::Click, &target, code, text, Qt::NoModifier);
+    }
+  }
+
+  // A list as the lab writes one, a word match ahead of a start match.
+  const std::vector<std::string> kNames = {
+      "Oncorhynchus kisutch, coho salmon", "Cod",          "Gadus ogac, Greenland cod",
+      "Gadus morhua, Atlantic cod",        "\xC9perlan", "Salmo salar", "Sebastes sp."};
+  const std::vector<int32_t> kTags = {302, 10, 44, 41, 77, 301, 601};
+  std::int64_t Now = 1000;
+  std::vector<int32_t> Heard;  // the tag the form saw at each choice
+  int Ended = 0;               // the dialog's Escape and Cancel
+  QComboBox* Box = nullptr;
+};
+
+struct TypedCase {
+  const char* Name;
+  int Start;  // the item current before typing
+  std::string Keys;
+  int Found;  // the item current after
+};
+
+TEST_F(TypingInCombo, TypingInTheClosedListChoosesByTheStartThenByAnyWord) {
+  const std::vector<TypedCase> cases = {
+      {"a start match wins over a word match", 5, "co", 1},
+      {"a word after a comma", 5, "coho", 0},
+      {"the second word", 5, "kisutch", 0},
+      {"blanks typed belong to the text", 5, "Gadus m", 3},
+      {"an accented capital found by plain letters", 5, "eperl", 4},
+      {"Backspace shortens the text", 5, std::string("gadx") + kBackspace + "us m", 3},
+      {"a pause starts anew", 5, std::string("gad") + kPause + "coho", 0},
+      {"the whole key interval does not", 5, std::string("gad") + kWholeInterval + "us m", 3},
+      {"Esc while typing starts anew", 5, std::string("gadx") + kEscape + "coho", 0},
+      {"the same key again steps on", 1, "ss", 6},
+      {"nothing found keeps the item", 1, "tuna", 1},
+  };
+  for (const TypedCase& c : cases) {
+    Combo.SelectIndex(c.Start);
+    Now += 10000;
+    Heard.clear();
+    Type(*Box, c.Keys);
+    EXPECT_FALSE(Combo.GetDroppedState()) << c.Name << ": the list opened";
+    EXPECT_EQ(Box->currentIndex(), c.Found) << c.Name << ": the item shown";
+    EXPECT_EQ(Combo.GetTag(), kTags[c.Found]) << c.Name << ": the item saved";
+    if (c.Found != c.Start) {
+      ASSERT_FALSE(Heard.empty()) << c.Name << ": the form was not told";
+      EXPECT_EQ(Heard.back(), kTags[c.Found]) << c.Name;
+    }
+    EXPECT_EQ(Ended, 0) << c.Name;
+  }
+}
+
+TEST_F(TypingInCombo, WithNothingTypedEscAndABlankDoWhatTheyAlwaysDid) {
+  Combo.SelectIndex(1);
+  Type(*Box, std::string("co") + kPause + kEscape);
+  EXPECT_EQ(Ended, 1) << "Esc after a pause ends the form";
+  Type(*Box, std::string("co") + kBackspace + kBackspace + kEscape);
+  EXPECT_EQ(Ended, 2) << "Esc once the text is gone ends the form";
+  Type(*Box, std::string(1, kPause) + " ");
+  EXPECT_TRUE(Combo.GetDroppedState()) << "a blank opens the list";
+  Box->hidePopup();
+  EXPECT_EQ(Combo.GetTag(), 10);
+}
+
+struct OpenCase {
+  const char* Name;
+  std::string Keys;  // typed in the open list, the current item Cod
+  int Highlighted;   // the row highlighted after them; the list still open
+  std::function<void(QAbstractItemView&)> End;
+  int Chosen;  // the item current once the list is closed
+};
+
+TEST_F(TypingInCombo, TypingInTheOpenListHighlightsAndOnlyAChoiceChooses) {
+  const auto enter = [](QAbstractItemView& list) { QTest::keyClick(&list, Qt::Key_Return); };
+  const auto escape = [](QAbstractItemView& list) { QTest::keyClick(&list, Qt::Key_Escape); };
+  const auto focusLost = [](QAbstractItemView&) { CloseListsAsFocusLeaves(); };
+  const std::vector<OpenCase> cases = {
+      {"a word, then Enter", "coho", 0, enter, 0},
+      {"blanks typed, then Enter", "Gadus m", 3, enter, 3},
+      {"Esc while typing clears the text and leaves the list open", std::string("gadx") + kEscape + "eperl", 4, enter, 4},
+      {"Esc after a pause closes the list, keeping the item", std::string("coho") + kPause, 0, escape, 1},
+      {"focus lost keeps the item", "coho", 0, focusLost, 1},
+  };
+  for (const OpenCase& c : cases) {
+    Combo.SelectIndex(1);
+    Now += 10000;
+    Box->showPopup();
+    QAbstractItemView* list = Box->view();
+    ASSERT_TRUE(Combo.GetDroppedState()) << c.Name;
+    Type(*list, c.Keys);
+    EXPECT_TRUE(Combo.GetDroppedState()) << c.Name << ": the list closed";
+    EXPECT_EQ(list->currentIndex().row(), c.Highlighted) << c.Name;
+    EXPECT_EQ(Combo.GetTag(), 10) << c.Name << ": typing chose";
+    c.End(*list);
+    EXPECT_FALSE(Combo.GetDroppedState()) << c.Name;
+    EXPECT_EQ(Combo.GetTag(), kTags[c.Chosen]) << c.Name;
+    EXPECT_EQ(Box->currentIndex(), c.Chosen) << c.Name << ": the item shown";
+  }
+  EXPECT_EQ(Ended, 0);
 }
 
 TEST_F(TaggedCombo, ADrawRequestForASelectedItemMakesItCurrent) {
