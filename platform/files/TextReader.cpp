@@ -244,8 +244,8 @@ char* TextReader::TakeWholeLine() {
   const size_t start = blockPos_;
   const size_t limit = std::min(blockLen_, start + kMaxLine);
   char* block = block_.get();
-  size_t cr = NextControl(start);
-  while (cr < limit && !IsStop(block[cr])) cr = NextControl(cr + 1);
+  size_t cr = NextControl(start, limit);
+  while (cr < limit && !IsStop(block[cr])) cr = NextControl(cr + 1, limit);
   if (cr >= limit || block[cr] != '\r' || cr + 1 == blockLen_ || block[cr + 1] != '\n') {
     return nullptr;
   }

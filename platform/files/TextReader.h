@@ -81,7 +81,10 @@ private:
   TextReader() = default;
   char* TakePlainLine();
   char* ReadOtherLine();
-  size_t NextControl(size_t from) const;
+  /// Where the first control character at or after from stands, or limit (or past it) when
+  /// none stands before limit: a search never looks further than the piece it may cut, so a
+  /// line of millions of characters costs its length, not its length for every piece.
+  size_t NextControl(size_t from, size_t limit) const;
   /// Marks the control characters of the block's data in controls_.
   void MarkControls();
   bool Refill();
@@ -117,15 +120,19 @@ private:
 
 // The next control character of the block at or after from (the block's length when none is
 // before its end).
-inline size_t TextReader::NextControl(size_t from) const {
+inline size_t TextReader::NextControl(size_t from, size_t limit) const {
   size_t word = from / 64;
+  const size_t lastWord = limit / 64;
   const uint64_t here = controls_[word] & (~uint64_t{0} << (from % 64));
   // A line is mostly shorter than 64 bytes, so its end is in this word or the next: chosen
   // without a branch, since which of the two it is changes from line to line.
   const uint64_t next = controls_[word + 1];
   uint64_t bits = here != 0 ? here : next;
   word += here != 0 ? 0 : 1;
-  while (bits == 0) bits = controls_[++word];
+  while (bits == 0) {
+    if (word >= lastWord) return limit;
+    bits = controls_[++word];
+  }
   return word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
 }
 
@@ -136,7 +143,7 @@ inline size_t TextReader::NextControl(size_t from) const {
 inline char* TextReader::TakePlainLine() {
   if (ended_ || keepCrs_) return nullptr;
   const size_t start = blockPos_;
-  const size_t cr = NextControl(start);
+  const size_t cr = NextControl(start, start + kLineSize - 1);
   char* block = block_.get();
   // The CR must come within the first kLineSize - 1 bytes, so that the line with its LF holds
   // at most 999 characters.
