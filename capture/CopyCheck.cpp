@@ -1,6 +1,8 @@
 #include "capture/CopyCheck.h"
 
+#include "platform/files/LineJoiner.h"
 #include "platform/files/RawFile.h"
+#include "platform/files/TextReader.h"
 #include "refdata/Item.h"
 
 #include <algorithm>
@@ -26,16 +28,11 @@ long ReadFull(RawFile& file, char* buffer, size_t size) {
   return static_cast<long>(got);
 }
 
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    const size_t end = bytes.find('\n', at);
-    const size_t next = end == std::string::npos ? bytes.size() : end + 1;
-    lines.push_back(bytes.substr(at, next - at));
-    at = next;
-  }
-  return lines;
+// A file's line as it stands, its line feed (when it has one) included.
+std::string AsWritten(const FileLine& line) {
+  std::string text(line.text);
+  if (line.ended) text += '\n';
+  return text;
 }
 
 // A digest of a stream of bytes, the same however the stream is cut into reads: not a
@@ -80,12 +77,6 @@ bool OnlyBagNumberRaised(const std::string& now, const std::string& was, std::in
 
 }  // namespace
 
-bool ReadToEndOfData(std::string_view path, std::string& bytes) {
-  if (!ReadWholeFile(path, bytes)) return false;
-  bytes.resize(std::min(bytes.size(), bytes.find(kEndOfData)));
-  return true;
-}
-
 CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current) {
   RawFile real = RawFile::Open(current, RawFile::Mode::Read);
   if (!real.IsOpen()) return CopyMatch::Unreadable;
@@ -110,19 +101,25 @@ CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current) {
 }
 
 CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current, std::int32_t nameWidth) {
-  std::string was;
-  if (!ReadToEndOfData(current, was)) return CopyMatch::Unreadable;
-  std::string now;
-  if (!ReadToEndOfData(work, now)) return errno == ENOENT ? CopyMatch::Differs : CopyMatch::Unreadable;
-  const std::vector<std::string> nowLines = Lines(now);
-  const std::vector<std::string> wasLines = Lines(was);
-  if (nowLines.size() != wasLines.size()) return CopyMatch::Differs;
-  for (size_t i = 0; i < nowLines.size(); ++i) {
-    if (nowLines[i] == wasLines[i]) continue;
+  // Both read a line at a time as they stand (carriage returns kept, up to the end of data),
+  // so a bag file of any size takes the memory of its longest line, not its size.
+  TextReader was(current, CarriageReturns::Keep);
+  if (!was.IsOpen()) return CopyMatch::Unreadable;
+  TextReader now(work, CarriageReturns::Keep);
+  if (!now.IsOpen()) return now.OpenError() == ENOENT ? CopyMatch::Differs : CopyMatch::Unreadable;
+  LineJoiner wasLines(LineJoiner::kWhole);
+  LineJoiner nowLines(LineJoiner::kWhole);
+  for (std::int64_t index = 0;; ++index) {
+    const bool hasWas = wasLines.ReadFrom(was);
+    const bool hasNow = nowLines.ReadFrom(now);
+    if (was.ReadFailed() || now.ReadFailed()) return CopyMatch::Unreadable;
+    if (!hasWas || !hasNow) return hasWas == hasNow ? CopyMatch::Matches : CopyMatch::Differs;
+    const std::string nowLine = AsWritten(nowLines.Line());
+    const std::string wasLine = AsWritten(wasLines.Line());
+    if (nowLine == wasLine) continue;
     // The header and the count line never change.
-    if (i < 2 || !OnlyBagNumberRaised(nowLines[i], wasLines[i], nameWidth)) return CopyMatch::Differs;
+    if (index < 2 || !OnlyBagNumberRaised(nowLine, wasLine, nameWidth)) return CopyMatch::Differs;
   }
-  return CopyMatch::Matches;
 }
 
 std::optional<DataPrint> PrintOfFile(std::string_view path) {

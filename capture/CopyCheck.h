@@ -23,9 +23,6 @@ CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current);
 /// be opened or read.
 CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current, std::int32_t nameWidth);
 
-/// Reads the whole file at path up to its end of data (the first Ctrl-Z, or its end) into
-/// bytes; false when it cannot be opened or read (errno kept).
-bool ReadToEndOfData(std::string_view path, std::string& bytes);
 
 /// What a working database copy held when it was made: the region's data, told by its length,
 /// a digest of its bytes and whether its last byte is a line feed. A copy is later held to

@@ -1,9 +1,11 @@
 #include "capture/Recovery.h"
 
 #include "capture/CopyCheck.h"
+#include "capture/EntryIndex.h"
 #include "refdata/EntryLine.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
+#include "platform/files/RawFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +17,7 @@ namespace {
 constexpr std::string_view kCopyPrefix = "delme.dat.";
 constexpr std::string_view kDroppedSuffix = ".dropped";
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr char kEndOfData = 0x1a;
 // Enough to tell the user what is there without a box as long as the list.
 constexpr size_t kListedParts = 6;
 
@@ -65,6 +68,29 @@ void CountEntries(RecoveryCopy& copy) {
   }
 }
 
+// The bytes of the file at path from offset on, up to its end of data (the first Ctrl-Z) and
+// no further than its size at the open; false when it cannot be opened or read.
+bool ReadDataFrom(const std::string& path, std::int64_t offset, std::string& bytes) {
+  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
+  if (!file.IsOpen()) return false;
+  const std::optional<std::uint64_t> size = file.Size();
+  if (!size) return false;
+  bytes.clear();
+  std::vector<char> buffer(64 * 1024);
+  for (std::uint64_t at = static_cast<std::uint64_t>(offset); at < *size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), *size - at));
+    const long n = file.ReadAt(static_cast<long long>(at), buffer.data(), want);
+    if (n < 0) return false;
+    if (n == 0) break;
+    const std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
+    const std::size_t end = piece.find(kEndOfData);
+    bytes.append(piece.substr(0, end));
+    if (end != std::string_view::npos) break;
+    at += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> FindRecoveryCopies(const std::string& directory) {
@@ -89,18 +115,26 @@ void KeepLines(RecoveryCopy& copy, const std::function<bool(std::string_view)>& 
 }
 
 bool ReadRecoveryCopy(const std::string& path, const std::string& basePath, RecoveryCopy& copy) {
-  std::string base;
-  std::string bytes;
-  if (!ReadToEndOfData(basePath, base) || !ReadToEndOfData(path, bytes)) return false;
   copy = RecoveryCopy{};
   copy.path = path;
-  copy.follows = bytes.compare(0, base.size(), base) == 0 && bytes.size() >= base.size();
-  if (!copy.follows) return true;
+  // Compared as it is read, and only what follows the region's data is kept: a copy of a
+  // million entries costs the run's lines, not two files in memory.
+  const CopyMatch extends = DatabaseCopyExtends(path, basePath);
+  if (extends == CopyMatch::Unreadable) return false;
+  if (extends == CopyMatch::Differs) return FileExists(path);  // a vanished copy is no copy
+  copy.follows = true;
+  const std::optional<std::int64_t> length = DataLength(basePath);
+  if (!length) return false;
+  // From the data's last byte on, which tells whether a line end was put before the run's
+  // first entry: the copy begins with the data.
+  std::string bytes;
+  if (!ReadDataFrom(path, *length > 0 ? *length - 1 : 0, bytes)) return false;
+  size_t first = *length > 0 ? 1 : 0;
+  const bool dataEndsWithLineFeed = *length == 0 || (!bytes.empty() && bytes.front() == '\n');
   // Data without a line end is followed by one before the run's first entry: it is no entry.
-  size_t first = base.size();
-  if (!base.empty() && base.back() != '\n' && bytes.compare(first, kLineEnd.size(), kLineEnd) == 0)
+  if (!dataEndsWithLineFeed && bytes.compare(first, kLineEnd.size(), kLineEnd) == 0)
     first += kLineEnd.size();
-  copy.holdsNothingMore = bytes.size() == first;
+  copy.holdsNothingMore = bytes.size() <= first;
   // A line cut by the crash has no line end: adding it would join it to the next entry.
   const size_t lastEnd = bytes.rfind('\n');
   if (lastEnd == std::string::npos || lastEnd + 1 <= first) return true;

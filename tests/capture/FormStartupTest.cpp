@@ -1,6 +1,8 @@
 // Whole start-ups and ends of the capture form: which choosers run, the fatal ends, and what
 // reaches the profile on the way out.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -49,6 +51,43 @@ TEST_F(StartupTest, MissingDatabaseFileLeavesAFormWithOnlyTheRegion) {
   EXPECT_EQ(form->FishCombo.GetCount(), 0);
   EXPECT_EQ(form->SiteText.GetText(), "");
   EXPECT_EQ(form->SpaceText.GetText(), "");
+}
+
+// A FIFO or a link to a device in place of one of the region's files (a careless setup, or a
+// colleague with write access to the shared folder) is refused at its open: the program says
+// what its missing file says, within the moment, and neither hangs nor fills the disk.
+TEST(StartupOddFiles, AFileThatIsNoFileReadsAsAMissingOne) {
+  struct Case {
+    const char* file;   // the region file, without the code
+    std::string first;  // the first message the start shows
+  };
+  const std::string unopened = "Unable to open files for region\nPacific coast\n";
+  const std::vector<Case> cases = {
+      {"FISH.DAT", "Closing down because\ncouldn't find the file\n"},
+      {"ANAT.DAT", "Closing down because\ncouldn't find the file\n"},
+      {"EQUIV.DAT", "Closing down because\nunable to find space file\n"},
+      {"BAG.DAT", unopened},
+      {"BASE.DAT", unopened},
+  };
+  for (const Case& c : cases) {
+    for (const bool fifo : {true, false}) {
+      SCOPED_TRACE(std::string(c.file) + (fifo ? " as a FIFO" : " as a link to /dev/zero"));
+      RegionFixture odd;
+      odd.WriteSampleRegion();
+      odd.RememberInProfile(1, 5, 2, 2, 3, "4");
+      const std::string path = odd.FilePath(c.file);
+      std::remove(path.c_str());
+      ASSERT_EQ(fifo ? mkfifo(path.c_str(), 0644) : symlink("/dev/zero", path.c_str()), 0);
+      UiScript steps;
+      steps.AnswerBox(MbResult::Ok);
+      auto started = StartForm();
+      ASSERT_EQ(steps.Boxes().size(), 1u);
+      const std::string shown = steps.Boxes()[0].Text;
+      EXPECT_EQ(shown.rfind(c.first, 0), 0u) << shown;
+      EXPECT_LT(RegionFixture::ReadBytes(odd.WorkPath("delme.bag")).value_or("").size(), 1000u)
+          << "nothing is copied from a device";
+    }
+  }
 }
 
 TEST_F(StartupTest, SiteNotFoundAsksForTheSiteAndThenTheSpace) {
