@@ -391,7 +391,7 @@ bool CaptureWorkflow::AskSaveChanges() {
   }
 }
 
-bool CaptureWorkflow::KeepCopiesAside(bool databaseCopyHeld) {
+bool CaptureWorkflow::KeepCopiesAside(DatabaseCopy databaseCopy) {
   const MovedAside moved = MoveAside({workBasePath_, workBagPath_});
   if (!moved.AllCleared()) {
     user_.FatalError(kClosingTrouble);
@@ -404,7 +404,7 @@ bool CaptureWorkflow::KeepCopiesAside(bool databaseCopyHeld) {
   // A database copy that no longer holds this run's lines (made again, cut, edited, or no
   // longer following the region's data) is no place to keep them: they are written anew, after
   // the region's data as it is now, where the next start offers them back.
-  if (!databaseCopyHeld && run_.Count() > 0) {
+  if (databaseCopy == DatabaseCopy::Lost && run_.Count() > 0) {
     if (const std::optional<std::string> written = WriteKeptCopy(
             workBasePath_, RegionFilePath("BASE.DAT"), run_.Lines(), KeptAs::Recovery)) {
       kept = *written;
@@ -502,7 +502,9 @@ CaptureWorkflow::Closed CaptureWorkflow::CloseWorkingFiles() {
     return Closed::Failed;
   }
   if (base == CopyMatch::Differs || bag == CopyMatch::Differs)
-    return KeepCopiesAside(base == CopyMatch::Matches) ? Closed::Left : Closed::Failed;
+    return KeepCopiesAside(base == CopyMatch::Matches ? DatabaseCopy::Held : DatabaseCopy::Lost)
+               ? Closed::Left
+               : Closed::Failed;
   // Each copy is tried even when the other failed; a copy that was not put in place stays
   // under its working name. The counters go first: a run that ends between the two leaves
   // its entries in a copy the next start offers back, never entries whose counter is behind.

@@ -182,7 +182,10 @@ private:
   void NoteCounter(std::int32_t siteNumber, std::string_view siteCode, std::int32_t counter);
   CopyMatch CheckDatabaseCopy();
   CopyMatch CheckBagCopy();
-  bool KeepCopiesAside(bool databaseCopyHeld);
+  /// Whether the database copy still held what the run put there when its copies failed the
+  /// check at the end: if not, the run's lines are written anew.
+  enum class DatabaseCopy { Held, Lost };
+  bool KeepCopiesAside(DatabaseCopy databaseCopy);
   bool KeepDroppedRun();
   void CheckBagNumbersInUse();
   bool PrepareBagNumber();
