@@ -24,6 +24,13 @@ int NameListModel::rowCount(const QModelIndex& parent) const { return parent.isV
 
 QVariant NameListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Names.Count()) return {};
+  // A screen reader reads a row of the open list by this role: the name, without the padding
+  // that fills its column.
+  if (role == Qt::AccessibleTextRole) {
+    QString name = FromLab(Names.Get(index.row()));
+    while (name.endsWith(' ')) name.chop(1);
+    return name;
+  }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   return FromLab(Names.Get(index.row()));
 }

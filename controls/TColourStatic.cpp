@@ -1,16 +1,82 @@
 #include "controls/TColourStatic.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWidget>
+
+#include "platform/ui/AccessibleInterface.h"
 #include "platform/ui/DrawItemStruct.h"
+#include "platform/ui/LabText.h"
 #include "platform/ui/TDC.h"
 
 namespace {
 constexpr size_t MaxText = 199;
+
+// The widget property that holds the text a screen reader hears.
+constexpr char SpokenText[] = "bonarixDisplayText";
+
+// A display as a screen reader sees it: a static text with its label as name and what it shows
+// as value, as description and as its read-only text (which a reader reviewing the screen says).
+class DisplayAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
+public:
+  explicit DisplayAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    switch (kind) {
+      case QAccessible::Name:
+        return widget()->accessibleName();
+      case QAccessible::Value:
+      case QAccessible::Description:
+        return ShownText();
+      default:
+        return QAccessibleWidget::text(kind);
+    }
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State shown = QAccessibleWidget::state();
+    // Disabled only so that it takes no input: what it shows is not greyed out.
+    shown.disabled = false;
+    shown.focusable = false;
+    shown.readOnly = true;
+    return shown;
+  }
+
+  QString ShownText() const override { return widget()->property(SpokenText).toString(); }
+};
+
+// What a reader says of a display's text: decoded, without the blanks that pad it.
+QString Spoken(const std::string& text) { return FromLab(text).trimmed(); }
+
+// Stores what a screen reader hears and tells it that the text changed.
+void TellReader(QWidget& widget, const QString& spoken) {
+  const QString before = widget.property(SpokenText).toString();
+  widget.setProperty(SpokenText, spoken);
+  QAccessibleTextUpdateEvent text(&widget, 0, before, spoken);
+  QAccessible::updateAccessibility(&text);
+  QAccessibleEvent description(&widget, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&description);
+}
+
 }  // namespace
 
 TColourStatic::TColourStatic(TDialog* parent, int resourceId) : TButton(parent, resourceId) {}
 
+bool TColourStatic::Attach(QWidget* widget) {
+  if (!TButton::Attach(widget)) return false;
+  widget->setProperty(SpokenText, Spoken(Text));
+  ReplaceAccessibleInterface(new DisplayAccessible(widget));
+  return true;
+}
+
 void TColourStatic::SetText(std::string_view text) {
   Text.assign(text.substr(0, MaxText));
+  if (QWidget* widget = GetWidget()) TellReader(*widget, Spoken(Text));
   Repaint();
 }
 

@@ -18,7 +18,13 @@ public:
   /// The display on the template's control resourceId of parent.
   TColourStatic(TDialog* parent, int resourceId);
 
-  /// Stores the first 199 bytes of text and, when the window exists, repaints at once.
+  /// Takes the owner-drawn button as the display's window. A screen reader finds it as a
+  /// static text named by its label (see TDialog::NameLabelledControl) whose value is the text
+  /// shown, without the blanks that pad it; never as a button.
+  bool Attach(QWidget* widget) override;
+
+  /// Stores the first 199 bytes of text and, when the window exists, repaints at once (and
+  /// tells a screen reader of the new value).
   void SetText(std::string_view text);
   /// The stored text.
   const std::string& GetText() const { return Text; }

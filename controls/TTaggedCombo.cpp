@@ -1,6 +1,8 @@
 #include "controls/TTaggedCombo.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/ui/AccessibleInterface.h"
 #include "platform/ui/DrawItemStruct.h"
 #include "platform/ui/LabText.h"
 #include "platform/ui/SysColor.h"
@@ -21,6 +24,60 @@ std::int64_t SteadyMilliseconds() {
   const auto since = std::chrono::steady_clock::now().time_since_epoch();
   return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
 }
+
+// A tagged list as a screen reader sees it. Qt's own interface names a list by its current item
+// on this platform, padding included; this one names it by its label and gives the item, without
+// its padding, as the value and as its read-only text. The open list is its one child, as in
+// Qt's.
+class TaggedListAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
+public:
+  explicit TaggedListAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    switch (kind) {
+      case QAccessible::Name:
+        return widget()->accessibleName();
+      case QAccessible::Value:
+        return ShownText();
+      default:
+        return QAccessibleWidget::text(kind);
+    }
+  }
+
+  // The current item, as the closed list shows it (also the text a reader reviewing the screen
+  // reads).
+  QString ShownText() const override {
+    QString item = Box()->currentText();
+    while (item.endsWith(QChar(' '))) item.chop(1);
+    return item;
+  }
+
+  int childCount() const override { return List() ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override { return index == 0 ? List() : nullptr; }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && child == List() ? 0 : -1;
+  }
+
+  QStringList actionNames() const override {
+    return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& action) override {
+    if (action != showMenuAction()) {
+      QAccessibleWidget::doAction(action);
+      return;
+    }
+    Box()->showPopup();
+  }
+
+private:
+  QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+  QAccessibleInterface* List() const { return QAccessible::queryAccessibleInterface(Box()->view()); }
+};
 
 }  // namespace
 
@@ -54,6 +111,7 @@ TTaggedCombo::TTaggedCombo(TDialog* parent, int resourceId, int textLimit)
 bool TTaggedCombo::Attach(QWidget* widget) {
   if (!TComboBox::Attach(widget)) return false;
   auto* combo = qobject_cast<QComboBox*>(widget);
+  ReplaceAccessibleInterface(new TaggedListAccessible(combo));
   Items = new NameListModel(combo);
   combo->setModel(Items);
   // Installed after the list's own filter, so that a typed key reaches this box before Qt's

@@ -33,7 +33,9 @@ class TTaggedCombo : public TComboBox {
 public:
   TTaggedCombo(TDialog* parent, int resourceId, int textLimit);
 
-  /// Takes a drop-down list as the box's window and gives it the box's list of names.
+  /// Takes a drop-down list as the box's window and gives it the box's list of names. A screen
+  /// reader finds it as a combo box named by its label (see TDialog::NameLabelledControl) whose
+  /// value is the current item without the blanks that pad it.
   bool Attach(QWidget* widget) override;
 
   /// Appends tag and then text as the last item; the item's index. -1, and nothing added,

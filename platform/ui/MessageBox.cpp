@@ -59,6 +59,8 @@ int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view capti
   if (UiScript::Headless()) return UiScript::TakeBox(std::string(text), std::string(caption), style);
   QMessageBox box(IconOf(style), TitleOf(caption), FromLab(text), QMessageBox::NoButton, OwnerWidget(owner));
   box.setTextFormat(Qt::PlainText);
+  // Qt gives a screen reader only the box's title; the description carries what it says.
+  box.setAccessibleDescription(FromLab(text));
   const std::vector<Button> buttons = ButtonsOf(style);
   for (const Button& button : buttons) box.addButton(button.Which);
   // The first button is the default unless the style names the second; Escape gives the last

@@ -76,6 +76,18 @@ QStyle* ListPopup() {
   return style;
 }
 
+// What a screen reader says for a label: its text without the mnemonic mark ("&&" is one '&')
+// and without the blanks that pad it.
+QString SpokenLabel(const QString& text) {
+  QString spoken;
+  spoken.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QChar('&') && ++i == text.size()) break;
+    spoken += text[i];
+  }
+  return spoken.trimmed();
+}
+
 QComboBox* MakeCombo(const ControlTemplate& control, QWidget* dialog, int itemHeight) {
   QComboBox* combo = Has(control, CtlStyle::OwnerDrawFixed) ? new OwnerDrawCombo(control.Id, itemHeight, dialog)
                                                             : new QComboBox(dialog);
@@ -394,6 +406,27 @@ void TDialog::SetTabOrderAndMnemonics() {
     auto* label = qobject_cast<QLabel*>(Ordered[i].data());
     if (!label || Template.Controls[i].Text.find('&') == std::string::npos) continue;
     label->setBuddy(NextFocusable(i));
+  }
+  for (size_t i = 0; i < Ordered.size(); ++i) NameFromLabel(i);
+}
+
+QWidget* TDialog::LabelledControl(size_t index) const {
+  if (index + 1 >= Ordered.size() || index + 1 >= Template.Controls.size()) return nullptr;
+  if (Template.Controls[index].Kind != ControlKind::Static) return nullptr;
+  const ControlTemplate& next = Template.Controls[index + 1];
+  if (next.Kind == ControlKind::Static || !next.Text.empty()) return nullptr;
+  return Ordered[index + 1].data();
+}
+
+void TDialog::NameFromLabel(size_t index) {
+  QWidget* named = LabelledControl(index);
+  auto* label = qobject_cast<QLabel*>(Ordered[index].data());
+  if (named && label) named->setAccessibleName(SpokenLabel(label->text()));
+}
+
+void TDialog::NameLabelledControl(int id) {
+  for (size_t i = 0; i < Ordered.size() && i < Template.Controls.size(); ++i) {
+    if (Template.Controls[i].Id == id) NameFromLabel(i);
   }
 }
 

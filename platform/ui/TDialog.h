@@ -73,6 +73,11 @@ public:
   /// Where the mnemonic of label id leads: the next control in tab order that can take the
   /// focus; none when there is none.
   QWidget* MnemonicBuddy(int id) const;
+  /// Gives the control that label id names its accessible name: the label's text as shown,
+  /// without the mnemonic mark and the blanks around it. A label names the next control in
+  /// template order unless that is a static text or has a text of its own (a button, a check
+  /// box). Nothing when the label names no control.
+  void NameLabelledControl(int id);
 
   /// The template the dialog was made from.
   const DialogTemplate& GetTemplate() const { return Template; }
@@ -88,6 +93,8 @@ private:
   QWidget* BuildControl(const ControlTemplate& control, QWidget* dialog);
   void SetTabOrderAndMnemonics();
   QWidget* NextFocusable(size_t index) const;
+  QWidget* LabelledControl(size_t index) const;
+  void NameFromLabel(size_t index);
   void AttachControls();
   void Command(int id, Notify what);
   void PressDefault();

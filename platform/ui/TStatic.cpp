@@ -35,6 +35,9 @@ void TStatic::SetText(std::string_view text, StaticText kind) {
   const bool mnemonic = kind == StaticText::Label && text.find('&') != std::string_view::npos;
   label->setBuddy(mnemonic && dialog ? dialog->MnemonicBuddy(GetId()) : nullptr);
   label->setText(FromLab(text));
+  // A screen reader says a name read from the files without the blanks that pad it.
+  label->setAccessibleName(kind == StaticText::Data ? label->text().trimmed() : QString());
+  if (dialog) dialog->NameLabelledControl(GetId());
   if (kind == StaticText::Data) FitWidthToText(*label);
 }
 

@@ -21,7 +21,8 @@ public:
 
   bool Attach(QWidget* widget) override;
 
-  /// Replaces the whole text.
+  /// Replaces the whole text. A screen reader hears a data text without the blanks around it, and
+  /// a label names the control it labels (TDialog::NameLabelledControl).
   void SetText(std::string_view text, StaticText kind = StaticText::Data);
   /// The text shown, at most textLimit - 1 bytes; empty without a window.
   std::string GetText() const;

@@ -1,6 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -46,6 +47,8 @@ struct Shown {
   QStringList Buttons;
   QString Text;
   QString Caption;
+  QString SpokenName;  // what a screen reader finds: the box's accessible name and description
+  QString SpokenDescription;
   int Result = 0;
 };
 
@@ -63,6 +66,10 @@ Shown ShowForReal(const char* text, const char* caption, int style, std::functio
     shown.Buttons.sort();
     shown.Text = box->text();
     shown.Caption = box->windowTitle();
+    if (QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(box)) {
+      shown.SpokenName = spoken->text(QAccessible::Name);
+      shown.SpokenDescription = spoken->text(QAccessible::Description);
+    }
     act(*box);
   });
   shown.Result = ShowMessageBox(nullptr, text, caption, style);
@@ -97,6 +104,8 @@ TEST(MessageBox, RealBoxesShowTheIconAndButtonsOfTheirStyle) {
     EXPECT_EQ(shown.Result, c.Result) << std::hex << c.Style;
     EXPECT_EQ(shown.Text, QString::fromUtf8("Lable\nbag \u00E9"));
     EXPECT_EQ(shown.Caption, "Caption &1");
+    EXPECT_EQ(shown.SpokenName, "Caption &1");
+    EXPECT_EQ(shown.SpokenDescription, QString::fromUtf8("Lable\nbag \u00E9")) << "a screen reader says the text";
   }
 }
 
