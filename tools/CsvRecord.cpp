@@ -13,10 +13,18 @@ bool NeedsQuotes(std::string_view text) {
   return false;
 }
 
+// OWASP's list for CSV files opened in a spreadsheet: what a formula may begin with. They are
+// ASCII, so the lab's bytes begin with one exactly when their UTF-8 does.
+bool KeptAsText(std::string_view text, TextCoding coding) {
+  if (coding.formulas == TextCoding::Formulas::AsTheyAre || text.empty()) return false;
+  const char first = text.front();
+  return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+}
+
 }  // namespace
 
 void AppendCoded(std::string_view bytes, TextCoding coding, std::string& out) {
-  if (coding == TextCoding::Utf8) {
+  if (coding.bytes == TextCoding::Bytes::Utf8) {
     AppendUtf8FromCp1252(bytes, out);
   } else {
     out.append(bytes);
@@ -25,7 +33,17 @@ void AppendCoded(std::string_view bytes, TextCoding coding, std::string& out) {
 
 void CsvRecord::Text(std::string_view bytes, TextCoding coding) {
   coded_.clear();
+  if (KeptAsText(bytes, coding)) coded_.push_back('\'');
   AppendCoded(bytes, coding, coded_);
+  Field(coded_);
+}
+
+void CsvRecord::CodedText(std::string_view text, TextCoding coding) {
+  if (!KeptAsText(text, coding)) {
+    Field(text);
+    return;
+  }
+  coded_.assign(1, '\'').append(text);
   Field(coded_);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "tools/LoadSchema.h"
 #include "tools/MessageText.h"
 
 namespace {
@@ -27,10 +28,8 @@ CsvRows::CsvRows(TextCoding coding, Bom bom, std::ostream& out, std::ostream& er
     : coding_(coding), out_(out), err_(err) {
   if (bom == Bom::With) buffer_ = kByteOrderMark;
   CsvRecord record(buffer_);
-  for (const char* title : {"region", "line", "site code", "site", "space code", "space number", "space",
-                            "context number", "context", "bone number", "bone", "taxon number", "taxon", "family",
-                            "catching method", "bag number", "number of bones"}) {
-    record.Field(title);
+  for (const EntryField& field : EntryFields()) {
+    if (field.reach == FieldReach::CsvAndDatabase) record.Field(field.name);
   }
   record.End();
   used_ = buffer_.size();

@@ -11,7 +11,8 @@
 #include "tools/EntrySink.h"
 
 /// Entries as CSV rows, one per entry, with the region code, the line number and every name
-/// resolved: the export's default table. The rows are written in large blocks.
+/// resolved: the export's default table, its columns the EntryFields that the CSV carries (named
+/// as in the lab databases). The rows are written in large blocks.
 class CsvRows : public EntrySink {
 public:
   /// Whether the text begins with a byte order mark (for spreadsheets that guess otherwise).

@@ -10,7 +10,7 @@
 #include "tools/EntrySink.h"
 #include "tools/LoadSchema.h"
 
-/// One entry as the entries table holds it.
+/// One entry as the entries table holds it, its fields in the order of EntryColumns.
 struct EntryRow {
   std::string region;
   std::int64_t line = 0;
@@ -19,9 +19,9 @@ struct EntryRow {
   std::int32_t spaceNumber = 0;
   std::int32_t contextNumber = 0;
   std::int32_t elementNumber = 0;
-  std::int32_t bones = 0;
   std::int32_t taxonNumber = 0;
   std::int32_t bagNumber = 0;
+  std::int32_t bones = 0;
 };
 
 /// A parameter of a statement: a text, or NULL.

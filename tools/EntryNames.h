@@ -12,8 +12,8 @@
 
 /// The named fields of entries as CSV text, each piece encoded once: an entry's place (site
 /// code and name, space code, number and name, context number and name), its bone (number and
-/// name) and its taxon (number, name, family, catching method). The pieces repeat over many
-/// entries, so they are kept by key (see FragmentMemo).
+/// name) and its taxon (number, name, family, catching method), the CSV's columns in the order of
+/// EntryFields. The pieces repeat over many entries, so they are kept by key (see FragmentMemo).
 class EntryNames {
 public:
   /// Names from tables, which must outlive this, written in coding.

@@ -46,12 +46,20 @@ constexpr const char* kUsage =
     "  --encoding ENCODING  utf-8 (the default: names as the program shows them) or cp1252\n"
     "                       (the lab's bytes as they are)\n"
     "  --bom                begin the UTF-8 text with a byte order mark, for spreadsheets\n"
+    "  --spreadsheet        begin each text field (a name, a code) that begins with =, +, -,\n"
+    "                       @, a tab or a carriage return with an apostrophe, so that a\n"
+    "                       spreadsheet shows it as text and never runs it as a formula;\n"
+    "                       numbers (line, bag_number, bones, the NISP counts) stay numbers.\n"
+    "                       Leave it out for R or pandas, which read the text as it is\n"
     "  --site CODE          only the entries of this site\n"
     "  --space CODE         only the entries of this space code\n"
     "  --bags FROM-TO       only the entries with a bag number from FROM to TO\n"
     "  --nisp GROUPING      print instead the number of bones (NISP) per taxon, family,\n"
     "                       method, element, context, space or site, with each group's share\n"
-    "                       and a total; ROWS,COLUMNS (as taxon,context) gives a cross table\n"
+    "                       and a total; ROWS,COLUMNS (as taxon,context) gives a cross table.\n"
+    "                       The first column, row_kind, is group or total\n"
+    "  --long               with --nisp ROWS,COLUMNS: the cross table in long form, one row\n"
+    "                       per pair of groups that holds bones, with its NISP, no totals\n"
     "  --sqlite FILE        load the entries and the names into a SQLite database instead\n"
     "  --postgres CONNINFO  load them into a PostgreSQL database instead (a libpq connection\n"
     "                       string, as \"dbname=lab host=/run/postgresql\"; it gives up after\n"
@@ -64,7 +72,8 @@ constexpr const char* kUsage =
     "\n"
     "A database load runs in one transaction and can be repeated: it adds the entries that are\n"
     "new, mends those that changed, removes those no longer in the file, and refreshes the names.\n"
-    "Lines that are not entries are reported on standard error with their line numbers.\n"
+    "Lines that are not entries are reported on standard error with their line numbers, the\n"
+    "first 20 of each database, then counted.\n"
     "\n"
     "Exit status: 0 every line exported, 1 some lines were not entries (or, for --nisp, some\n"
     "entries had no bones), 2 a usage error or a file or database that could not be read or\n"
@@ -110,6 +119,7 @@ struct ExportOptions {
   EntryFilter filter;
   std::optional<NispTable::Grouping> rows;
   std::optional<NispTable::Grouping> columns;
+  NispTable::CrossForm form = NispTable::CrossForm::Wide;
   std::optional<std::string> sqlite;
   std::optional<std::string> postgres;
 };
@@ -125,7 +135,7 @@ ExportOptions ReadExportOptions(int argc, const char* const* argv, std::string& 
   options.arguments = ReadArguments(argc, argv,
                                     {"profile", "name-width", "nisp", "encoding", "site", "space", "bags", "sqlite",
                                      "postgres"},
-                                    {"help", "version", "bom", "all"});
+                                    {"help", "version", "bom", "all", "spreadsheet", "long"});
   const ArgumentList& arguments = options.arguments;
   error = arguments.error;
   if (!error.empty()) return options;
@@ -142,8 +152,9 @@ ExportOptions ReadExportOptions(int argc, const char* const* argv, std::string& 
       return options;
     }
   }
+  if (arguments.Has("spreadsheet")) options.coding.formulas = TextCoding::Formulas::AsText;
   if (arguments.Has("bom")) {
-    if (options.coding == TextCoding::Cp1252) {
+    if (options.coding.bytes == TextCoding::Bytes::Cp1252) {
       error = "--bom marks UTF-8 text; it cannot be used with --encoding cp1252";
       return options;
     }
@@ -173,6 +184,13 @@ ExportOptions ReadExportOptions(int argc, const char* const* argv, std::string& 
       return options;
     }
   }
+  if (arguments.Has("long")) {
+    if (!options.columns) {
+      error = "--long lays out a cross table: it needs --nisp ROWS,COLUMNS";
+      return options;
+    }
+    options.form = NispTable::CrossForm::Long;
+  }
   if (arguments.Has("sqlite")) options.sqlite = value("sqlite");
   if (arguments.Has("postgres")) options.postgres = value("postgres");
   const bool load = options.sqlite || options.postgres;
@@ -181,8 +199,8 @@ ExportOptions ReadExportOptions(int argc, const char* const* argv, std::string& 
   } else if (load && (options.rows || options.filter.Any())) {
     error = "a database load takes every entry, and its views give the NISP: it cannot be used with --nisp, "
             "--site, --space or --bags";
-  } else if (load && (options.coding == TextCoding::Cp1252 || arguments.Has("bom"))) {
-    error = "a database holds UTF-8 text: --encoding and --bom are for CSV";
+  } else if (load && (options.coding != TextCoding::Utf8 || arguments.Has("bom"))) {
+    error = "a database holds UTF-8 text: --encoding, --bom and --spreadsheet are for CSV";
   }
   return options;
 }
@@ -246,7 +264,9 @@ std::unique_ptr<EntrySink> MakeSink(const ExportOptions& options, std::ostream& 
     }
     return std::make_unique<DatabaseLoad>(std::move(session), options.sqlite ? *options.sqlite : "PostgreSQL", err);
   }
-  if (options.rows) return std::make_unique<NispTable>(*options.rows, options.columns, options.coding, out, err);
+  if (options.rows) {
+    return std::make_unique<NispTable>(*options.rows, options.columns, options.form, options.coding, out, err);
+  }
   return std::make_unique<CsvRows>(options.coding, options.bom, out, err);
 }
 
@@ -290,6 +310,7 @@ int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySin
   if (!sink.BeginRegion(region, *tables, database)) return 2;
   Progress progress(err, "reading " + database, reader.FileSize(), Progress::ForStandardError(reader.FileSize()));
   std::int64_t lastLine = 0;
+  std::int64_t lastNotEntry = 0;
   FileLine line;
   std::string problem;
   while (reader.Next(line)) {
@@ -298,14 +319,21 @@ int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySin
     if (entry) {
       if (filter.Accepts(*entry, *tables)) sink.Add(line.number, *entry);
     } else {
-      progress.Finish();
-      err << Printable(database) << ":" << line.number << ": not an entry (" << problem << "): " << Quoted(line.text) << "\n";
+      if (++notEntries <= kListedProblems) {
+        progress.Finish();
+        err << Printable(database) << ":" << line.number << ": not an entry (" << problem << "): " << Quoted(line.text)
+            << "\n";
+      }
+      lastNotEntry = line.number;
       sink.NotAnEntry(line.number);
-      ++notEntries;
     }
     progress.Update(reader.BytesRead());
   }
   progress.Finish();
+  if (notEntries > kListedProblems) {
+    err << Printable(database) << ":" << lastNotEntry << ": and " << Counted(notEntries - kListedProblems, "more line")
+        << " like the " << kListedProblems << " above, the last of them here\n";
+  }
   if (reader.ReadFailed()) {
     err << kName << ": reading " << Printable(database) << " failed after line " << lastLine << "\n";
     return 2;

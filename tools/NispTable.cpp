@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "tools/ExportTool.h"
 #include "tools/MessageText.h"
 
 namespace {
@@ -15,16 +16,21 @@ std::string_view NameOr(const std::string* name) { return name == nullptr ? std:
 std::vector<const char*> TitlesOf(NispTable::Grouping grouping) {
   using Grouping = NispTable::Grouping;
   switch (grouping) {
-    case Grouping::Taxon: return {"taxon number", "taxon", "family"};
-    case Grouping::Family: return {"family number", "family"};
-    case Grouping::Method: return {"method number", "catching method"};
-    case Grouping::Element: return {"bone number", "bone"};
-    case Grouping::Context: return {"space code", "context number", "context"};
-    case Grouping::Space: return {"space code", "space number", "space"};
-    case Grouping::Site: return {"site code", "site"};
+    case Grouping::Taxon: return {"taxon_number", "taxon", "family"};
+    case Grouping::Family: return {"family_number", "family"};
+    case Grouping::Method: return {"method_number", "catching_method"};
+    case Grouping::Element: return {"element_number", "element"};
+    case Grouping::Context: return {"space_code", "context_number", "context"};
+    case Grouping::Space: return {"space_code", "space_number", "space"};
+    case Grouping::Site: return {"site_code", "site"};
   }
   return {};
 }
+
+// The first column, which tells a group's row from the total's.
+constexpr const char* kRowKind = "row_kind";
+constexpr const char* kGroupRow = "group";
+constexpr const char* kTotalRow = "total";
 
 // A share of the whole in percent with two decimals ("12.50").
 std::string Percent(std::int64_t part, std::int64_t whole) {
@@ -52,15 +58,16 @@ std::size_t NispTable::KeyHash::operator()(const Key& key) const {
   return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
-NispTable::NispTable(Grouping rows, std::optional<Grouping> columns, TextCoding coding, std::ostream& out,
-                     std::ostream& err)
-    : rows_(rows), columns_(columns), coding_(coding), out_(out), err_(err) {}
+NispTable::NispTable(Grouping rows, std::optional<Grouping> columns, CrossForm form, TextCoding coding,
+                     std::ostream& out, std::ostream& err)
+    : rows_(rows), columns_(columns), form_(form), coding_(coding), out_(out), err_(err) {}
 
 bool NispTable::BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string& database) {
   tables_ = &tables;
   names_.emplace(tables, coding_);
   database_ = database;
   regions_.push_back(region.Code());
+  regionLeftOut_ = 0;
   return true;
 }
 
@@ -175,7 +182,8 @@ std::uint32_t NispTable::ColumnOf(const EntryLine& entry) {
   if (found != columnIndex_.end()) return found->second;
   Group described = Describe(*columns_, key, entry);
   const auto index = static_cast<std::uint32_t>(columnList_.size());
-  columnList_.push_back(Column{key, std::move(described.label), std::move(described.code), 0});
+  columnList_.push_back(
+      Column{key, std::move(described.fields), std::move(described.label), std::move(described.code), 0});
   columnIndex_.emplace(key, index);
   return index;
 }
@@ -183,8 +191,12 @@ std::uint32_t NispTable::ColumnOf(const EntryLine& entry) {
 void NispTable::Add(std::int64_t line, const EntryLine& entry) {
   if (!names_->Of(entry).complete) ++unnamed_;
   if (entry.bonesCount <= 0) {
-    err_ << Printable(database_) << ":" << line << ": an entry of " << entry.bonesCount << " bones is left out of the NISP\n";
     ++leftOut_;
+    lastLeftOutLine_ = line;
+    if (++regionLeftOut_ <= kListedProblems) {
+      err_ << Printable(database_) << ":" << line << ": an entry of " << entry.bonesCount
+           << " bones is left out of the NISP\n";
+    }
     return;
   }
   const Key key = KeyOf(rows_, entry);
@@ -201,6 +213,11 @@ void NispTable::Add(std::int64_t line, const EntryLine& entry) {
 }
 
 bool NispTable::EndRegion(std::int64_t) {
+  if (regionLeftOut_ > kListedProblems) {
+    err_ << Printable(database_) << ":" << lastLeftOutLine_ << ": and "
+         << Counted(regionLeftOut_ - kListedProblems, "more entry") << " like the " << kListedProblems
+         << " above, the last of them here\n";
+  }
   names_.reset();
   tables_ = nullptr;
   return true;
@@ -229,43 +246,7 @@ std::vector<const std::pair<const NispTable::Key, NispTable::Group>*> NispTable:
   return rows;
 }
 
-void NispTable::Write(std::string& out) const {
-  if (columns_) {
-    WriteCross(out);
-  } else {
-    WriteSummary(out);
-  }
-}
-
-void NispTable::WriteSummary(std::string& out) const {
-  CsvRecord record(out);
-  record.Field("region");
-  for (const char* title : TitlesOf(rows_)) record.Field(title);
-  for (const char* title : {"entries", "NISP", "NISP %"}) record.Field(title);
-  record.End();
-  std::int64_t entries = 0;
-  std::int64_t bones = 0;
-  for (const auto& [key, group] : groups_) {
-    entries += group.entries;
-    bones += group.bones;
-  }
-  for (const auto* row : SortedGroups()) {
-    record.Text(regions_[row->first.region], coding_);
-    out.append(",").append(row->second.fields);
-    record.Number(row->second.entries);
-    record.Number(row->second.bones);
-    record.Field(Percent(row->second.bones, bones));
-    record.End();
-  }
-  record.Field("total");
-  for (std::size_t i = 0; i < TitlesOf(rows_).size(); ++i) record.Empty();
-  record.Number(entries);
-  record.Number(bones);
-  record.Field(Percent(bones, bones));
-  record.End();
-}
-
-void NispTable::WriteCross(std::string& out) const {
+std::vector<std::uint32_t> NispTable::SortedColumns() const {
   std::vector<std::uint32_t> order(columnList_.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -274,7 +255,53 @@ void NispTable::WriteCross(std::string& out) const {
     return std::tie(x.key.region, x.key.unknown, x.code, x.key.number) <
            std::tie(y.key.region, y.key.unknown, y.code, y.key.number);
   });
+  return order;
+}
+
+void NispTable::Write(std::string& out) const {
+  if (!columns_) {
+    WriteSummary(out);
+  } else if (form_ == CrossForm::Long) {
+    WriteLong(out);
+  } else {
+    WriteCross(out);
+  }
+}
+
+void NispTable::WriteSummary(std::string& out) const {
   CsvRecord record(out);
+  record.Field(kRowKind);
+  record.Field("region");
+  for (const char* title : TitlesOf(rows_)) record.Field(title);
+  for (const char* title : {"entries", "nisp", "nisp_percent"}) record.Field(title);
+  record.End();
+  std::int64_t entries = 0;
+  std::int64_t bones = 0;
+  for (const auto& [key, group] : groups_) {
+    entries += group.entries;
+    bones += group.bones;
+  }
+  for (const auto* row : SortedGroups()) {
+    record.Field(kGroupRow);
+    record.Text(regions_[row->first.region], coding_);
+    out.append(",").append(row->second.fields);
+    record.Number(row->second.entries);
+    record.Number(row->second.bones);
+    record.Field(Percent(row->second.bones, bones));
+    record.End();
+  }
+  record.Field(kTotalRow);
+  for (std::size_t i = 0; i <= TitlesOf(rows_).size(); ++i) record.Empty();
+  record.Number(entries);
+  record.Number(bones);
+  record.Field(Percent(bones, bones));
+  record.End();
+}
+
+void NispTable::WriteCross(std::string& out) const {
+  const std::vector<std::uint32_t> order = SortedColumns();
+  CsvRecord record(out);
+  record.Field(kRowKind);
   record.Field("region");
   for (const char* title : TitlesOf(rows_)) record.Field(title);
   for (const std::uint32_t index : order) {
@@ -285,13 +312,14 @@ void NispTable::WriteCross(std::string& out) const {
       label += ' ';
     }
     label += column.label;
-    record.Field(label);  // already in the table's coding
+    record.CodedText(label, coding_);
   }
   record.Field("total");
   record.End();
   std::int64_t bones = 0;
   for (const auto* row : SortedGroups()) {
     const Group& group = row->second;
+    record.Field(kGroupRow);
     record.Text(regions_[row->first.region], coding_);
     out.append(",").append(group.fields);
     for (const std::uint32_t index : order) {
@@ -302,9 +330,41 @@ void NispTable::WriteCross(std::string& out) const {
     record.End();
     bones += group.bones;
   }
-  record.Field("total");
-  for (std::size_t i = 0; i < TitlesOf(rows_).size(); ++i) record.Empty();
+  record.Field(kTotalRow);
+  for (std::size_t i = 0; i <= TitlesOf(rows_).size(); ++i) record.Empty();
   for (const std::uint32_t index : order) record.Number(columnList_[index].bones);
   record.Number(bones);
   record.End();
+}
+
+// The pairs in the wide table's order, rows first; a title of the columns' grouping that the
+// rows' already has is given with "_across", as the wide table puts that grouping across.
+void NispTable::WriteLong(std::string& out) const {
+  const std::vector<std::uint32_t> order = SortedColumns();
+  std::vector<std::uint32_t> rank(order.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+  CsvRecord record(out);
+  record.Field("region");
+  const std::vector<const char*> rowTitles = TitlesOf(rows_);
+  for (const char* title : rowTitles) record.Field(title);
+  for (const char* title : TitlesOf(*columns_)) {
+    const bool taken = std::find_if(rowTitles.begin(), rowTitles.end(), [&](const char* row) {
+                         return std::string_view(row) == title;
+                       }) != rowTitles.end();
+    record.Field(taken ? std::string(title) + "_across" : std::string(title));
+  }
+  record.Field("nisp");
+  record.End();
+  for (const auto* row : SortedGroups()) {
+    const Group& group = row->second;
+    std::vector<std::pair<std::uint32_t, std::int64_t>> cells;  // rank, NISP
+    for (const auto& [index, bones] : group.across) cells.emplace_back(rank[index], bones);
+    std::sort(cells.begin(), cells.end());
+    for (const auto& [at, bones] : cells) {
+      record.Text(regions_[row->first.region], coding_);
+      out.append(",").append(group.fields).append(",").append(columnList_[order[at]].fields);
+      record.Number(bones);
+      record.End();
+    }
+  }
 }

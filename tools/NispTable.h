@@ -15,20 +15,26 @@
 
 /// The number of identified specimens (NISP: the sum of the entries' numbers of bones), the
 /// number of entries and each group's share of the NISP, per region and group, as a CSV table
-/// with a total row; or, with a second grouping, a cross table of NISP (groups of the first down,
-/// of the second across, totals of both). An entry with no bones or fewer is left out and
-/// reported with its line. Memory grows with the number of groups, never of entries.
+/// whose first column, row_kind, tells a group's row ("group") from the total's ("total", with
+/// no region); or, with a second grouping, a cross table of NISP: wide (groups of the first
+/// down, of the second across, totals of both) or long (one row per pair of groups that holds
+/// bones, with its NISP, and no totals). An entry with no bones or fewer is left out and
+/// reported with its line, the first kListedProblems of a region, then counted. Memory grows
+/// with the number of groups, never of entries.
 class NispTable : public EntrySink {
 public:
   enum class Grouping { Taxon, Family, Method, Element, Context, Space, Site };
+  /// How a cross table is laid out; a table of one grouping is long either way.
+  enum class CrossForm { Wide, Long };
 
   /// The grouping named "taxon", "family", "method", "element", "context", "space" or "site";
   /// nothing for another name.
   static std::optional<Grouping> GroupingNamed(std::string_view name);
 
-  /// Groups by rows, and across by columns when given; the table goes to out at Finish, notes
-  /// to err.
-  NispTable(Grouping rows, std::optional<Grouping> columns, TextCoding coding, std::ostream& out, std::ostream& err);
+  /// Groups by rows, and across by columns when given, in form; the table goes to out at
+  /// Finish, notes to err.
+  NispTable(Grouping rows, std::optional<Grouping> columns, CrossForm form, TextCoding coding, std::ostream& out,
+            std::ostream& err);
 
   bool BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string& database) override;
   void Add(std::int64_t line, const EntryLine& entry) override;
@@ -66,6 +72,7 @@ private:
   };
   struct Column {
     Key key;
+    std::string fields;
     std::string label;
     std::string code;
     std::int64_t bones = 0;
@@ -76,10 +83,13 @@ private:
   std::uint32_t ColumnOf(const EntryLine& entry);
   void WriteSummary(std::string& out) const;
   void WriteCross(std::string& out) const;
+  void WriteLong(std::string& out) const;
+  std::vector<std::uint32_t> SortedColumns() const;
   std::vector<const std::pair<const Key, Group>*> SortedGroups() const;
 
   Grouping rows_;
   std::optional<Grouping> columns_;
+  CrossForm form_;
   TextCoding coding_;
   std::ostream& out_;
   std::ostream& err_;
@@ -91,5 +101,8 @@ private:
   std::unordered_map<Key, std::uint32_t, KeyHash> columnIndex_;
   std::vector<Column> columnList_;
   std::int64_t leftOut_ = 0;
+  // The region's entries left out so far, and the line of the last of them.
+  std::int64_t regionLeftOut_ = 0;
+  std::int64_t lastLeftOutLine_ = 0;
   std::int64_t unnamed_ = 0;
 };

@@ -392,8 +392,9 @@ bool PostgresSession::Row(const EntryRow& row) {
   }
   buffer_ += '\t';
   AppendCopyText(row.spaceCode, buffer_);
+  // In the order of EntryColumns.
   for (const std::int32_t number :
-       {row.spaceNumber, row.contextNumber, row.elementNumber, row.bones, row.taxonNumber, row.bagNumber}) {
+       {row.spaceNumber, row.contextNumber, row.elementNumber, row.taxonNumber, row.bagNumber, row.bones}) {
     buffer_ += '\t';
     AppendNumber(number, buffer_);
   }

@@ -101,8 +101,9 @@ bool SqliteSession::Row(const EntryRow& row) {
   };
   int bound = text(1, row.region) | sqlite3_bind_int64(statement, 2, row.line) |
               (row.siteCode ? text(3, *row.siteCode) : sqlite3_bind_null(statement, 3)) | text(4, row.spaceCode);
+  // In the order of EntryColumns.
   const std::int32_t numbers[] = {row.spaceNumber, row.contextNumber, row.elementNumber,
-                                  row.bones,       row.taxonNumber,   row.bagNumber};
+                                  row.taxonNumber, row.bagNumber,     row.bones};
   for (int i = 0; i < 6; ++i) bound |= sqlite3_bind_int(statement, 5 + i, numbers[i]);
   if (bound != SQLITE_OK) return Failed();
   if (sqlite3_step(statement) != SQLITE_DONE) {

@@ -94,8 +94,9 @@ TEST_F(SavingTest, TheExportReadsBackTheSavedEntryFieldForField) {
 
   const ToolRun run = RunTool(RunExport, {"--profile", region.ProfilePath(), region.Code()});
   ASSERT_EQ(run.status, 0) << run.err;
-  // The last row: region, line, site code, site, space code, space number, space, context
-  // number, context, bone number, bone, taxon number, taxon, family, method, bag, bones.
+  // The last row: region, line, site_code, site, space_code, space_number, space,
+  // context_number, context, element_number, element, taxon_number, taxon, family,
+  // catching_method, bag_number, bones.
   std::vector<std::string> fields;
   std::string row = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
   row.resize(row.size() - 2);  // the CR LF

@@ -95,7 +95,7 @@ TEST(ExecutablesTest, TheCsvReadsInPandasAsItStands) {
       "import pandas, sys\n"
       "table = pandas.read_csv(sys.argv[1])\n"
       "print(len(table), list(table.columns[:2]), table.loc[0, 'taxon'], table.loc[0, 'site'], sep='|')\n"
-      "print(table.groupby('site')['number of bones'].sum().to_dict())\n";
+      "print(table.groupby('site')['bones'].sum().to_dict())\n";
   ASSERT_TRUE(WriteBytes(region.WorkPath("read.py"), script));
   const Result read = RunCommand("/usr/bin/python3 '" + (region.WorkPath("read.py")) + "' '" + csv + "'");
   EXPECT_EQ(read.status, 0);

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/FileFaults.h"
@@ -16,8 +18,8 @@
 namespace {
 
 constexpr const char* kHeader =
-    "region,line,site code,site,space code,space number,space,context number,context,bone number,bone,taxon number,"
-    "taxon,family,catching method,bag number,number of bones\r\n";
+    "region,line,site_code,site,space_code,space_number,space,context_number,context,element_number,element,"
+    "taxon_number,taxon,family,catching_method,bag_number,bones\r\n";
 // The fixture's three entries as rows.
 constexpr const char* kRow1 =
     "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench A,2,Lower midden,1,Dentary,101,Gadus morhua,Gadidae,Line fishing,15,3\r\n";
@@ -44,6 +46,35 @@ TEST(ExportToolTest, WritesEveryEntryWithItsNames) {
                          "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench A,2,Lower midden,1,Dentary,101,\"Gadus morhua, "
                          "\"\"cod\"\"\",Gadidae,Line fishing,15,3\r\n" +
                          kRow2 + kRow3);
+}
+
+// The guide's pandas reading, as it stands there: the code columns read as text, so that site
+// codes of digits keep their leading zeros (read without it, 0042 becomes 42).
+TEST(ExportToolTest, PandasReadsTheCodeColumnsAsText) {
+  RegionFixture region;
+  region.FillRecordedRegion();
+  for (auto& [name, lines] : region.files) {
+    for (std::string& line : lines) {
+      for (const auto& [code, digits] : {std::pair{"OTPT", "0042"}, std::pair{"KELP", "0107"}}) {
+        for (std::size_t at; (at = line.find(code)) != std::string::npos;) line.replace(at, 4, digits);
+      }
+    }
+  }
+  region.WriteFiles();
+  const ToolRun run = Export(region);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string csv = region.WorkPath("pacific-entries.csv");
+  ASSERT_TRUE(WriteBytes(csv, run.out));
+  const std::string script =
+      "import pandas, sys\n"
+      "entries = pandas.read_csv(sys.argv[1], dtype={'region': str, 'site_code': str, 'space_code': str})\n"
+      "print(entries.loc[0, 'site_code'], entries.loc[0, 'space_code'], pandas.read_csv(sys.argv[1]).loc[0, "
+      "'site_code'], sep='|')\n";
+  ASSERT_TRUE(WriteBytes(region.WorkPath("read.py"), script));
+  const std::string printed = region.WorkPath("printed.txt");
+  const std::string command = "/usr/bin/python3 '" + region.WorkPath("read.py") + "' '" + csv + "' > '" + printed + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadBytes(printed), std::optional<std::string>("0042|0042-01|42\n"));
 }
 
 struct EncodingCase {
@@ -213,8 +244,8 @@ TEST(ExportToolTest, AllRegionsOfTheProfileInOneTable) {
                          "Line fishing,90,2\r\n");
   const ToolRun nisp = RunTool(RunExport, {"--profile", profile, "--all", "--nisp", "site"});
   EXPECT_EQ(nisp.out,
-            "region,site code,site,entries,NISP,NISP %\r\nPAC,KELP,Kelp Cove,1,1,5.56\r\n"
-            "PAC,OTPT,Otter Point,2,15,83.33\r\nNOR,KELP,Kelp Cove,1,2,11.11\r\ntotal,,,4,18,100.00\r\n");
+            "row_kind,region,site_code,site,entries,nisp,nisp_percent\r\ngroup,PAC,KELP,Kelp Cove,1,1,5.56\r\n"
+            "group,PAC,OTPT,Otter Point,2,15,83.33\r\ngroup,NOR,KELP,Kelp Cove,1,2,11.11\r\ntotal,,,,4,18,100.00\r\n");
 }
 
 struct NispCase {
@@ -232,32 +263,41 @@ TEST(ExportToolTest, NispSummaries) {
   region.WriteFiles();
   const std::vector<NispCase> cases = {
       {"taxon",
-       "region,taxon number,taxon,family,entries,NISP,NISP %\r\nPAC,101,Gadus morhua,Gadidae,2,7,35.00\r\n"
-       "PAC,102,Clupea harengus,Clupeidae,1,12,60.00\r\nPAC,999,,,1,1,5.00\r\ntotal,,,,4,20,100.00\r\n"},
+       "row_kind,region,taxon_number,taxon,family,entries,nisp,nisp_percent\r\n"
+       "group,PAC,101,Gadus morhua,Gadidae,2,7,35.00\r\n"
+       "group,PAC,102,Clupea harengus,Clupeidae,1,12,60.00\r\ngroup,PAC,999,,,1,1,5.00\r\ntotal,,,,,4,20,100.00\r\n"},
       {"family",
-       "region,family number,family,entries,NISP,NISP %\r\nPAC,10,Gadidae,2,7,35.00\r\nPAC,20,Clupeidae,1,12,60.00\r\n"
-       "PAC,,,1,1,5.00\r\ntotal,,,4,20,100.00\r\n"},
+       "row_kind,region,family_number,family,entries,nisp,nisp_percent\r\n"
+       "group,PAC,10,Gadidae,2,7,35.00\r\ngroup,PAC,20,Clupeidae,1,12,60.00\r\n"
+       "group,PAC,,,1,1,5.00\r\ntotal,,,,4,20,100.00\r\n"},
       {"method",
-       "region,method number,catching method,entries,NISP,NISP %\r\nPAC,1,Line fishing,2,7,35.00\r\n"
-       "PAC,2,Netting,1,12,60.00\r\nPAC,,,1,1,5.00\r\ntotal,,,4,20,100.00\r\n"},
+       "row_kind,region,method_number,catching_method,entries,nisp,nisp_percent\r\n"
+       "group,PAC,1,Line fishing,2,7,35.00\r\n"
+       "group,PAC,2,Netting,1,12,60.00\r\ngroup,PAC,,,1,1,5.00\r\ntotal,,,,4,20,100.00\r\n"},
       {"element",
-       "region,bone number,bone,entries,NISP,NISP %\r\nPAC,1,Dentary,2,4,20.00\r\nPAC,2,Vertebra,2,16,80.00\r\n"
-       "total,,,4,20,100.00\r\n"},
+       "row_kind,region,element_number,element,entries,nisp,nisp_percent\r\n"
+       "group,PAC,1,Dentary,2,4,20.00\r\ngroup,PAC,2,Vertebra,2,16,80.00\r\n"
+       "total,,,,4,20,100.00\r\n"},
       {"context",
-       "region,space code,context number,context,entries,NISP,NISP %\r\nPAC,KELP-01,1,Ash,1,1,5.00\r\n"
-       "PAC,OTPT-01,1,Upper midden,1,12,60.00\r\nPAC,OTPT-01,2,Lower midden,2,7,35.00\r\ntotal,,,,4,20,100.00\r\n"},
+       "row_kind,region,space_code,context_number,context,entries,nisp,nisp_percent\r\n"
+       "group,PAC,KELP-01,1,Ash,1,1,5.00\r\n"
+       "group,PAC,OTPT-01,1,Upper midden,1,12,60.00\r\n"
+       "group,PAC,OTPT-01,2,Lower midden,2,7,35.00\r\ntotal,,,,,4,20,100.00\r\n"},
       {"space",
-       "region,space code,space number,space,entries,NISP,NISP %\r\nPAC,KELP-01,3,Unit 1,1,1,5.00\r\n"
-       "PAC,OTPT-01,1,Trench A,2,7,35.00\r\nPAC,OTPT-01,2,\"Trench A, east\",1,12,60.00\r\ntotal,,,,4,20,100.00\r\n"},
+       "row_kind,region,space_code,space_number,space,entries,nisp,nisp_percent\r\n"
+       "group,PAC,KELP-01,3,Unit 1,1,1,5.00\r\n"
+       "group,PAC,OTPT-01,1,Trench A,2,7,35.00\r\n"
+       "group,PAC,OTPT-01,2,\"Trench A, east\",1,12,60.00\r\ntotal,,,,,4,20,100.00\r\n"},
       {"site",
-       "region,site code,site,entries,NISP,NISP %\r\nPAC,KELP,Kelp Cove,1,1,5.00\r\nPAC,OTPT,Otter Point,3,19,95.00\r\n"
-       "total,,,4,20,100.00\r\n"},
+       "row_kind,region,site_code,site,entries,nisp,nisp_percent\r\n"
+       "group,PAC,KELP,Kelp Cove,1,1,5.00\r\ngroup,PAC,OTPT,Otter Point,3,19,95.00\r\n"
+       "total,,,,4,20,100.00\r\n"},
       {"element,site",
-       "region,bone number,bone,KELP Kelp Cove,OTPT Otter Point,total\r\nPAC,1,Dentary,1,3,4\r\n"
-       "PAC,2,Vertebra,0,16,16\r\ntotal,,,1,19,20\r\n"},
+       "row_kind,region,element_number,element,KELP Kelp Cove,OTPT Otter Point,total\r\ngroup,PAC,1,Dentary,1,3,4\r\n"
+       "group,PAC,2,Vertebra,0,16,16\r\ntotal,,,,1,19,20\r\n"},
       {"site,space",
-       "region,site code,site,KELP-01 3 Unit 1,OTPT-01 1 Trench A,\"OTPT-01 2 Trench A, east\",total\r\n"
-       "PAC,KELP,Kelp Cove,1,0,0,1\r\nPAC,OTPT,Otter Point,0,7,12,19\r\ntotal,,,1,7,12,20\r\n"},
+       "row_kind,region,site_code,site,KELP-01 3 Unit 1,OTPT-01 1 Trench A,\"OTPT-01 2 Trench A, east\",total\r\n"
+       "group,PAC,KELP,Kelp Cove,1,0,0,1\r\ngroup,PAC,OTPT,Otter Point,0,7,12,19\r\ntotal,,,,1,7,12,20\r\n"},
   };
   for (const NispCase& c : cases) {
     SCOPED_TRACE(c.grouping);
@@ -276,8 +316,9 @@ TEST(ExportToolTest, NispLeavesOutEntriesWithoutBonesAndSaysSo) {
   const ToolRun run = Export(region, {"--nisp", "taxon"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
-            "region,taxon number,taxon,family,entries,NISP,NISP %\r\nPAC,101,Gadus morhua,Gadidae,1,3,100.00\r\n"
-            "total,,,,1,3,100.00\r\n");
+            "row_kind,region,taxon_number,taxon,family,entries,nisp,nisp_percent\r\n"
+            "group,PAC,101,Gadus morhua,Gadidae,1,3,100.00\r\n"
+            "total,,,,,1,3,100.00\r\n");
   const std::string path = region.FilePath("BASE.DAT");
   EXPECT_EQ(run.err, path + ":2: an entry of 0 bones is left out of the NISP\n" + path +
                          ":3: an entry of -2 bones is left out of the NISP\n"

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,4 +142,144 @@ inline void CheckFailureKeepsTheDatabaseAsItWas(const std::vector<std::string>& 
   ASSERT_NE(db, nullptr);
   EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM entries"), 3);
   EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM regions"), 1);
+}
+
+/// The CSV header's names, as a CSV export of region gives them.
+inline std::vector<std::string> CsvHeader(const RegionFixture& region) {
+  const ToolRun run = RunTool(RunExport, {region.DataDirectory(), "PAC"});
+  std::vector<std::string> names;
+  const std::string header = run.out.substr(0, run.out.find("\r\n"));
+  for (std::size_t at = 0; at <= header.size();) {
+    const std::size_t comma = std::min(header.find(',', at), header.size());
+    names.push_back(header.substr(at, comma - at));
+    at = comma + 1;
+  }
+  return names;
+}
+
+/// A column's place (from 0) in a table or view; nothing when it has none of that name.
+inline std::optional<std::int64_t> ColumnPlace(SqlSession& db, const std::string& table, const std::string& column) {
+  const std::string sql = db.Dialect() == SqlDialect::Sqlite
+                              ? "SELECT cid FROM pragma_table_info($1) WHERE name = $2"
+                              : "SELECT ordinal_position - 1 FROM information_schema.columns WHERE table_schema = "
+                                "current_schema() AND table_name = $1 AND column_name = $2";
+  return db.Number(sql, {table, column});
+}
+
+inline std::int64_t ColumnCount(SqlSession& db, const std::string& table) {
+  return Count(db, db.Dialect() == SqlDialect::Sqlite
+                       ? "SELECT COUNT(*) FROM pragma_table_info($1)"
+                       : "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+                         "AND table_name = $1",
+               {table});
+}
+
+/// The CSV's columns and the database's are named alike: the CSV header is entries_named's columns
+/// in their order but for the two numbers a name already gives (family_number, method_number), and
+/// every column of entries is in the header.
+inline void CheckColumnsAreTheCsvHeaders(const std::vector<std::string>& target, const OpenDatabase& open) {
+  RegionFixture region;
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  ASSERT_EQ(Load(region, target).status, 0);
+  const std::vector<std::string> header = CsvHeader(region);
+  const std::unique_ptr<SqlSession> db = open();
+  ASSERT_NE(db, nullptr);
+  std::vector<std::string> view;
+  for (const std::string& name : header) view.push_back(name);
+  view.insert(view.begin() + 13, "family_number");  // after taxon
+  view.insert(view.begin() + 15, "method_number");  // after family
+  EXPECT_EQ(ColumnCount(*db, "entries_named"), static_cast<std::int64_t>(view.size()));
+  for (std::size_t i = 0; i < view.size(); ++i) {
+    EXPECT_EQ(ColumnPlace(*db, "entries_named", view[i]), std::optional<std::int64_t>(i)) << view[i];
+  }
+  std::int64_t inHeader = 0;
+  for (const std::string& name : header) inHeader += ColumnPlace(*db, "entries", name).has_value() ? 1 : 0;
+  EXPECT_EQ(inHeader, ColumnCount(*db, "entries"));
+  EXPECT_EQ(inHeader, 10);
+}
+
+/// The index an analyst's look-up of a bag goes by: region, site code and bag number, in that order.
+inline void CheckTheBagIndex(const std::vector<std::string>& target, const OpenDatabase& open) {
+  RegionFixture region;
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  ASSERT_EQ(Load(region, target).status, 0);
+  const std::unique_ptr<SqlSession> db = open();
+  ASSERT_NE(db, nullptr);
+  if (db->Dialect() == SqlDialect::Sqlite) {
+    EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM pragma_index_info('entries_site_bag')"), 3);
+    const char* columns[] = {"region", "site_code", "bag_number"};
+    for (std::int64_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(Count(*db, "SELECT seqno FROM pragma_index_info('entries_site_bag') WHERE name = $1",
+                      {std::string(columns[i])}),
+                i);
+    }
+    return;
+  }
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND tablename = "
+                       "'entries' AND indexname = 'entries_site_bag' AND indexdef LIKE "
+                       "'%(region, site_code, bag_number)'"),
+            1);
+}
+
+/// The entries read back in the file's order by their line after a reload that lost an entry in
+/// the middle of the file: the entries after it moved up a line, and each row follows its entry.
+inline void CheckOrderByLineIsTheFilesOrder(const std::vector<std::string>& target, const OpenDatabase& open) {
+  RegionFixture region;
+  region.FillRecordedRegion();
+  region.files["BASE.DAT"].push_back(EntryText("KELP-01", 3, 1, 2, 5, 102, 85));
+  region.files["BASE.DAT"].push_back(EntryText("KELP-01", 3, 1, 1, 1, 103, 86));
+  region.WriteFiles();
+  ASSERT_EQ(Load(region, target).status, 0);
+  region.files["BASE.DAT"].erase(region.files["BASE.DAT"].begin() + 2);  // bag 84
+  region.WriteFiles();
+  const ToolRun run = Load(region, target);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("0 entries added, 2 entries changed, 1 entry removed; 4 in all"), std::string::npos)
+      << run.err;
+  const std::unique_ptr<SqlSession> db = open();
+  ASSERT_NE(db, nullptr);
+  const std::int64_t bags[] = {15, 16, 85, 86};
+  for (const char* table : {"entries", "entries_named"}) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(Count(*db, std::string("SELECT COUNT(*) FROM ") + table), 4);
+    for (std::int64_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(Count(*db, std::string("SELECT bag_number FROM ") + table + " ORDER BY line LIMIT 1 OFFSET " +
+                               std::to_string(i)),
+                bags[i])
+          << i;
+    }
+  }
+  EXPECT_EQ(Count(*db, "SELECT taxon_number FROM entries_named WHERE line = 3"), 102);
+}
+
+/// Every column of every table and of entries_named says what it holds: PostgreSQL's column
+/// comments, and in SQLite (which has none) the SQL comments of the statements that made them.
+inline void CheckColumnsHaveComments(const std::vector<std::string>& target, const OpenDatabase& open) {
+  RegionFixture region;
+  region.FillRecordedRegion();
+  region.WriteFiles();
+  ASSERT_EQ(Load(region, target).status, 0);
+  const std::unique_ptr<SqlSession> db = open();
+  ASSERT_NE(db, nullptr);
+  const bool sqlite = db->Dialect() == SqlDialect::Sqlite;
+  // The columns less the comments (in SQLite, one " -- " ends each column's line).
+  const std::string uncommented =
+      sqlite ? "SELECT (SELECT COUNT(*) FROM pragma_table_info($1)) - (length(sql) - length(replace(sql, ' -- ', "
+               "''))) / 4 FROM sqlite_master WHERE name = $1"
+             : "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() AND "
+               "table_name = $1 AND COALESCE(col_description($1::regclass, ordinal_position), '') = ''";
+  for (const char* table : {"regions", "sites", "spaces", "contexts", "taxa", "families", "methods", "elements",
+                            "entries", "entries_named"}) {
+    EXPECT_GT(ColumnCount(*db, table), 1) << table;
+    EXPECT_EQ(Count(*db, uncommented, {std::string(table)}), 0) << table;
+  }
+  const std::string lineComment =
+      sqlite ? "SELECT COUNT(*) FROM sqlite_master WHERE name = 'entries' AND sql LIKE '%line BIGINT NOT NULL, -- "
+               "the entry''s line in %BASE.DAT%'"
+             : "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() AND "
+               "table_name = 'entries' AND column_name = 'line' AND col_description('entries'::regclass, "
+               "ordinal_position) LIKE 'the entry''s line in %BASE.DAT%'";
+  EXPECT_EQ(Count(*db, lineComment), 1);
 }

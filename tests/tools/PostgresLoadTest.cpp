@@ -67,6 +67,14 @@ TEST_F(PostgresLoadTest, RepeatedLoads) { CheckRepeatedLoads(Target(), Open()); 
 
 TEST_F(PostgresLoadTest, FailureKeepsTheDatabaseAsItWas) { CheckFailureKeepsTheDatabaseAsItWas(Target(), Open()); }
 
+TEST_F(PostgresLoadTest, ColumnsAreTheCsvHeaders) { CheckColumnsAreTheCsvHeaders(Target(), Open()); }
+
+TEST_F(PostgresLoadTest, ColumnsHaveComments) { CheckColumnsHaveComments(Target(), Open()); }
+
+TEST_F(PostgresLoadTest, TheBagIndex) { CheckTheBagIndex(Target(), Open()); }
+
+TEST_F(PostgresLoadTest, OrderByLineIsTheFilesOrder) { CheckOrderByLineIsTheFilesOrder(Target(), Open()); }
+
 // Two workstations loading into a fresh database at once: both loads succeed, one after the other
 // (without turns, the second fails making the schema the first is making). A few rounds, since
 // which one comes first is up to the machine.

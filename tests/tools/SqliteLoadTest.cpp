@@ -28,6 +28,14 @@ TEST_F(SqliteLoadTest, RepeatedLoads) { CheckRepeatedLoads(Target(), Open()); }
 
 TEST_F(SqliteLoadTest, FailureKeepsTheDatabaseAsItWas) { CheckFailureKeepsTheDatabaseAsItWas(Target(), Open()); }
 
+TEST_F(SqliteLoadTest, ColumnsAreTheCsvHeaders) { CheckColumnsAreTheCsvHeaders(Target(), Open()); }
+
+TEST_F(SqliteLoadTest, ColumnsHaveComments) { CheckColumnsHaveComments(Target(), Open()); }
+
+TEST_F(SqliteLoadTest, TheBagIndex) { CheckTheBagIndex(Target(), Open()); }
+
+TEST_F(SqliteLoadTest, OrderByLineIsTheFilesOrder) { CheckOrderByLineIsTheFilesOrder(Target(), Open()); }
+
 TEST_F(SqliteLoadTest, AFileThatIsNoDatabaseIsAnErrorAndStaysAsItWas) {
   RegionFixture region;
   region.FillRecordedRegion();
