@@ -17,25 +17,13 @@ constexpr char SpokenText[] = "bonarixDisplayText";
 
 // A display as a screen reader sees it: a static text with its label as name and what it shows
 // as value, as description and as its read-only text (which a reader reviewing the screen says).
-class DisplayAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
+class DisplayAccessible : public LabelledAccessible {
 public:
-  explicit DisplayAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
-
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-  }
+  explicit DisplayAccessible(QWidget* widget) : LabelledAccessible(widget, QAccessible::StaticText) {}
 
   QString text(QAccessible::Text kind) const override {
-    switch (kind) {
-      case QAccessible::Name:
-        return widget()->accessibleName();
-      case QAccessible::Value:
-      case QAccessible::Description:
-        return ShownText();
-      default:
-        return QAccessibleWidget::text(kind);
-    }
+    if (kind == QAccessible::Description) return ShownText();
+    return LabelledAccessible::text(kind);
   }
 
   QAccessible::State state() const override {

@@ -29,25 +29,9 @@ std::int64_t SteadyMilliseconds() {
 // on this platform, padding included; this one names it by its label and gives the item, without
 // its padding, as the value and as its read-only text. The open list is its one child, as in
 // Qt's.
-class TaggedListAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
+class TaggedListAccessible : public LabelledAccessible {
 public:
-  explicit TaggedListAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
-
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-  }
-
-  QString text(QAccessible::Text kind) const override {
-    switch (kind) {
-      case QAccessible::Name:
-        return widget()->accessibleName();
-      case QAccessible::Value:
-        return ShownText();
-      default:
-        return QAccessibleWidget::text(kind);
-    }
-  }
+  explicit TaggedListAccessible(QComboBox* box) : LabelledAccessible(box, QAccessible::ComboBox) {}
 
   // The current item, as the closed list shows it (also the text a reader reviewing the screen
   // reads).

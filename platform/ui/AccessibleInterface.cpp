@@ -1,5 +1,7 @@
 #include "platform/ui/AccessibleInterface.h"
 
+#include <QWidget>
+
 void ReplaceAccessibleInterface(QAccessibleInterface* own) {
   if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(own->object())) {
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
@@ -22,4 +24,20 @@ QString ReadOnlyAccessibleText::attributes(int, int* startOffset, int* endOffset
   *startOffset = 0;
   *endOffset = characterCount();
   return {};
+}
+
+void* LabelledAccessible::interface_cast(QAccessible::InterfaceType type) {
+  if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+  return QAccessibleWidget::interface_cast(type);
+}
+
+QString LabelledAccessible::text(QAccessible::Text kind) const {
+  switch (kind) {
+    case QAccessible::Name:
+      return widget()->accessibleName();
+    case QAccessible::Value:
+      return ShownText();
+    default:
+      return QAccessibleWidget::text(kind);
+  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QString>
 
 /// Makes own the interface a screen reader finds for own->object(), taking it over, in place of
@@ -29,4 +30,14 @@ public:
   int offsetAtPoint(const QPoint&) const override { return -1; }
   void scrollToSubstring(int, int) override {}
   QString attributes(int offset, int* startOffset, int* endOffset) const override;
+};
+
+/// A control as a screen reader finds it: its label (the widget's accessible name) as name,
+/// and what it shows (ShownText) as value and as its read-only text.
+class LabelledAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
+public:
+  LabelledAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override;
+  QString text(QAccessible::Text kind) const override;
 };
