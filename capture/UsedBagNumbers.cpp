@@ -4,6 +4,7 @@
 #include "platform/files/LineJoiner.h"
 #include "platform/files/TextReader.h"
 #include "refdata/ReadingRules.h"
+#include "refdata/SiteOfSpace.h"
 #include "refdata/SiteWalk.h"
 
 #include <algorithm>
@@ -12,7 +13,8 @@
 
 namespace {
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
+// A space code as an entry carries it, whatever trails it where it was read.
+std::string_view SpaceCodeOf(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
@@ -21,12 +23,10 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 UsedBagNumbers::UsedBagNumbers(std::vector<SiteKey> sites) : sites_(std::move(sites)) {
   for (std::size_t i = 0; i < sites_.size(); ++i) {
-    const std::string code(WithoutTrailingBlanks(sites_[i].code));
+    const std::string code(SiteMatchCode(sites_[i].code));
     if (slotOfCode_.count(code) != 0) continue;
     slotOfCode_.emplace(code, static_cast<int>(highest_.size()));
     highest_.push_back(0);
-    firstSiteOfSlot_.push_back(static_cast<int>(i));
-    longestCode_ = std::max(longestCode_, code.size());
   }
 }
 
@@ -76,20 +76,19 @@ int UsedBagNumbers::SlotOf(std::string_view spaceCode) {
   return lastSlot_;
 }
 
+int UsedBagNumbers::SiteOfSpaceCode(std::string_view spaceCode) const {
+  const auto codeOf = [](const SiteKey& site) -> std::string_view { return site.code; };
+  return static_cast<int>(SiteOfSpace(sites_, spaceCode, codeOf));
+}
+
 int UsedBagNumbers::LongestPrefixSlot(std::string_view spaceCode) const {
-  for (std::size_t length = std::min(longestCode_, spaceCode.size()) + 1; length-- > 0;) {
-    const auto slot = slotOfCode_.find(std::string(spaceCode.substr(0, length)));
-    if (slot != slotOfCode_.end()) return slot->second;
-  }
-  return -1;
+  const int site = SiteOfSpaceCode(spaceCode);
+  return site < 0 ? -1 : slotOfCode_.at(std::string(SiteMatchCode(sites_[site].code)));
 }
 
 std::int32_t UsedBagNumbers::Highest(std::string_view siteCode) const {
-  const auto slot = slotOfCode_.find(std::string(WithoutTrailingBlanks(siteCode)));
+  const auto slot = slotOfCode_.find(std::string(SiteMatchCode(siteCode)));
   return slot == slotOfCode_.end() ? 0 : highest_[slot->second];
 }
 
-int UsedBagNumbers::SiteOf(std::string_view spaceCode) const {
-  const int slot = LongestPrefixSlot(WithoutTrailingBlanks(spaceCode));
-  return slot < 0 ? -1 : firstSiteOfSlot_[slot];
-}
+int UsedBagNumbers::SiteOf(std::string_view spaceCode) const { return SiteOfSpaceCode(SpaceCodeOf(spaceCode)); }

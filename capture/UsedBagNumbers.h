@@ -15,8 +15,8 @@ struct SiteKey {
 
 /// The highest bag number used at each site, from the entry lines of a region's database.
 /// An entry belongs to the site whose code (trailing blanks left out) is the longest prefix of
-/// the entry's space code; an entry that no site's code begins is nobody's. Sites that share a
-/// code share their entries, so each is told the highest of them.
+/// the entry's space code (refdata's SiteOfSpace); an entry that no site's code begins is
+/// nobody's. Sites that share a code share their entries, so each is told the highest of them.
 class UsedBagNumbers {
 public:
   /// An index over sites, nothing used yet.
@@ -46,12 +46,11 @@ private:
   /// The slot of the shared code the space code belongs to (-1 for none), remembered per code.
   int SlotOf(std::string_view spaceCode);
   int LongestPrefixSlot(std::string_view spaceCode) const;
+  int SiteOfSpaceCode(std::string_view spaceCode) const;
 
   std::vector<SiteKey> sites_;
   std::unordered_map<std::string, int> slotOfCode_;  // site code, trailing blanks left out
   std::vector<std::int32_t> highest_;                // per slot
-  std::vector<int> firstSiteOfSlot_;
-  std::size_t longestCode_ = 0;
   // Per space code seen (at most 7 bytes, packed with its length into one number).
   std::unordered_map<std::uint64_t, int> slotOfSpaceCode_;
   std::uint64_t lastSpaceCode_ = ~std::uint64_t{0};

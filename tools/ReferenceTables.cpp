@@ -8,6 +8,7 @@
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
 #include "refdata/ReadingRules.h"
+#include "refdata/SiteOfSpace.h"
 #include "refdata/SiteWalk.h"
 #include "refdata/SpaceWalk.h"
 
@@ -87,6 +88,7 @@ std::optional<ReferenceTables> ReferenceTables::Load(const RegionFiles& region, 
   const bool sites = ReadRegionFile(region, "BAG.DAT", error, [&](TextReader& reader, std::int32_t count) {
     WalkSites(reader, count, region.NameWidth(), SiteLine::Stripped, [&](const Bag& site, char*) {
       tables.sites_.push_back(SiteName{Trimmed(site.Code()), Trimmed(site.Name()), site.Number(), site.BagNumber()});
+      tables.siteCodes_.emplace_back(site.Code());
       return Walk::Continue;
     });
   });
@@ -158,10 +160,7 @@ const SiteName* ReferenceTables::FindSite(std::string_view spaceCode) const {
 }
 
 const SiteName* ReferenceTables::SearchSite(std::string_view spaceCode) const {
-  const SiteName* best = nullptr;
-  for (const SiteName& site : sites_) {
-    const bool begins = spaceCode.substr(0, site.code.size()) == site.code;
-    if (begins && (best == nullptr || site.code.size() > best->code.size())) best = &site;
-  }
-  return best;
+  const std::ptrdiff_t site =
+      SiteOfSpace(siteCodes_, spaceCode, [](const std::string& code) -> std::string_view { return code; });
+  return site < 0 ? nullptr : &sites_[static_cast<std::size_t>(site)];
 }

@@ -59,8 +59,9 @@ public:
   /// The name of the context with this layer number among the layers of the spaces with this
   /// code (every block of that code, in file order).
   const std::string* FindContext(std::string_view code, std::int32_t layerNumber) const;
-  /// The site whose code begins spaceCode; of several, the one with the longest code, then the
-  /// first in the file. A site with an empty code begins every space code.
+  /// The site the program counts an entry with this space code at (refdata's SiteOfSpace: the
+  /// site whose code as it stands, trailing blanks left out, is the longest prefix of it, the
+  /// first of several); nullptr for none. A site with an all-blank code begins every space code.
   const SiteName* FindSite(std::string_view spaceCode) const;
 
   /// Every record kept, for loading them elsewhere: the maps by number, the sites, spaces and
@@ -95,6 +96,9 @@ private:
   std::unordered_map<CodeKey, std::string, CodeKeyHash> spaces_;
   std::unordered_map<CodeKey, std::string, CodeKeyHash> contexts_;
   std::vector<SiteName> sites_;
+  // Each site's code as it stands in BAG.DAT, which entries are matched against (SiteName's is
+  // the one shown).
+  std::vector<std::string> siteCodes_;
   std::vector<CodedName> spaceList_;
   std::vector<CodedName> contextList_;
   // The site of each space code of EQUIV.DAT (-1 for none), so that the usual look-up is one probe.

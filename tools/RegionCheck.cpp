@@ -14,6 +14,7 @@
 #include "refdata/FileMessages.h"
 #include "refdata/NameWidth.h"
 #include "refdata/ReadingRules.h"
+#include "refdata/SiteOfSpace.h"
 #include "refdata/TextUtils.h"
 #include "tools/FileShape.h"
 #include "tools/LockNote.h"
@@ -119,12 +120,6 @@ std::uint64_t RecoveryNumber(const std::string& name) {
 
 // A line of BASE.DAT (or of a copy) as a key: its text without the line end.
 std::string LineKey(const FileLine& line) { return std::string(line.text); }
-
-// A site code as the program matches it against space codes: its trailing blanks left out.
-std::string_view WithoutTrailingBlanks(std::string_view code) {
-  while (!code.empty() && (code.back() == ' ' || code.back() == '\t')) code.remove_suffix(1);
-  return code;
-}
 
 std::uint64_t BagKey(std::int64_t site, std::int32_t bagNumber) {
   return (static_cast<std::uint64_t>(site) << 32) | static_cast<std::uint32_t>(bagNumber);
@@ -622,7 +617,7 @@ void RegionCheck::CheckBagNumber(const Bag& site, const std::string& asRead, std
                      ": the next save at this site ends the program with \"too many bags!\"");
   }
   CheckBagRewrite(site, asRead, line);
-  siteCounters_.push_back({CodeOf(site.Code()), site.BagNumber(), line});
+  siteCounters_.push_back({CodeOf(site.Code()), site.Code(), site.BagNumber(), line});
 }
 
 // After a save the program advances the bag number and rewrites the site's line in place; the
@@ -794,18 +789,12 @@ void RegionCheck::CheckEntries(PhysicalLineReader& reader, EntryTally& tally) {
       }
     }
     if (siteCounters_.empty()) continue;
-    // The site of the entry: the one whose code begins the space code, the longest of several.
+    // The site of the entry, as the program counts the bag numbers in use.
     auto [found, inserted] = tally.siteOfCode.emplace(code, -1);
     if (inserted) {
-      std::size_t best = 0;
-      for (std::size_t i = 0; i < siteCounters_.size(); ++i) {
-        const std::string& site = siteCounters_[i].code;
-        if (code.compare(0, site.size(), site) != 0) continue;
-        if (found->second < 0 || site.size() > best) {
-          found->second = static_cast<std::int64_t>(i);
-          best = site.size();
-        }
-      }
+      found->second = SiteOfSpace(siteCounters_, code, [](const SiteCounter& site) -> std::string_view {
+        return site.codeAsRead;
+      });
     }
     if (found->second < 0) continue;
     const auto siteIndex = static_cast<std::size_t>(found->second);
@@ -932,20 +921,13 @@ const std::string* RegionCheck::NoteBaseLine(std::string key) {
   return &stored->first;
 }
 
-// The site an entry belongs to, exactly as the program counts the bag numbers in use: the
-// first site whose code, only its trailing blanks left out, is the longest that begins the
-// space code; -1 for none.
+// The site an entry belongs to, exactly as the program counts the bag numbers in use; -1 for none.
 std::int64_t RegionCheck::SiteOfEntry(std::string_view spaceCode) {
   const auto [found, inserted] = siteOfSpaceCode_.emplace(std::string(spaceCode), -1);
-  if (!inserted) return found->second;
-  std::size_t best = 0;
-  for (std::size_t i = 0; i < siteCodeList_.size(); ++i) {
-    const std::string_view site = WithoutTrailingBlanks(siteCodeList_[i]);
-    if (spaceCode.substr(0, site.size()) != site) continue;
-    if (found->second < 0 || site.size() > best) {
-      found->second = static_cast<std::int64_t>(i);
-      best = site.size();
-    }
+  if (inserted) {
+    found->second = SiteOfSpace(siteCodeList_, spaceCode, [](const std::string& code) -> std::string_view {
+      return code;
+    });
   }
   return found->second;
 }
@@ -1016,7 +998,7 @@ void RegionCheck::CheckRecoveryCopy(bool dropped) {
     lastGiven = line.number;
     if (++given > EntryTally::kListed) continue;
     Note(line.number, "bag number " + Text(entry->bagNumber) + " of site " +
-                          Quoted(WithoutTrailingBlanks(siteCodeList_[static_cast<std::size_t>(site)])) +
+                          Quoted(SiteMatchCode(siteCodeList_[static_cast<std::size_t>(site)])) +
                           " is given to another entry on line " + Text(other) + " of " + paths_[kBase] +
                           ": added back, this one would make two entries for one bag");
   }

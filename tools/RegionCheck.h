@@ -76,7 +76,8 @@ private:
     std::string code;
   };
   struct SiteCounter {
-    std::string code;  // without the blanks around it
+    std::string code;        // without the blanks around it, as findings name it
+    std::string codeAsRead;  // as it stands, which entries are matched against
     std::int32_t bagNumber;
     std::int64_t line;
   };

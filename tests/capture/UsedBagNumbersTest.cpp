@@ -28,10 +28,10 @@ std::string Entry(const std::string& spaceCode, long bag) {
 UsedBagNumbers Sites(std::vector<SiteKey> sites) { return UsedBagNumbers(std::move(sites)); }
 
 TEST(UsedBagNumbersTest, EachEntryBelongsToTheSiteWithTheLongestPrefix) {
-  UsedBagNumbers used = Sites({{1, "WN1 "}, {2, "WN12"}, {3, "WN13"}, {4, "AB  "}});
+  UsedBagNumbers used = Sites({{1, "WN1 "}, {2, "WN12"}, {3, "WN13"}, {4, "AB  "}, {5, " OTP"}});
   for (const std::string& line :
        {Entry("WN12A  ", 40), Entry("WN12B  ", 41), Entry("WN1X   ", 7), Entry("WN13-01", 12),
-        Entry("ABC    ", 5), Entry("ZZ9    ", 900), Entry("WN12A  ", 30)}) {
+        Entry("ABC    ", 5), Entry("ZZ9    ", 900), Entry("WN12A  ", 30), Entry("OTP1   ", 60)}) {
     used.NoteLine(line);
   }
   struct Case {
@@ -44,12 +44,14 @@ TEST(UsedBagNumbersTest, EachEntryBelongsToTheSiteWithTheLongestPrefix) {
            {"WN13", 12},
            {"AB  ", 5},   // a site code's trailing blanks are not part of the prefix
            {"ZZ9 ", 0},   // no such site
+           {" OTP", 0},   // a code that does not start in its column begins no space code
        }) {
     EXPECT_EQ(used.Highest(c.code), c.highest) << c.code;
   }
   EXPECT_EQ(used.SiteOf("WN12A  "), 1);
   EXPECT_EQ(used.SiteOf("WN1X"), 0);
   EXPECT_EQ(used.SiteOf("ZZ9"), -1);
+  EXPECT_EQ(used.SiteOf("OTP1"), -1);
 }
 
 TEST(UsedBagNumbersTest, SitesOfOneCodeShareTheirEntries) {
