@@ -147,6 +147,12 @@ std::string CaptureWorkflow::RegionFilePath(std::string_view name) const {
 void CaptureWorkflow::EndFatally() {
   discardChanges_ = true;
   cancelled_ = true;
+  endedFatally_ = true;
+}
+
+void CaptureWorkflow::EndWith(std::string_view message) {
+  user_.FatalError(message);
+  EndFatally();
 }
 
 void CaptureWorkflow::Tell(std::string_view text, std::string_view caption, Icon icon) {
@@ -394,7 +400,7 @@ bool CaptureWorkflow::AskSaveChanges() {
 bool CaptureWorkflow::KeepCopiesAside(DatabaseCopy databaseCopy) {
   const MovedAside moved = MoveAside({workBasePath_, workBagPath_});
   if (!moved.AllCleared()) {
-    user_.FatalError(kClosingTrouble);
+    EndWith(kClosingTrouble);
     return false;
   }
   std::string kept = (FileExists(workBasePath_ + "." + std::to_string(moved.number))
@@ -451,6 +457,7 @@ bool CaptureWorkflow::StillHoldsRegion(UnreadableLock unreadable) {
 }
 
 CaptureWorkflow::Closed CaptureWorkflow::CloseWorkingFiles() {
+  const Operation running(*this);
   // Copies this program does not hold are another program's, whatever their names.
   if (!lock_.Held()) return Closed::Left;
   const RegionLock::Holding holding = lock_.Check();
@@ -491,14 +498,14 @@ CaptureWorkflow::Closed CaptureWorkflow::CloseWorkingFiles() {
     return Closed::Left;
   }
   if (unsure) {
-    user_.FatalError(kClosingTrouble);
+    EndWith(kClosingTrouble);
     return Closed::Failed;
   }
   // Both checked before either replaces anything: a pair is put in place whole or not at all.
   const CopyMatch base = workBasePath_.empty() ? CopyMatch::Matches : CheckDatabaseCopy();
   const CopyMatch bag = workBagPath_.empty() ? CopyMatch::Matches : CheckBagCopy();
   if (base == CopyMatch::Unreadable || bag == CopyMatch::Unreadable) {
-    user_.FatalError(kClosingTrouble);
+    EndWith(kClosingTrouble);
     return Closed::Failed;
   }
   if (base == CopyMatch::Differs || bag == CopyMatch::Differs)
@@ -518,7 +525,7 @@ CaptureWorkflow::Closed CaptureWorkflow::CloseWorkingFiles() {
         placed;
   }
   if (!placed) {
-    user_.FatalError(kClosingTrouble);
+    EndWith(kClosingTrouble);
     return Closed::Failed;
   }
   ReleaseRegion();
@@ -577,6 +584,7 @@ const char* CaptureWorkflow::FailedCheck() const {
 }
 
 bool CaptureWorkflow::SaveEntry() {
+  const Operation running(*this);
   // Without the region no check below has anything to check.
   if (regionRefused_) {
     user_.ReportError(RegionNotOpenText(RegionName()));
@@ -626,7 +634,7 @@ bool CaptureWorkflow::SaveEntry() {
   // not advanced: the user must not label a bag whose entry is missing.
   if (!AppendEntryLine(workBasePath_, run_.AppendText(line), baseCopyId_)) {
     pendingBagLine_.Close();
-    user_.FatalError("can't update tempory database file\n" + workBasePath_);
+    EndWith("can't update tempory database file\n" + workBasePath_);
     return false;
   }
   run_.Added(line);
@@ -637,6 +645,7 @@ bool CaptureWorkflow::SaveEntry() {
 }
 
 bool CaptureWorkflow::AdvanceBagNumber() {
+  const Operation running(*this);
   if (site_.BagNumber() == 0) return false;
   if (!pendingBagLine_.IsReady() && !PrepareBagNumber()) return false;
   Bag next = site_;
@@ -645,7 +654,7 @@ bool CaptureWorkflow::AdvanceBagNumber() {
   user_.BagNumberChanged();
   if (pendingBagLine_.Write() != BagFileUpdate::Result::Done) {
     // The copy may not hold the number shown; the run ends before a bag is labelled with it.
-    user_.FatalError("couldn't update the file\n" + workBagPath_);
+    EndWith("couldn't update the file\n" + workBagPath_);
     return false;
   }
   NoteCounter(site_.Number(), site_.Code(), site_.BagNumber());
@@ -656,7 +665,7 @@ bool CaptureWorkflow::PrepareBagNumber() {
   pendingBagLine_.Close();
   if (!pendingBagLine_.Open(workBagPath_, nameWidth_)) {
     // The user knows the real bag file, not its working copy.
-    user_.FatalError(std::string(kCouldNotFindFile) + "\n" + RegionFilePath("BAG.DAT"));
+    EndWith(std::string(kCouldNotFindFile) + "\n" + RegionFilePath("BAG.DAT"));
     return false;
   }
   const std::int32_t next = std::min(site_.BagNumber() + 1, Bag::kLastBagNumber);
@@ -665,7 +674,7 @@ bool CaptureWorkflow::PrepareBagNumber() {
       return true;
     case BagFileUpdate::Result::OpenFailed:
     case BagFileUpdate::Result::WriteFailed:
-      user_.FatalError("couldn't update the file\n" + workBagPath_);
+      EndWith("couldn't update the file\n" + workBagPath_);
       return false;
     case BagFileUpdate::Result::NotFound:
     case BagFileUpdate::Result::Ambiguous:

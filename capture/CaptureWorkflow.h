@@ -29,7 +29,7 @@ class CaptureWorkflow {
 public:
   /// How CloseWorkingFiles ended.
   enum class Closed {
-    Failed,      // putting the copies in place failed (after the FatalError); the lock stays
+    Failed,      // putting the copies in place failed (after the fatal end); the lock stays
     Left,        // nothing replaced: no copies held, copies deleted, or moved aside
     PutInPlace,  // the copies replaced the region's files: the settings are to be written
   };
@@ -89,8 +89,16 @@ public:
   bool EntrySaved() const { return entrySaved_; }
   /// The last OpenWorkingFiles did not get the region: the end writes no settings.
   bool RegionRefused() const { return regionRefused_; }
-  /// After a fatal error: nothing saved is kept, the run ends.
+  /// After a fatal error: nothing saved is kept, the run ends. The workflow ends itself so
+  /// whenever it reports a fatal end; a window calls it for its own.
   void EndFatally();
+  /// A fatal end was met: the operation that met it has returned its failure, and the window
+  /// ends once the command that called it has returned. The start-up choosers' Cancelled does
+  /// not clear it.
+  bool EndedFatally() const { return endedFatally_; }
+  /// An operation that can meet a fatal end (SaveEntry, AdvanceBagNumber, CloseWorkingFiles)
+  /// is running: the window must not end now, nor read its controls into the workflow.
+  bool InOperation() const { return operationDepth_ > 0; }
 
   // --- Working copies ---
 
@@ -190,6 +198,21 @@ private:
   void CheckBagNumbersInUse();
   bool PrepareBagNumber();
   void Tell(std::string_view text, std::string_view caption, WorkflowUser::Icon icon);
+  /// The fatal end's one message (the user's FatalError), then EndFatally; the caller returns
+  /// its failure at once.
+  void EndWith(std::string_view message);
+
+  /// Marks an operation that can meet a fatal end as running for its scope.
+  class Operation {
+  public:
+    explicit Operation(CaptureWorkflow& flow) : flow_(flow) { ++flow_.operationDepth_; }
+    ~Operation() { --flow_.operationDepth_; }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+  private:
+    CaptureWorkflow& flow_;
+  };
 
   WorkflowUser& user_;
   std::string profilePath_;
@@ -209,6 +232,9 @@ private:
   bool cancelled_ = false;
   bool entrySaved_ = false;
   bool regionRefused_ = false;
+  bool endedFatally_ = false;
+  /// How many operations that can meet a fatal end are running.
+  int operationDepth_ = 0;
   /// Both working copies were made whole by the last OpenWorkingFiles. While not, SaveEntry
   /// refuses, so that a partial copy never takes entries and never replaces a real file.
   bool workingCopiesMade_ = false;

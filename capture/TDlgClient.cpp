@@ -1,6 +1,7 @@
 #include "capture/TDlgClient.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/files/ExecutablePath.h"
 #include "platform/ui/MessageBox.h"
@@ -63,15 +64,28 @@ TDlgClient::TDlgClient(TWindow* parent, int resourceId)
   WireChoosers();
 }
 
+void TDlgClient::SetCommand(int id, Notify what, std::function<void()> handler) {
+  SetCommandHandler(id, what, [this, handler = std::move(handler)] { RunCommand(handler); });
+}
+
+void TDlgClient::RunCommand(const std::function<void()>& command) {
+  ++CommandDepth;
+  command();
+  --CommandDepth;
+  // Only here: a close from inside would run the close query, and read the controls into the
+  // workflow, while the operation that met the fatal end is still on its way out.
+  if (CommandDepth == 0 && Flow.EndedFatally() && IsWindow()) CloseNow(0);
+}
+
 void TDlgClient::WireEvents() {
   for (int id = IdBones1; id <= IdBones9; ++id) {
     const std::string digit(1, static_cast<char>('1' + (id - IdBones1)));
-    SetCommandHandler(id, Notify::Clicked, [this, digit] { SetBonesFromButton(digit); });
+    SetCommand(id, Notify::Clicked, [this, digit] { SetBonesFromButton(digit); });
   }
-  SetCommandHandler(IdBones10, Notify::Clicked, [this] { SetBonesFromButton("10"); });
-  SetCommandHandler(IdExit, Notify::Clicked, [this] { CloseWindow(0); });
-  SetCommandHandler(IdReviewEntries, Notify::Clicked, [this] { ReviewEntries(); });
-  SetCommandHandler(IdFishCombo, Notify::SelChange, [this] {
+  SetCommand(IdBones10, Notify::Clicked, [this] { SetBonesFromButton("10"); });
+  SetCommand(IdExit, Notify::Clicked, [this] { CloseWindow(0); });
+  SetCommand(IdReviewEntries, Notify::Clicked, [this] { ReviewEntries(); });
+  SetCommand(IdFishCombo, Notify::SelChange, [this] {
     Selection selection = Flow.Selected();
     selection.FishNo = FishCombo.GetTag();
     Flow.Select(selection);
@@ -96,7 +110,7 @@ void TDlgClient::FatalError(std::string_view message) {
   AskUser(Composed("Closing down because\n", message), "Exiting horribly",
           MbStyle::IconExclamation);
   Flow.EndFatally();
-  CloseWindow(0);
+  if (CommandDepth == 0) CloseNow(0);
 }
 
 WorkflowUser::Answer TDlgClient::Ask(std::string_view text, std::string_view caption, Icon icon,

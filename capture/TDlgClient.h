@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -77,13 +78,14 @@ public:
 
   /// The whole start-up: settings, working copies, lists, taxon details, then the choosers for
   /// whatever region, site or space is still missing. Stops where a step fails; a fatal step
-  /// has closed the form by then.
+  /// ends the form once the start-up has returned.
   void SetupWindow() override;
   /// Closes the form through the close query (CanClose); then, whether or not the window went,
   /// writes the settings unless DiscardChanges is set or the region was refused (its lists
   /// never loaded). The values written are the last ones the controls showed, also once the
   /// window is gone. A form whose window went lets go of a
   /// region lock it still holds (after a fatal end), leaving the lock file for its copies.
+  /// A fatal end met in the close query ends the form once the query has returned.
   void CloseWindow(int result = 0) override;
   /// Escape, and a close request addressed to the form, end it as Exit does: CloseWindow(0),
   /// never a direct destruction that would drop saved entries.
@@ -97,9 +99,11 @@ public:
   /// text is at most 299 bytes: a longer one is cut at its end.
   void ReportError(std::string_view message) override;
   /// "Closing down because\n" and message under "Exiting horribly" (exclamation, OK), at most
-  /// 299 bytes as ReportError; then ends the workflow fatally (EndFatally) and closes the form
-  /// through CloseWindow(0). The working copies stay as they are and nothing is written. The
-  /// caller returns at once with its failure.
+  /// 299 bytes as ReportError; then ends the workflow fatally (EndFatally). The form closes
+  /// through the close query once the outermost of its commands (a button, the start-up, a
+  /// close) has returned, never while the workflow's call is running; called outside any
+  /// command, at once. The working copies stay as they are and nothing is written. The caller
+  /// returns at once with its failure.
   void FatalError(std::string_view message) override;
   /// Makes a region profile line current (empty or null: nothing changes): its name shown, no
   /// site, and the site, bag and space displays emptied. The space and selection stay.
@@ -231,9 +235,10 @@ public:
   /// and space choosers, the lists; the previous region restored on failure.
   void ChangeRegion();
   /// "Change S&ite": the site chooser, then the space chooser; false when the previous site was
-  /// given back.
+  /// given back, or after a fatal end (nothing given back then).
   bool ChangeSite();
-  /// "Change S&pace": the space chooser; false when the previous space was given back.
+  /// "Change S&pace": the space chooser; false when the previous space was given back, or after
+  /// a fatal end (nothing given back then).
   bool ChangeSpace();
 
   // --- Controls, in the order they are made ---
@@ -258,6 +263,15 @@ public:
   LabelSpooler Labels{[this](const std::string& reason) { ReportLabelFailure(reason); }};
 
 private:
+  /// Sets handler as the form's command for id's notification what (RunCommand).
+  void SetCommand(int id, Notify what, std::function<void()> handler);
+  /// Runs one of the form's commands. When the outermost one returns after a fatal end met on
+  /// its way, the form closes, once.
+  void RunCommand(const std::function<void()>& command);
+  /// The start-up's steps (SetupWindow).
+  void GetReady();
+  /// CloseWindow's own work, without the command around it.
+  void CloseNow(int result);
   /// Sets the handlers of the form's own buttons and of the taxon box.
   void WireEvents();
   /// Sets the handler of "&Save entry" (TDlgClientSaving.cpp).
@@ -294,4 +308,6 @@ private:
   RgbColour ListSel = kDefaultSelColour;
   /// The text of BonesEdit when last read; what WriteSettings writes once the window is gone.
   std::string LastBonesText;
+  /// How many of the form's commands are running (a chooser's runs inside a Change button's).
+  int CommandDepth = 0;
 };

@@ -9,9 +9,9 @@
 #include "choosers/SpaceDialog.h"
 
 void TDlgClient::WireChoosers() {
-  SetCommandHandler(IdChangeRegion, Notify::Clicked, [this] { ChangeRegion(); });
-  SetCommandHandler(IdChangeSite, Notify::Clicked, [this] { ChangeSite(); });
-  SetCommandHandler(IdChangeSpace, Notify::Clicked, [this] { ChangeSpace(); });
+  SetCommand(IdChangeRegion, Notify::Clicked, [this] { ChangeRegion(); });
+  SetCommand(IdChangeSite, Notify::Clicked, [this] { ChangeSite(); });
+  SetCommand(IdChangeSpace, Notify::Clicked, [this] { ChangeSpace(); });
 }
 
 void TDlgClient::ChangeRegion() {
@@ -27,15 +27,15 @@ void TDlgClient::ChangeRegion() {
   if (result != 0) {
     if (OpenWorkingFiles()) {
       const bool changed = Flow.LoadBagNumbersInUse() && ChangeSite();
-      // A fatal error on the way (applying a space reads EQUIV.DAT) has closed the form:
-      // nothing more is made or shown.
-      if (Flow.Cancelled()) return;
+      // After a fatal end on the way (applying a space reads EQUIV.DAT) nothing more is made
+      // or shown: the form ends once this command has returned.
+      if (Flow.EndedFatally()) return;
       if (changed) {
         // As at start-up: the new region's lists find the kept taxon's family afresh, and the
         // displays, which still show the old region's, show that family's or stay empty.
         Flow.SetFamilyNo(0);
         Flow.SetCatchMethodNo(0);
-        if (!LoadLists() || !IsWindow()) return;
+        if (!LoadLists() || Flow.EndedFatally()) return;
         FamilyText.SetText("");
         CatchText.SetText("");
         if (Flow.FamilyNo() != 0) ShowTaxonDetails();
@@ -58,6 +58,7 @@ bool TDlgClient::ChangeSite() {
   const std::string space = Flow.CurSpace().Line();
   const int result = SiteDialog(this).Execute();
   if (result != 0 && ChangeSpace()) return true;
+  if (Flow.EndedFatally()) return false;
   ApplySite(site.c_str());
   ApplySpace(space.c_str());
   return false;
@@ -65,7 +66,10 @@ bool TDlgClient::ChangeSite() {
 
 bool TDlgClient::ChangeSpace() {
   const std::string space = Flow.CurSpace().Line();
-  if (SpaceDialog(this).Execute() != 0) return true;
+  const int result = SpaceDialog(this).Execute();
+  // A choice whose layers could not be read ended the run: nothing is given back.
+  if (Flow.EndedFatally()) return false;
+  if (result != 0) return true;
   ApplySpace(space.c_str());
   return false;
 }

@@ -3,7 +3,7 @@
 #include "capture/TDlgClient.h"
 
 void TDlgClient::WireSaving() {
-  SetCommandHandler(IdSaveEntry, Notify::Clicked, [this] {
+  SetCommand(IdSaveEntry, Notify::Clicked, [this] {
     // The label only once the entry is in the copy and the number advanced.
     if (SaveEntry() && AdvanceBagNumber()) PrintBagLabel(Flow.LastEntryLine());
   });

@@ -21,12 +21,16 @@ TDlgClient::~TDlgClient() {
 
 void TDlgClient::SetupWindow() {
   TDialog::SetupWindow();
+  RunCommand([this] { GetReady(); });
+}
+
+void TDlgClient::GetReady() {
   ReadSettings();
   if (!OpenWorkingFiles()) return;
   if (!Flow.LoadBagNumbersInUse()) return;
-  // A step that ended in a fatal error has closed the form; nothing more may run then.
-  if (!LoadLists() || !IsWindow()) return;
-  if (Flow.FamilyNo() != 0 && (!ShowTaxonDetails() || !IsWindow())) return;
+  // After a fatal end nothing more may run: the form ends once the start-up has returned.
+  if (!LoadLists() || Flow.EndedFatally()) return;
+  if (Flow.FamilyNo() != 0 && (!ShowTaxonDetails() || Flow.EndedFatally())) return;
 
   bool regionChosen = false;
   if (RegionText.GetText().empty()) {
@@ -51,6 +55,8 @@ void TDlgClient::SetupWindow() {
 
   if (SpaceCode.GetText().empty()) {
     const int result = SpaceDialog(this).Execute();
+    // Applying the choice reads EQUIV.DAT, whose loss is a fatal end of its own.
+    if (Flow.EndedFatally()) return;
     Flow.SetCancelled(result == kChoseNothing);
     if (result == kChoseNothing || *Flow.CurSpace().Code() == '\0') {
       FatalError("no space selected");
@@ -59,7 +65,8 @@ void TDlgClient::SetupWindow() {
   }
 
   // As after a change of region: the chosen region's lists, its site and space found again.
-  if (regionChosen && LoadLists() && IsWindow() && Flow.FamilyNo() != 0) ShowTaxonDetails();
+  if (regionChosen && LoadLists() && !Flow.EndedFatally() && Flow.FamilyNo() != 0)
+    ShowTaxonDetails();
 }
 
 // The copies and lists made so far belong to the remembered region, whose name was empty. As a
@@ -77,6 +84,10 @@ bool TDlgClient::SwitchToChosenRegion() {
 }
 
 void TDlgClient::CloseWindow(int result) {
+  RunCommand([this, result] { CloseNow(result); });
+}
+
+void TDlgClient::CloseNow(int result) {
   // The settings are written after the window may have gone: keep what the controls show now.
   ReadControls();
   TDialog::CloseWindow(result);

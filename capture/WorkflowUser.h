@@ -17,8 +17,9 @@ public:
                      Buttons buttons) = 0;
   /// The form goes on after the error's one message.
   virtual void ReportError(std::string_view message) = 0;
-  /// The run ends: the message, then the workflow's EndFatally, then the window's end. The
-  /// caller returns at once with its failure.
+  /// The run ends: the message at once. The workflow ends itself (EndFatally) and its caller
+  /// returns at once with its failure; the window ends only after that call has returned,
+  /// never from inside it.
   virtual void FatalError(std::string_view message) = 0;
   /// The current site's bag number, or its being full, changed.
   virtual void BagNumberChanged() {}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "capture/EntryIndex.h"
+#include "platform/files/FileFaults.h"
 #include "refdata/EntryLine.h"
 #include "tests/support/RegionFixture.h"
 
@@ -34,9 +36,10 @@ public:
   void ReportError(std::string_view message) override {
     shown.push_back("Error: " + std::string(message));
   }
+  // The workflow ends itself: the window only shows the message, and ends after the call.
   void FatalError(std::string_view message) override {
     shown.push_back("Fatal: " + std::string(message));
-    flow->EndFatally();
+    fatalInOperation.push_back(flow->InOperation());
   }
   void BagNumberChanged() override { ++bagNumberChanges; }
 
@@ -44,6 +47,8 @@ public:
   std::function<void()> whileAsking;
   int bagNumberChanges = 0;
   std::vector<std::string> shown;
+  /// For each fatal end, whether the operation that met it was still running when told.
+  std::vector<bool> fatalInOperation;
   CaptureWorkflow* flow = nullptr;
 };
 
@@ -470,6 +475,29 @@ TEST_F(CaptureWorkflowTest, ARunKeptAsideIsOfferedBackAfterTheRegionChanged) {
   EXPECT_NE(next.shown[1].find("1 entries (bag numbers 17)"), std::string::npos);
   EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), changed + Entry(17));
   EXPECT_EQ(again.CurSite().BagNumber(), 18);
+}
+
+// A fatal end is told while the save still runs, and the workflow has ended by the time the
+// save returns, whatever the window does: the start-up's choosers cannot undo it either.
+TEST_F(CaptureWorkflowTest, AFailedAppendEndsTheRunOnceTheSaveHasReturned) {
+  Ready();
+  user.answers.push_back(WorkflowUser::Answer::Ok);
+  FileFaults::Reset();
+  FileFaults::FailNth(FileOp::Write, 1, ENOSPC);
+  const bool saved = flow.SaveEntry();
+  FileFaults::Reset();
+
+  EXPECT_FALSE(saved);
+  ASSERT_FALSE(user.shown.empty());
+  EXPECT_EQ(user.shown.back(),
+            "Fatal: can't update tempory database file\n" + region.WorkPath("delme.dat"));
+  EXPECT_EQ(user.fatalInOperation, std::vector<bool>{true});
+  EXPECT_FALSE(flow.InOperation());
+  EXPECT_TRUE(flow.EndedFatally());
+  EXPECT_TRUE(flow.DiscardChanges());
+  EXPECT_FALSE(flow.EntrySaved());
+  flow.SetCancelled(false);
+  EXPECT_TRUE(flow.EndedFatally());
 }
 
 }  // namespace

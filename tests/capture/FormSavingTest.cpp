@@ -360,4 +360,62 @@ TEST(SavingFaults, FailedRewriteOfTheBagCopyNamesTheCopy) {
   EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17);
 }
 
+/// A capture form that notes each close query, and whether the workflow was inside an
+/// operation then.
+class WatchedForm : public TDlgClient {
+public:
+  WatchedForm() : TDlgClient(nullptr, CaptureFormTemplateId) {}
+  bool CanClose() override {
+    queriesInOperation.push_back(Workflow().InOperation());
+    return TDlgClient::CanClose();
+  }
+  std::vector<bool> queriesInOperation;
+};
+
+// The close query reads the controls into the workflow and may put the copies in place: run
+// from inside the save that met the fatal end, it would work on a half-done save.
+TEST(SavingFaults, AFatalEndOfASaveClosesTheFormOnceTheSaveHasReturned) {
+  struct Case {
+    const char* what;
+    int failingWrite;
+    std::string (*message)(const RegionFixture&);
+  };
+  const std::vector<Case> cases = {
+      {"the entry's append", 1,
+       [](const RegionFixture& r) {
+         return "Closing down because\ncan't update tempory database file\n" + r.WorkPath("delme.dat");
+       }},
+      {"the bag line's rewrite", 2,
+       [](const RegionFixture& r) {
+         return "Closing down because\ncouldn't update the file\n" + r.WorkPath("delme.bag");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegionFixture region;
+    region.WriteSampleRegion();
+    region.RememberInProfile(1, 5, 2, 2, 3, "4");
+    UiScript script;
+    script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok);
+    WatchedForm form;
+    form.Create();
+    ASSERT_TRUE(form.IsWindow());
+    const std::string profile = Bytes(region.ProfilePath());
+    FileFaults::Reset();
+    FileFaults::FailNth(FileOp::Write, c.failingWrite, ENOSPC);
+    form.PressButton(TDlgClient::IdSaveEntry);
+    FileFaults::Reset();
+
+    ASSERT_EQ(script.Boxes().size(), 2u);
+    EXPECT_EQ(script.Boxes()[1].Text, c.message(region));
+    EXPECT_EQ(script.Boxes()[1].Caption, "Exiting horribly");
+    EXPECT_FALSE(form.IsWindow()) << "closed once the button's command returned";
+    EXPECT_EQ(form.queriesInOperation, std::vector<bool>{false}) << "one close query, after the save";
+    EXPECT_EQ(Bytes(region.ProfilePath()), profile) << "settings written";
+    EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
+    EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.bag")));
+    EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("BONARIX.LCK"))) << "the lock stays for the copies";
+  }
+}
+
 }  // namespace
