@@ -327,8 +327,7 @@ bool CaptureWorkflow::AddBack(const RecoveryCopy& copy) {
 
 void CaptureWorkflow::RemoveEmptyCopy(const std::string& path) {
   if (!Unlink(path)) return;
-  const std::string bagCopy = BagCopyOf(region_.Directory(), path);
-  if (FileExists(bagCopy)) Unlink(bagCopy);
+  Unlink(BagCopyOf(region_.Directory(), path));  // there may be none
 }
 
 void CaptureWorkflow::NoteCounter(std::int32_t siteNumber, std::string_view siteCode,
@@ -350,8 +349,10 @@ void CaptureWorkflow::RaiseCountersPast(const RecoveryCopy& copy) {
   for (const SiteKey& site : used->Sites()) {
     const std::int32_t highest = used->Highest(site.code);
     if (highest <= 0) continue;
-    const BagRaise raise = RaiseBagNumber(workBagPath_, nameWidth_, site.number, site.code, highest + 1);
-    if (raise.result == BagFileUpdate::Result::Done) NoteCounter(site.number, site.code, raise.bagNumber);
+    const BagRaise raise =
+        RaiseBagNumber(workBagPath_, nameWidth_, site.number, site.code, highest + 1);
+    if (raise.result == BagFileUpdate::Result::Done)
+      NoteCounter(site.number, site.code, raise.bagNumber);
   }
 }
 
@@ -585,6 +586,8 @@ const char* CaptureWorkflow::FailedCheck() const {
 
 bool CaptureWorkflow::SaveEntry() {
   const Operation running(*this);
+  // A run that ended fatally takes nothing more, whatever window is still there.
+  if (endedFatally_) return false;
   // Without the region no check below has anything to check.
   if (regionRefused_) {
     user_.ReportError(RegionNotOpenText(RegionName()));
@@ -702,7 +705,9 @@ void CaptureWorkflow::CheckBagNumbersInUse() {
   if (!bagNumbersInUse_ || !workingCopiesMade_ || *site_.Line() == '\0') return;
   // The working copy holds this run's counter; the line applied may be the real BAG.DAT's
   // (start-up, a change of region), which a move past numbers in use has left behind.
-  SetSiteBagNumber(std::max(site_.BagNumber(), CounterInWorkingCopy(site_.Number(), site_.Code(), workBagPath_, nameWidth_).value_or(0)));
+  const std::optional<std::int32_t> inCopy =
+      CounterInWorkingCopy(site_.Number(), site_.Code(), workBagPath_, nameWidth_);
+  SetSiteBagNumber(std::max(site_.BagNumber(), inCopy.value_or(0)));
   const std::int32_t highest = bagNumbersInUse_->Highest(site_.Code());
   if (highest <= 0 || site_.BagNumber() > highest) return;
   // A full site says so in its display; a save then says why it is refused.

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
-#include "capture/CopyCheck.h"
 #include "capture/CopyToEndOfData.h"
 #include "capture/MoveAside.h"
 #include "platform/files/FileOps.h"
@@ -21,14 +21,25 @@ void Discard(const std::string& temporary) {
   errno = saved;
 }
 
+// Whether the file at path is empty or ends with a line feed; nothing when it cannot be read.
+std::optional<bool> EndsWithLineFeed(const std::string& path) {
+  RawFile file = RawFile::Open(path, RawFile::Mode::Read);
+  const std::optional<std::uint64_t> size = file.IsOpen() ? file.Size() : std::nullopt;
+  if (!size) return std::nullopt;
+  if (*size == 0) return true;
+  char last = 0;
+  if (file.ReadAt(static_cast<long long>(*size - 1), &last, 1) != 1) return std::nullopt;
+  return last == '\n';
+}
+
 // Appends lines to the copy at path, after a CR LF when its data do not end with a line feed,
 // and flushes it.
 bool AppendLines(const std::string& path, std::string_view lines) {
-  const std::optional<DataPrint> data = PrintOfFile(path);
-  if (!data) return false;
+  const std::optional<bool> endsWithLineFeed = EndsWithLineFeed(path);
+  if (!endsWithLineFeed) return false;
   RawFile file = RawFile::Open(path, RawFile::Mode::AppendExisting);
   if (!file.IsOpen()) return false;
-  const bool separate = !data->endsWithLineFeed && !lines.empty();
+  const bool separate = !*endsWithLineFeed && !lines.empty();
   return (!separate || file.WriteAll("\r\n", 2)) && file.WriteAll(lines.data(), lines.size()) &&
          file.Sync() && file.Close();
 }
@@ -41,7 +52,6 @@ std::optional<std::string> WriteTemporary(const std::string& path, std::string_v
   const std::string stem = path + ".new." + std::to_string(getpid());
   for (int i = 0; i < kTemporaryNames; ++i) {
     const std::string name = i == 0 ? stem : stem + "." + std::to_string(i);
-    if (FileExists(name)) continue;
     if (CopyToEndOfData(basePath, name) != 0) {
       // Another program's file under the name is never touched; a half copy of our own goes.
       if (errno == EEXIST) continue;

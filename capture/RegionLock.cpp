@@ -5,7 +5,6 @@
 #include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
 #include "platform/files/RawFile.h"
-#include "platform/files/ReplaceWhole.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -104,9 +103,6 @@ void UnlinkKeepingErrno(const std::string& path) {
   errno = saved;
 }
 
-// Writes line, flushed, to a new file beside path, so that the lock can appear with its line
-// in one step; the file's name, or empty (errno kept, nothing left behind). Created exclusive,
-// so a name that is already there, a link to elsewhere too, is never written through.
 // Every user of the region must read its lock to be told who holds it, and a stale one to be
 // taken over quietly, whatever the umask of the user who took it: the lock is readable by all
 // and writable by its group (the lab's, in a set-group-id folder), never by others.
@@ -117,6 +113,9 @@ bool GiveLockAccess(RawFile& file) {
   return made && file.TakeAccess(FileAccess{kLockMode, made->group});
 }
 
+// Writes line, flushed, to a new file beside path, so that the lock can appear with its line
+// in one step; the file's name, or empty (errno kept, nothing left behind). Created exclusive,
+// so a name that is already there, a link to elsewhere too, is never written through.
 std::string WriteBeside(const std::string& path, const std::string& line) {
   for (int attempt = 0; attempt < kNewFileAttempts; ++attempt) {
     const std::string name = NameBeside(path);
@@ -198,13 +197,17 @@ private:
       errno = S_ISDIR(file_.st_mode) ? EISDIR : ENXIO;  // as the file layer's opens fail
       return State::Failed;
     }
-    int locked;
-    do {
-      locked = ::flock(fd_, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked == 0) return State::Held;
+    // Held by this program's kind for a handful of file calls; a lock held longer is another
+    // tool's (a backup, a stopped process), and waiting for it would hang the start.
+    for (int tries = 0; tries < kGuardTries; ++tries) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return State::Held;
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      ::usleep(kGuardPauseMicroseconds);
+    }
     return Unsupported(errno) ? State::Unsupported : State::Failed;
   }
+  static constexpr int kGuardTries = 500;
+  static constexpr useconds_t kGuardPauseMicroseconds = 10000;  // 5 s in all
   static bool Unsupported(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL || error == EBADF;
   }
@@ -324,7 +327,7 @@ std::optional<RegionLock::Result> RegionLock::Create(const std::string& path,
 // line is empty, only while it holds the bytes expected. Without a guard the same is done,
 // less surely, when unguarded is allowed.
 RegionLock::Swap RegionLock::SwapIfStill(const std::string& path, const std::string& expected,
-                                         const std::string& line, bool unguarded) {
+                                         const std::string& line, Unguarded unguarded) {
   const std::string resolved = ResolvePath(path);
   FileGuard guard(resolved);
   switch (guard.state()) {
@@ -335,7 +338,7 @@ RegionLock::Swap RegionLock::SwapIfStill(const std::string& path, const std::str
     case FileGuard::State::Failed:
       return Swap::Failed;
     case FileGuard::State::Unsupported:
-      if (!unguarded) return Swap::Unguarded;
+      if (unguarded == Unguarded::Refused) return Swap::Unguarded;
       break;
   }
   std::string bytes;
@@ -349,7 +352,15 @@ RegionLock::Swap RegionLock::SwapIfStill(const std::string& path, const std::str
     return Swap::Changed;
   }
   if (line.empty()) return Unlink(resolved) ? Swap::Done : Swap::Failed;
-  if (ReplaceWhole(resolved, line)) {
+  // Written as a new lock is, with a new lock's access: the stale one may be unreadable to the
+  // lab's other users (made under a umask of 077 by an earlier version).
+  const std::string beside = WriteBeside(resolved, line);
+  if (beside.empty()) return Swap::Failed;
+  if (!RenameReplacing(beside, resolved)) {
+    UnlinkKeepingErrno(beside);
+    return Swap::Failed;
+  }
+  if (SyncDirectory(resolved)) {
     Hold(resolved, line);
     return Swap::Done;
   }
@@ -367,7 +378,7 @@ RegionLock::Result RegionLock::Take(const std::string& path) {
     const std::optional<Result> result = Create(path, line);
     if (!result) continue;  // it went as it was read
     if (*result != Result::InUse || !IsStale(owner_, path)) return *result;
-    switch (SwapIfStill(path, *shown_, line, false)) {
+    switch (SwapIfStill(path, *shown_, line, Unguarded::Refused)) {
       case Swap::Done:
         return Result::Taken;
       case Swap::Unguarded:
@@ -386,7 +397,7 @@ RegionLock::Result RegionLock::TakeOver(const std::string& path) {
   const std::string line = FormatLockLine(ThisProgram());
   for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
     // With no lock shown, or the one shown gone, nothing is replaced: only a new lock is made.
-    const Swap swap = shown_ ? SwapIfStill(path, *shown_, line, true) : Swap::Gone;
+    const Swap swap = shown_ ? SwapIfStill(path, *shown_, line, Unguarded::Allowed) : Swap::Gone;
     if (swap == Swap::Done) return Result::Taken;
     if (swap == Swap::Changed) return Result::InUse;  // not the lock the user was shown
     if (swap != Swap::Gone) return Result::Failed;
@@ -408,7 +419,7 @@ bool RegionLock::Release() {
   // A lock that is no longer ours belongs to the program that took the region over.
   bool removed = TakenHere();
   if (!removed) {
-    const Swap swap = SwapIfStill(path_, line_, std::string(), true);
+    const Swap swap = SwapIfStill(path_, line_, std::string(), Unguarded::Allowed);
     removed = swap == Swap::Done || swap == Swap::Changed;
   }
   Abandon();

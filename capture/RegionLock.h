@@ -90,10 +90,13 @@ public:
 
 private:
   enum class Swap;
+  /// Whether a replacement may go on where the directory cannot lock a file (the user said
+  /// yes to taking the region, or the lock is this program's own).
+  enum class Unguarded { Refused, Allowed };
   std::optional<Result> Create(const std::string& path, const std::string& line);
   std::optional<Result> Found(const std::string& path);
   Swap SwapIfStill(const std::string& path, const std::string& expected, const std::string& line,
-                   bool unguarded);
+                   Unguarded unguarded);
   void Hold(const std::string& path, const std::string& line);
   bool TakenHere() const;
 

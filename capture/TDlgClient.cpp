@@ -110,7 +110,9 @@ void TDlgClient::FatalError(std::string_view message) {
   AskUser(Composed("Closing down because\n", message), "Exiting horribly",
           MbStyle::IconExclamation);
   Flow.EndFatally();
-  if (CommandDepth == 0) CloseNow(0);
+  // Never while the workflow is on its way out of the operation that met the end (a close
+  // query from the frame is one): whoever called it closes the form once it has returned.
+  if (CommandDepth == 0 && !Flow.InOperation()) CloseNow(0);
 }
 
 WorkflowUser::Answer TDlgClient::Ask(std::string_view text, std::string_view caption, Icon icon,

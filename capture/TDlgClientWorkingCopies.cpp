@@ -16,5 +16,7 @@ bool TDlgClient::Finished(CaptureWorkflow::Closed closed) {
 bool TDlgClient::CanClose() {
   if (!TDialog::CanClose()) return false;
   if (Flow.Cancelled() || Flow.DiscardChanges()) return true;
-  return AskSaveChanges() && CloseWorkingFiles();
+  // After a fatal end in putting the copies in place the form goes, as after any fatal end:
+  // the close that asked (the frame's, say) carries on, once the workflow has returned.
+  return AskSaveChanges() && (CloseWorkingFiles() || Flow.EndedFatally());
 }

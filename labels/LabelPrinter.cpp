@@ -58,13 +58,18 @@ std::string PdfName(const BagLabel& label, int copy) {
   return label.fileStem + (copy == 1 ? "" : "-" + std::to_string(copy)) + ".pdf";
 }
 
+// Far more labels of one bag than a lab prints; past it the folder cannot be looked into (a
+// name that cannot be looked up counts as taken), and the search must end.
+constexpr int kLastCopy = 999;
+
 // The first copy from `from` on whose name is free in folder (resolved, ending in '/' or empty
-// for the current directory). A name that exists in another case counts as taken: the lab's
-// files come from Windows, where the two are one file.
+// for the current directory); 0 when none up to kLastCopy is. A name that exists in another
+// case counts as taken: the lab's files come from Windows, where the two are one file.
 int FirstFreeCopy(const std::string& folder, const BagLabel& label, int from) {
-  int copy = from;
-  while (FileExists(folder + PdfName(label, copy))) ++copy;
-  return copy;
+  for (int copy = from; copy <= kLastCopy; ++copy) {
+    if (!FileExists(folder + PdfName(label, copy))) return copy;
+  }
+  return 0;
 }
 
 // Renames from to to unless to exists in any form, a link or a directory included. Where the
@@ -171,6 +176,8 @@ LabelOutcome PrintToPdf(const BagLabel& label, const QrMatrix& qr, const LabelSe
   const auto cannot = [&](const std::string& why) {
     return LabelOutcome{"can't write " + LabelPdfPath(directory, label, copy) + "\n" + why, {}};
   };
+  const std::string noName = "no free name for the label in its folder";
+  if (copy == 0) return cannot(noName);
   const QByteArray bytes = PdfBytes(label, qr, settings);
   if (bytes.isEmpty()) return cannot("the PDF could not be made");
   TemporaryPdf pdf(folder, label);
@@ -181,6 +188,7 @@ LabelOutcome PrintToPdf(const BagLabel& label, const QrMatrix& qr, const LabelSe
   while (!pdf.MoveTo(folder + PdfName(label, copy))) {
     if (errno != EEXIST) return cannot(Reason(errno));
     copy = FirstFreeCopy(folder, label, copy + 1);
+    if (copy == 0) return cannot(noName);
   }
   return LabelOutcome{{}, LabelPdfPath(directory, label, copy)};
 }

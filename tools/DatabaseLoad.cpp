@@ -28,7 +28,7 @@ DatabaseLoad::DatabaseLoad(std::unique_ptr<SqlSession> session, std::string wher
     : session_(std::move(session)), where_(std::move(where)), err_(err) {}
 
 bool DatabaseLoad::Fail() {
-  err_ << kName << ": " << where_ << ": " << session_->Error() << "\n";
+  err_ << kName << ": " << Printable(where_) << ": " << Printable(session_->Error()) << "\n";
   if (begun_) session_->Run("ROLLBACK");
   begun_ = false;
   failed_ = true;
@@ -188,7 +188,8 @@ bool DatabaseLoad::EndRegion(std::int64_t lastLine) {
       before_ == 0 ? written : session_->Number("SELECT COUNT(*) FROM entries WHERE region = $1", {region_});
   if (!after) return Fail();
   const std::int64_t added = *after - before_ + removed;
-  err_ << kName << ": " << where_ << ": region " << region_ << " from " << database_ << ": "
+  err_ << kName << ": " << Printable(where_) << ": region " << Printable(region_) << " from "
+       << Printable(database_) << ": "
        << Counted(added, "entry") << " added, " << Counted(*written - added, "entry") << " changed, "
        << Counted(removed, "entry") << " removed; " << *after << " in all\n";
   return true;

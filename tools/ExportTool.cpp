@@ -57,7 +57,7 @@ constexpr const char* kUsage =
     "  --nisp GROUPING      print instead the number of bones (NISP) per taxon, family,\n"
     "                       method, element, context, space or site, with each group's share\n"
     "                       and a total; ROWS,COLUMNS (as taxon,context) gives a cross table.\n"
-    "                       The first column, row_kind, is group or total\n"
+    "                       The first column, row_kind, is group or total (not in --long)\n"
     "  --long               with --nisp ROWS,COLUMNS: the cross table in long form, one row\n"
     "                       per pair of groups that holds bones, with its NISP, no totals\n"
     "  --sqlite FILE        load the entries and the names into a SQLite database instead\n"

@@ -366,6 +366,33 @@ TEST(PuttingInPlaceFaults, EveryFailingOperationIsReportedAndTheEntrySurvives) {
   EXPECT_GE(tried, 8);
 }
 
+// The frame's own close (its title bar, Alt+F4) asks the close query directly, outside any
+// command: a fatal end in putting the copies in place shows its message, closes nothing from
+// inside the workflow's call, and lets the close carry on; the copy that failed stays, the
+// settings are not written, and the lock stays.
+TEST(PuttingInPlaceFaults, AFatalEndInTheFramesCloseLetsTheCloseCarryOn) {
+  RegionFixture region;
+  region.WriteSampleRegion();
+  region.RememberInProfile(1, 5, 2, 2, 3, "4");
+  const std::string profile = Bytes(region.ProfilePath());
+  UiScript script;
+  script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);
+  auto form = StartForm();
+  form->PressButton(TDlgClient::IdSaveEntry);
+  FileFaults::Reset();
+  FileFaults::FailNth(FileOp::Rename, 1, EIO);
+  const bool closes = form->CanClose();
+  FileFaults::Reset();
+  EXPECT_TRUE(closes);
+  ASSERT_EQ(script.Boxes().size(), 3u);
+  EXPECT_EQ(script.Boxes()[2].Text, "Closing down because\nHad trouble closing database or bag files");
+  EXPECT_TRUE(form->IsWindow()) << "the frame, not the workflow's call, ends it";
+  EXPECT_EQ(Bytes(region.ProfilePath()), profile);
+  EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), BagFile(17));
+  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(18));
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("BONARIX.LCK")));
+}
+
 // The sample region as the lab receives it, with the program beside its profile: three bags
 // recorded, Exit, Yes.
 TEST(SampleRegionCycle, ThreeSavesAndYesPutTheWorkInPlace) {

@@ -126,16 +126,25 @@ TEST_F(RegionLockTest, OneHolderAtATimeAndTheFileGoesOnlyOnRelease) {
 
 // Whatever the umask of the user who takes the region, the lab's other users can read who
 // holds it, and take it over once it is stale.
+// The same when a stale lock is taken over: one made 0600 under a umask of 077 is replaced by a
+// lock the others can read.
 TEST_F(RegionLockTest, TheLockIsReadableByTheRegionsOtherUsers) {
-  const mode_t old = umask(077);
-  RegionLock lock;
-  const RegionLock::Result result = lock.Take(path);
-  umask(old);
-  ASSERT_EQ(result, RegionLock::Result::Taken);
-  struct stat info {};
-  ASSERT_EQ(stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0664u);
-  EXPECT_TRUE(lock.Release());
+  for (const bool stale : {false, true}) {
+    SCOPED_TRACE(stale ? "a stale lock taken over" : "a new lock");
+    if (stale) {
+      ASSERT_TRUE(WriteBytes(path, LockOf(host, EndedProcess())));
+      ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    }
+    const mode_t old = umask(077);
+    RegionLock lock;
+    const RegionLock::Result result = lock.Take(path);
+    umask(old);
+    ASSERT_EQ(result, RegionLock::Result::Taken);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_TRUE(lock.Release());
+  }
 }
 
 // Which lock found at the path is taken without asking: only one of this host and this boot
