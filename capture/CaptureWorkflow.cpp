@@ -112,6 +112,7 @@ std::unique_ptr<EntryStore> CaptureWorkflow::MakeStore(const Region& region) {
   return std::make_unique<FileStore>(storeUser_, region, nameWidth_);
 }
 
+// A store that is not the region's files has no working copies to name.
 const std::string& CaptureWorkflow::WorkBasePath() const {
   static const std::string none;
   return files_ ? files_->WorkBasePath() : none;
