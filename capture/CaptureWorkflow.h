@@ -1,38 +1,31 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "capture/BagFileUpdate.h"
-#include "capture/Recovery.h"
-#include "capture/RegionLock.h"
-#include "capture/RunEntries.h"
+#include "capture/EntryStore.h"
+#include "capture/FileStore.h"
 #include "capture/UsedBagNumbers.h"
 #include "capture/WorkflowUser.h"
-#include "platform/files/RawFile.h"
 #include "refdata/Item.h"
 #include "settings/Selection.h"
 
 /// The capture workflow without its window: the current region, site, space and selection, the
-/// working copies and the region's lock, the save's checks in their order, the bag number's
-/// advance and the decisions at a close. Every message goes to the WorkflowUser; an operation
-/// that fails returns false after the one message, and its callers pass the false on.
+/// save's checks and questions in their order, the bag number's advance and the decisions at a
+/// close. Where the entries go is its EntryStore's (the region's files: FileStore). Every
+/// message goes to the WorkflowUser; an operation that fails returns false after the one
+/// message, and its callers pass the false on.
 ///
 /// The capture form is one user of it; a window that shows or reprints saved entries reads the
 /// same state through the const accessors.
 class CaptureWorkflow {
 public:
-  /// How CloseWorkingFiles ended.
-  enum class Closed {
-    Failed,      // putting the copies in place failed (after the fatal end); the lock stays
-    Left,        // nothing replaced: no copies held, copies deleted, or moved aside
-    PutInPlace,  // the copies replaced the region's files: the settings are to be written
-  };
+  /// How CloseWorkingFiles ended (files: Failed keeps the lock; Left replaced nothing; with
+  /// PutInPlace the copies replaced the region's files).
+  using Closed = RunClosed;
 
   /// A workflow for the profile at profilePath, whose records are nameWidth wide, telling user;
   /// nothing current, nothing read.
@@ -74,9 +67,9 @@ public:
   const std::string& ProfilePath() const { return profilePath_; }
   /// The profile's NameWidth, as given: every record's columns depend on it.
   std::int32_t NameWidth() const { return nameWidth_; }
-  /// The working copies of the database and bag files; empty when none.
-  const std::string& WorkBasePath() const { return workBasePath_; }
-  const std::string& WorkBagPath() const { return workBagPath_; }
+  /// The working copies of the database and bag files; empty when none (or no files).
+  const std::string& WorkBasePath() const;
+  const std::string& WorkBagPath() const;
 
   // --- Flags ---
 
@@ -86,7 +79,7 @@ public:
   bool Cancelled() const { return cancelled_; }
   void SetCancelled(bool cancelled) { cancelled_ = cancelled; }
   /// An entry was written since the copies were made.
-  bool EntrySaved() const { return entrySaved_; }
+  bool EntrySaved() const { return store_->HoldsEntries(); }
   /// The last OpenWorkingFiles did not get the region: the end writes no settings.
   bool RegionRefused() const { return regionRefused_; }
   /// After a fatal error: nothing saved is kept, the run ends. The workflow ends itself so
@@ -100,7 +93,7 @@ public:
   /// is running: the window must not end now, nor read its controls into the workflow.
   bool InOperation() const { return operationDepth_ > 0; }
 
-  // --- Working copies ---
+  // --- Working copies (the run, as its store makes and ends it; these say what the files do) ---
 
   /// Takes the region's lock (another program's only when the user says so), moves copies
   /// left by an earlier run aside, copies base.dat and bag.dat to delme.dat and delme.bag in
@@ -121,7 +114,7 @@ public:
   Closed GiveUpRegion();
   /// A window gone after a fatal end, its copies still there: the lock file stays for them,
   /// and the hold goes.
-  void AbandonRegion() { lock_.Abandon(); }
+  void AbandonRegion();
   /// "Unable to open files for region" and the region's name.
   void ReportCopiesFailed();
 
@@ -142,7 +135,7 @@ public:
   const std::string& LastEntryLine() const { return lastEntryLine_; }
   /// A label of entryLine's bag went to the printer: the bag carries its number, so a removal
   /// of the entry never gives the number back.
-  void NoteLabelled(std::string_view entryLine);
+  void NoteLabelled(std::string_view entryLine) { store_->NoteLabelled(entryLine); }
   /// The refusal of a bag number that cannot be written where it would read back: names the
   /// site's code, the real bag file and its line, and asks for bonarix-check.
   void ReportBagLineRefused(std::string_view siteCode, std::int64_t lineNumber);
@@ -151,10 +144,10 @@ public:
 
   /// Both working copies were made whole by the last OpenWorkingFiles: the entries in them may
   /// be saved, corrected and removed.
-  bool WorkingCopiesMade() const { return workingCopiesMade_; }
+  bool WorkingCopiesMade() const { return store_->Ready(); }
   /// Where this run's lines begin in the working database copy: the lines at or after it are
   /// the ones this run saved or took back, whatever another program did to the region's file.
-  std::int64_t RunStart() const { return run_.RunStart(); }
+  std::int64_t RunStart() const;
   /// Replaces the line that begins at offset in the working database copy, which must still
   /// hold oldLine there, with newLine, once the region's lock was found to be still ours; true
   /// when the copy holds the new line. False after the one message, the copy as it was.
@@ -167,40 +160,40 @@ public:
   bool RemoveEntryLine(std::int64_t offset, std::string_view line);
 
 private:
+  /// The store of the regions this workflow opens: their files (a FileStore follows the current
+  /// region), as no region names a server yet. The one place where the kind of store is chosen.
+  std::unique_ptr<EntryStore> MakeStore(const Region& region);
   /// The first check of a save that fails, as the user reads it; none when all pass.
   const char* FailedCheck() const;
   /// The site's counter becomes bagNumber, in its line too.
   void SetSiteBagNumber(std::int32_t bagNumber);
-  bool GiveBackBagNumber(std::string_view removedLine);
-  bool TakeRegion(const std::string& directory);
-  void ReleaseRegion();
-  /// How a lock that cannot be read counts once the user has answered for a bag: the region was
-  /// this program's just before the question, and refusing then would leave a labelled bag
-  /// whose number the next save gives again.
-  enum class UnreadableLock { Refuses, Passes };
-  bool StillHoldsRegion(UnreadableLock unreadable = UnreadableLock::Refuses);
-  bool CopiesAreOurs() const;
-  bool RecordCopies();
-  std::optional<FileId> Hold(std::optional<RawFile>& held, const std::string& path);
-  bool NoteCopiesInUse(UsedBagNumbers& used) const;
-  bool OfferRecovery();
-  bool AddBack(const RecoveryCopy& copy);
-  void RemoveEmptyCopy(const std::string& path);
-  void RaiseCountersPast(const RecoveryCopy& copy);
-  void NoteCounter(std::int32_t siteNumber, std::string_view siteCode, std::int32_t counter);
-  CopyMatch CheckDatabaseCopy();
-  CopyMatch CheckBagCopy();
-  /// Whether the database copy still held what the run put there when its copies failed the
-  /// check at the end: if not, the run's lines are written anew.
-  enum class DatabaseCopy { Held, Lost };
-  bool KeepCopiesAside(DatabaseCopy databaseCopy);
-  bool KeepDroppedRun();
+  /// The user refused bagNumber, or a check after the answer did: the store takes it back.
+  void ReturnBagNumber(std::int32_t bagNumber);
+  void GiveBackBagNumber(std::string_view removedLine);
+  /// How the run ends, from the answers and the flags.
+  RunEnd HowRunEnds() const;
   void CheckBagNumbersInUse();
-  bool PrepareBagNumber();
   void Tell(std::string_view text, std::string_view caption, WorkflowUser::Icon icon);
   /// The fatal end's one message (the user's FatalError), then EndFatally; the caller returns
   /// its failure at once.
   void EndWith(std::string_view message);
+
+  /// The workflow's user as its store tells it: a fatal end the store meets ends the workflow
+  /// too, as EndWith does.
+  class StoreUser : public WorkflowUser {
+  public:
+    explicit StoreUser(CaptureWorkflow& flow) : flow_(flow) {}
+    Answer Ask(std::string_view text, std::string_view caption, Icon icon,
+               Buttons buttons) override {
+      return flow_.user_.Ask(text, caption, icon, buttons);
+    }
+    void ReportError(std::string_view message) override { flow_.user_.ReportError(message); }
+    void FatalError(std::string_view message) override { flow_.EndWith(message); }
+    void BagNumberChanged() override { flow_.user_.BagNumberChanged(); }
+
+  private:
+    CaptureWorkflow& flow_;
+  };
 
   /// Marks an operation that can meet a fatal end as running for its scope.
   class Operation {
@@ -225,45 +218,22 @@ private:
   std::int32_t familyNo_ = 0;
   std::int32_t catchMethodNo_ = 0;
 
-  std::string workBasePath_;
-  std::string workBagPath_;
-
   bool discardChanges_ = false;
   bool cancelled_ = false;
-  bool entrySaved_ = false;
   bool regionRefused_ = false;
   bool endedFatally_ = false;
   /// How many operations that can meet a fatal end are running.
   int operationDepth_ = 0;
-  /// Both working copies were made whole by the last OpenWorkingFiles. While not, SaveEntry
-  /// refuses, so that a partial copy never takes entries and never replaces a real file.
-  bool workingCopiesMade_ = false;
-
-  /// The hold of the region's data directory while its working copies exist.
-  RegionLock lock_;
-  /// The recovery copies offered or named in this run, so that none is asked about twice.
-  std::set<std::string> recoveryShown_;
-  /// The recovery copies whose entries were added to the current working copies (now marked
-  /// done): dropping the copies gives them their names back.
-  std::vector<std::string> recovered_;
-  /// The site's line composed with its next number by SaveEntry, written by AdvanceBagNumber.
-  BagFileUpdate pendingBagLine_;
-  /// The bag numbers in use in the working copies; none while they are not known.
+  /// The store holds a bag number taken for the next entry, not yet advanced past or returned.
+  bool numberTaken_ = false;
+  /// The bag numbers in use in the store; none while they are not known.
   std::optional<UsedBagNumbers> bagNumbersInUse_;
   std::string lastEntryLine_;
-  /// What the working database copy must hold, as this run made it.
-  RunEntries run_;
-  /// The working copies this run made, by identity: a file another program put under their
-  /// names is never written to or put in place.
-  std::optional<FileId> baseCopyId_;
-  std::optional<FileId> bagCopyId_;
-  /// Both copies kept open while they are this run's, so that a file made under their names
-  /// after they were deleted cannot be given their identity again.
-  std::optional<RawFile> heldBase_;
-  std::optional<RawFile> heldBag_;
-  /// The counters this run wrote into the working bag copy, by site number and code: the copy
-  /// must still hold each when it is put in place.
-  std::map<std::pair<std::int32_t, std::string>, std::int32_t> counters_;
-  /// The bags whose label was printed in this run, by space code and bag number.
-  std::set<std::pair<std::string, std::int32_t>> labelled_;
+
+  StoreUser storeUser_{*this};
+  /// Where the entries go, made by MakeStore for the current region.
+  std::unique_ptr<EntryStore> store_;
+  /// store_ while it is the region's files, for what only files have (the working copies'
+  /// paths, the lock's abandon); null otherwise.
+  FileStore* files_ = nullptr;
 };
