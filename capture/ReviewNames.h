@@ -1,30 +1,22 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "capture/UsedBagNumbers.h"
-#include "platform/files/TextReader.h"
 #include "refdata/EntryLine.h"
+#include "refdata/RegionCatalogue.h"
 
-/// A numbered name of a reference list, as its record gives it (blanks included).
-struct NamedItem {
-  std::int32_t number = 0;
-  std::string name;
-};
-
-/// The names the form shows for an entry's numbers, read once from the region's files so that
-/// a review resolves each row it shows without reading them again: taxa (FISH.DAT), bones
-/// (ANAT.DAT), each space's contexts (EQUIV.DAT) and the sites (BAG.DAT).
+/// The names the form shows for an entry's numbers, read once from the region's files (a
+/// RegionCatalogue) so that a review resolves each row it shows without reading them again:
+/// taxa (FISH.DAT), bones (ANAT.DAT), each space's contexts (EQUIV.DAT) and the sites (BAG.DAT).
 class ReviewNames {
 public:
   /// Opens a region file by its name ("FISH.DAT").
-  using OpenFile = std::function<TextReader(std::string_view name)>;
+  using OpenFile = RegionCatalogue::OpenFile;
 
   /// Reads the four files, their records nameWidth wide; nothing when one cannot be opened,
   /// and then missing names it.
@@ -32,18 +24,20 @@ public:
                                          std::string* missing);
 
   /// In file order, as the form's lists hold them.
-  const std::vector<NamedItem>& Taxa() const { return taxa_; }
-  const std::vector<NamedItem>& Bones() const { return bones_; }
+  const std::vector<NamedItem>& Taxa() const { return catalogue_.Taxa(); }
+  const std::vector<NamedItem>& Bones() const { return catalogue_.Bones(); }
   /// The contexts of every space whose code is spaceCode (blanks around it left out), in file
   /// order, as the form lists them for such a space.
-  std::vector<NamedItem> LayersOf(std::string_view spaceCode) const;
+  std::vector<NamedItem> LayersOf(std::string_view spaceCode) const {
+    return catalogue_.ContextsOf(spaceCode);
+  }
 
   /// The name of a number, blanks around it left out; empty when the list does not hold it.
   std::string TaxonName(std::int32_t number) const;
   std::string BoneName(std::int32_t number) const;
   std::string LayerName(std::string_view spaceCode, std::int32_t number) const;
-  /// The site the space code belongs to (the longest site code it begins with), as its
-  /// number, code and name (blanks around the name left out); nothing when none.
+  /// The site the space code belongs to (SiteOfSpace: the longest site code it begins with), as
+  /// its number, code and name (blanks around the name left out); nothing when none.
   struct Site {
     std::int32_t number = 0;
     std::string code;
@@ -52,17 +46,10 @@ public:
   std::optional<Site> SiteOf(std::string_view spaceCode) const;
 
 private:
-  ReviewNames() = default;
+  explicit ReviewNames(RegionCatalogue catalogue) : catalogue_(std::move(catalogue)) {}
 
-  std::vector<NamedItem> taxa_;
-  std::vector<NamedItem> bones_;
-  std::map<std::string, std::vector<NamedItem>, std::less<>> layers_;  // by trimmed space code
-  std::vector<std::string> siteNames_;                                  // as sites_.Sites()
-  std::optional<UsedBagNumbers> sites_;
+  RegionCatalogue catalogue_;
 };
-
-/// The blanks around text left out.
-std::string_view Trimmed(std::string_view text);
 
 /// One row of the review's list: bag number, space code, context, number of bones, bone and
 /// taxon, with the names resolved; a line that is not an entry is shown as it stands.

@@ -3,17 +3,29 @@
 #include "capture/TDlgClient.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "refdata/FileMessages.h"
 #include "refdata/ReadingRules.h"
+#include "refdata/RegionCatalogue.h"
+#include "refdata/RegionFile.h"
 #include "refdata/SiteWalk.h"
 #include "refdata/SpaceWalk.h"
 
 namespace {
 
-std::string CouldNotFind(const std::string& path) { return std::string(kCouldNotFindFile) + "\n" + path; }
+/// A "find" message with the path that follows it on a line of its own.
+std::string MissingText(const char* message, const std::string& path) {
+  return std::string(message) + "\n" + path;
+}
+
+/// Tells the form that file cannot be opened, in the words of its lists' load; always false.
+bool ReportMissing(TDlgClient& form, RegionFile file) {
+  form.FatalError(MissingText(KindOf(file).missingMessage, form.RegionFilePath(FileName(file))));
+  return false;
+}
 
 /// Adds one record's item to box and, when it is the remembered one, selects it right away, so
 /// the search sees only this item and those before it; whether it was the remembered one. The
@@ -36,42 +48,33 @@ bool AddRecord(TTaggedCombo& box, const Record& record, std::int32_t remembered)
 bool TDlgClient::LoadLists() {
   const Selection& chosen = Flow.Selected();
   {
-    TextReader taxa = OpenRegionFile("FISH.DAT");
-    if (!taxa.IsOpen()) {
-      FatalError(CouldNotFind(RegionFilePath("FISH.DAT")));
-      return false;
-    }
+    TextReader taxa = OpenRegionFile(FileName(RegionFile::Taxa));
+    if (!taxa.IsOpen()) return ReportMissing(*this, RegionFile::Taxa);
     FishCombo.ClearList();
     const std::int32_t count = ReadRecordCount(taxa);
     FishCombo.ReserveList(count, Flow.NameWidth());
-    WalkItems<Fish>(taxa, ReadingRule::A, count, Flow.NameWidth(), [&](const Fish& fish) {
+    WalkCatalogue<Fish>(taxa, count, Flow.NameWidth(), [&](const Fish& fish) {
       if (AddRecord(FishCombo, fish, chosen.FishNo)) Flow.SetFamilyNo(fish.FamilyNumber());
       return Walk::Continue;
     });
   }
   {
-    TextReader bones = OpenRegionFile("ANAT.DAT");
-    if (!bones.IsOpen()) {
-      FatalError(CouldNotFind(RegionFilePath("ANAT.DAT")));
-      return false;
-    }
+    TextReader bones = OpenRegionFile(FileName(RegionFile::Bones));
+    if (!bones.IsOpen()) return ReportMissing(*this, RegionFile::Bones);
     BoneCombo.ClearList();
     const std::int32_t count = ReadRecordCount(bones);
     BoneCombo.ReserveList(count, Flow.NameWidth());
-    WalkItems<Bone>(bones, ReadingRule::A, count, Flow.NameWidth(), [&](const Bone& bone) {
+    WalkCatalogue<Bone>(bones, count, Flow.NameWidth(), [&](const Bone& bone) {
       AddRecord(BoneCombo, bone, chosen.BoneNo);
       return Walk::Continue;
     });
   }
   {
-    TextReader sites = OpenRegionFile("BAG.DAT");
-    if (!sites.IsOpen()) {
-      FatalError(std::string(kUnableToFindBagFile) + "\n" + RegionFilePath("BAG.DAT"));
-      return false;
-    }
+    TextReader sites = OpenRegionFile(FileName(RegionFile::Sites));
+    if (!sites.IsOpen()) return ReportMissing(*this, RegionFile::Sites);
     const std::int32_t count = ReadRecordCount(sites);
     if (count == 0) {
-      FatalError(kBagFileBadFormat);
+      FatalError(KindOf(RegionFile::Sites).emptyMessage);
       return false;
     }
     WalkSites(sites, count, Flow.NameWidth(), SiteLine::Stripped, [&](const Bag& site, char* line) {
@@ -81,14 +84,11 @@ bool TDlgClient::LoadLists() {
     });
   }
   {
-    TextReader spaces = OpenRegionFile("EQUIV.DAT");
-    if (!spaces.IsOpen()) {
-      FatalError(std::string(kUnableToFindSpaceFile) + "\n" + RegionFilePath("EQUIV.DAT"));
-      return false;
-    }
+    TextReader spaces = OpenRegionFile(FileName(RegionFile::Spaces));
+    if (!spaces.IsOpen()) return ReportMissing(*this, RegionFile::Spaces);
     const std::int32_t count = ReadRecordCount(spaces);
     if (count == 0) {
-      FatalError(kSpaceFileBadFormat);
+      FatalError(KindOf(RegionFile::Spaces).emptyMessage);
       return false;
     }
     // By number alone, whatever site the space's code belongs to.
@@ -109,52 +109,39 @@ bool TDlgClient::ShowTaxonDetails() {
   CatchText.SetText("");
   const std::int32_t fishNo = Flow.Selected().FishNo;
   if (fishNo == 0) return true;
-  {
-    TextReader taxa = OpenRegionFile("FISH.DAT");
-    if (!taxa.IsOpen()) {
-      FatalError(CouldNotFind(RegionFilePath("FISH.DAT")));
-      return false;
-    }
-    WalkItems<Fish>(taxa, ReadingRule::A, ReadRecordCount(taxa), Flow.NameWidth(), [&](const Fish& fish) {
-      if (fish.Number() != fishNo) return Walk::Continue;
-      Flow.SetFamilyNo(fish.FamilyNumber());
-      return Walk::Stop;
-    });
+  // Each file is read only up to the record looked for. A file that cannot be opened ends the
+  // look-ups after what the files before it gave; a read that failed ends only that file's data.
+  const RegionCatalogue::OpenFile open = [this](std::string_view name) {
+    return OpenRegionFile(name);
+  };
+  bool missing = false;
+  const auto first = [&](RegionFile file, std::int32_t number) {
+    std::optional<RegionCatalogue::Problem> problem;
+    std::optional<NamedItem> found =
+        RegionCatalogue::FindFirst(open, Flow.NameWidth(), file, number, &problem);
+    missing = problem && problem->kind == RegionCatalogue::Problem::Kind::NotOpened;
+    return found;
+  };
+  const std::optional<NamedItem> taxon = first(RegionFile::Taxa, fishNo);
+  if (missing) return ReportMissing(*this, RegionFile::Taxa);
+  if (taxon) Flow.SetFamilyNo(taxon->parent);
+  const std::optional<NamedItem> family = first(RegionFile::Families, Flow.FamilyNo());
+  if (missing) return ReportMissing(*this, RegionFile::Families);
+  if (family) {
+    FamilyText.SetText(family->name);
+    Flow.SetCatchMethodNo(family->parent);
   }
-  {
-    TextReader families = OpenRegionFile("TAX.DAT");
-    if (!families.IsOpen()) {
-      FatalError(CouldNotFind(RegionFilePath("TAX.DAT")));
-      return false;
-    }
-    WalkItems<Family>(families, ReadingRule::A, ReadRecordCount(families), Flow.NameWidth(),
-                      [&](const Family& family) {
-                        if (family.Number() != Flow.FamilyNo()) return Walk::Continue;
-                        FamilyText.SetText(family.Name());
-                        Flow.SetCatchMethodNo(family.CatchMethodNumber());
-                        return Walk::Stop;
-                      });
-  }
-  {
-    TextReader methods = OpenRegionFile("CATCH.DAT");
-    if (!methods.IsOpen()) {
-      FatalError(CouldNotFind(RegionFilePath("CATCH.DAT")));
-      return false;
-    }
-    WalkItems<CatchMethod>(methods, ReadingRule::A, ReadRecordCount(methods), Flow.NameWidth(),
-                           [&](const CatchMethod& method) {
-                             if (method.Number() != Flow.CatchMethodNo()) return Walk::Continue;
-                             CatchText.SetText(method.Name());
-                             return Walk::Stop;
-                           });
-  }
+  const std::optional<NamedItem> method = first(RegionFile::Methods, Flow.CatchMethodNo());
+  if (missing) return ReportMissing(*this, RegionFile::Methods);
+  if (method) CatchText.SetText(method->name);
   return true;
 }
 
 bool TDlgClient::LoadLayers() {
-  TextReader spaces = OpenRegionFile("EQUIV.DAT");
+  TextReader spaces = OpenRegionFile(FileName(RegionFile::Spaces));
   if (!spaces.IsOpen()) {
-    FatalError(CouldNotFind(RegionFilePath("EQUIV.DAT")));
+    // Not the message of the lists' load: a space's contexts are read again at each change.
+    FatalError(MissingText(kCouldNotFindFile, RegionFilePath(FileName(RegionFile::Spaces))));
     return false;
   }
   LayerCombo.ClearList();

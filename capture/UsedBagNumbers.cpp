@@ -6,9 +6,9 @@
 #include "refdata/ReadingRules.h"
 #include "refdata/SiteOfSpace.h"
 #include "refdata/SiteWalk.h"
+#include "refdata/TextUtils.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -63,9 +63,8 @@ void UsedBagNumbers::NoteLine(std::string_view line) {
 
 int UsedBagNumbers::SlotOf(std::string_view spaceCode) {
   // A million lines are noted at every region load: each space code is looked up once, by a
-  // number rather than a string. ParseEntryLine gives codes of at most 7 bytes.
-  std::uint64_t key = spaceCode.size();
-  std::memcpy(reinterpret_cast<char*>(&key) + 1, spaceCode.data(), std::min<std::size_t>(spaceCode.size(), 7));
+  // number rather than a string. ParseEntryLine gives codes of at most kSpaceCodeWidth bytes.
+  const std::uint64_t key = PackSpaceCode(spaceCode);
   if (key == lastSpaceCode_) return lastSlot_;
   auto known = slotOfSpaceCode_.find(key);
   if (known == slotOfSpaceCode_.end()) {

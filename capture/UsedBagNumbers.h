@@ -51,7 +51,7 @@ private:
   std::vector<SiteKey> sites_;
   std::unordered_map<std::string, int> slotOfCode_;  // site code, trailing blanks left out
   std::vector<std::int32_t> highest_;                // per slot
-  // Per space code seen (at most 7 bytes, packed with its length into one number).
+  // Per space code seen, packed into one number (PackSpaceCode).
   std::unordered_map<std::uint64_t, int> slotOfSpaceCode_;
   std::uint64_t lastSpaceCode_ = ~std::uint64_t{0};
   int lastSlot_ = -1;

@@ -4,8 +4,8 @@
 
 #include "choosers/ChooserOwner.h"
 #include "platform/files/TextReader.h"
-#include "refdata/FileMessages.h"
 #include "refdata/ReadingRules.h"
+#include "refdata/RegionFile.h"
 #include "refdata/SiteWalk.h"
 #include "resources/Resources.h"
 
@@ -22,13 +22,13 @@ void SiteDialog::FillList() {
   const std::string path = form->GetWorkBagPath();
   TextReader file(path);
   if (!file.IsOpen()) {
-    form->ReportError(std::string(kUnableToFindBagFile) + "\n" + path);
+    form->ReportError(std::string(KindOf(RegionFile::Sites).missingMessage) + "\n" + path);
     CloseWindow(2);
     return;
   }
   const std::int32_t count = ReadRecordCount(file);
   if (count == 0) {
-    form->ReportError(kBagFileBadFormat);
+    form->ReportError(KindOf(RegionFile::Sites).emptyMessage);
     CloseWindow(2);
     return;
   }

@@ -5,16 +5,10 @@
 
 #include "choosers/ChooserOwner.h"
 #include "platform/files/TextReader.h"
-#include "refdata/FileMessages.h"
 #include "refdata/ReadingRules.h"
+#include "refdata/RegionFile.h"
 #include "refdata/SpaceWalk.h"
 #include "resources/Resources.h"
-
-namespace {
-
-constexpr char kSpaceFile[] = "EQUIV.DAT";
-
-}  // namespace
 
 SpaceDialog::SpaceDialog(TWindow* owner) : ListDialog(owner, PickListTemplateId) {}
 
@@ -26,15 +20,16 @@ void SpaceDialog::SetTexts() {
 void SpaceDialog::FillList() {
   ChooserOwner* form = GetForm();
   if (form == nullptr) return;
-  TextReader file = form->OpenRegionFile(kSpaceFile);
+  const RegionFileKind& spaces = KindOf(RegionFile::Spaces);
+  TextReader file = form->OpenRegionFile(spaces.name);
   if (!file.IsOpen()) {
-    form->ReportError(std::string(kUnableToFindSpaceFile) + "\n" + form->RegionFilePath(kSpaceFile));
+    form->ReportError(std::string(spaces.missingMessage) + "\n" + form->RegionFilePath(spaces.name));
     CloseWindow(2);
     return;
   }
   const std::int32_t count = ReadRecordCount(file);
   if (count == 0) {
-    form->ReportError(kSpaceFileBadFormat);
+    form->ReportError(spaces.emptyMessage);
     CloseWindow(2);
     return;
   }

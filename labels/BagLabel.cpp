@@ -5,17 +5,9 @@
 
 #include "refdata/Cp1252.h"
 #include "refdata/EntryLine.h"
+#include "refdata/TextUtils.h"
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Without the blanks a record's column pads a name with.
-std::string_view Trimmed(std::string_view bytes) {
-  while (!bytes.empty() && IsBlank(bytes.front())) bytes.remove_prefix(1);
-  while (!bytes.empty() && IsBlank(bytes.back())) bytes.remove_suffix(1);
-  return bytes;
-}
 
 // The lab's bytes as the screen shows them.
 std::string Utf8(std::string_view bytes) {
@@ -25,7 +17,7 @@ std::string Utf8(std::string_view bytes) {
 }
 
 // A name as the label shows it.
-std::string Shown(std::string_view bytes) { return Utf8(Trimmed(bytes)); }
+std::string Shown(std::string_view bytes) { return Utf8(TrimBlanks(bytes)); }
 
 // The parts that are not empty, two blanks between them.
 std::string Joined(std::initializer_list<std::string> parts) {
@@ -76,7 +68,7 @@ std::optional<BagLabel> ComposeLabel(std::string_view entryLine, const LabelName
   label.qrData = regionCode + ":" + siteCode + ":" + label.bagNumber +
                  ";taxon=" + std::to_string(entry->taxonNumber) +
                  ";bone=" + std::to_string(entry->boneNumber);
-  label.fileStem = FileNamePiece(Trimmed(names.regionCode)) + "-" +
-                   FileNamePiece(Trimmed(names.siteCode)) + "-" + label.bagNumber;
+  label.fileStem = FileNamePiece(TrimBlanks(names.regionCode)) + "-" +
+                   FileNamePiece(TrimBlanks(names.siteCode)) + "-" + label.bagNumber;
   return label;
 }

@@ -5,12 +5,14 @@
 
 #include "refdata/Item.h"
 #include "refdata/ReadingRules.h"
+#include "refdata/RegionFile.h"
 
 /// What a space handler wants done with the block of the space it was shown.
 enum class SpaceAction { Stop, SkipLayers, ReadLayers };
 
-/// Walks the space blocks of EQUIV.DAT after its header and count (see ReadRecordCount): rule B
-/// over spaceCount blocks, each a space line, a layer-count line M and M layer lines (rule A).
+/// Walks the space blocks of EQUIV.DAT after its header and count (see ReadRecordCount), by the
+/// file's rules (RegionFile.h) over spaceCount blocks, each a space line, a layer-count line M and
+/// M layer lines.
 /// Each space line is cut at its line feed, parsed with nameWidth and shown to onSpace(const Space&) ->
 /// SpaceAction; Stop ends the walk before the block's layer-count line is read. Under
 /// ReadLayers each layer line is parsed and shown to onLayer(const Layer&); under SkipLayers
@@ -22,7 +24,7 @@ WalkEnd WalkSpaces(Source& source, std::int32_t spaceCount, std::int32_t nameWid
   Space space;
   Layer layer;
   bool dataEnded = false;
-  const WalkEnd end = WalkLines(source, ReadingRule::B, spaceCount, [&](char* line) {
+  const WalkEnd end = WalkLines(source, RuleOf(RegionFile::Spaces), spaceCount, [&](char* line) {
     StripLineEnd(line);
     space.Parse(line, nameWidth);
     const SpaceAction action = onSpace(std::as_const(space));
@@ -33,7 +35,7 @@ WalkEnd WalkSpaces(Source& source, std::int32_t spaceCount, std::int32_t nameWid
       return Walk::Stop;
     }
     const WalkEnd layersEnd =
-        WalkLines(source, ReadingRule::A, ReadNumber(countLine), [&](char* layerLine) {
+        WalkLines(source, kLayerRule, ReadNumber(countLine), [&](char* layerLine) {
           if (action == SpaceAction::ReadLayers) {
             StripLineEnd(layerLine);
             layer.Parse(layerLine, nameWidth);

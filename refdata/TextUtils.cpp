@@ -1,5 +1,6 @@
 #include "refdata/TextUtils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -16,7 +17,7 @@ std::int32_t text_utils_detail::ReadLongNumber(const char* text, std::int32_t sm
   const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
                                       : std::int64_t{std::numeric_limits<std::int32_t>::max()};
   std::int64_t magnitude = small;
-  for (; IsDigit(*text); ++text) {
+  for (; IsDecimalDigit(*text); ++text) {
     if (magnitude <= limit) magnitude = magnitude * 10 + (*text - '0');
   }
   if (magnitude > limit) magnitude = limit;
@@ -52,3 +53,19 @@ void ExpandTabs(std::string& text) {
 }
 
 std::string NumberText(std::int32_t value) { return std::to_string(value); }
+
+std::string_view TrimBlanks(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::uint64_t PackSpaceCode(std::string_view code) {
+  const std::size_t size = std::min(code.size(), kSpaceCodeWidth);
+  std::uint64_t packed = static_cast<std::uint64_t>(size) << (8 * kSpaceCodeWidth);
+  for (std::size_t i = 0; i < size; ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(code[i])} << (8 * i);
+  }
+  return packed;
+}

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Small text helpers shared by the record classes, the readers of the reference files and the
 // settings writer. Texts are bytes; no character-set conversion is made anywhere.
@@ -27,12 +29,26 @@ void ExpandTabs(std::string& text);
 /// value in decimal: a leading '-' when negative, no blanks, no leading zeros.
 std::string NumberText(std::int32_t value);
 
+/// Whether c is one of the ten decimal digits '0' to '9' (whatever the locale).
+inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// text without the blanks and tabs before and after it (a record's column pads a name or a
+/// code with them); nothing is copied.
+std::string_view TrimBlanks(std::string_view text);
+
+/// The most characters of a space code (EQUIV.DAT's code column, an entry's first field).
+inline constexpr std::size_t kSpaceCodeWidth = 7;
+
+/// A code of at most kSpaceCodeWidth bytes as one number, its length in the top byte and its
+/// bytes in order below, so equal codes give equal numbers and different ones different
+/// numbers; a longer code gives the number of its first kSpaceCodeWidth bytes.
+std::uint64_t PackSpaceCode(std::string_view code);
+
 namespace text_utils_detail {
 
 // The blank and the five controls from tab to carriage return (9 to 13), as isspace has them in
 // the C locale; two comparisons, since number columns are read for every record line.
 inline bool IsSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 /// ReadNumber's rest for a number of ten digits or more, which may pass 32 bits: its digits
 /// from text on, the nine before them giving small, negative when the sign was '-'.
@@ -42,7 +58,6 @@ std::int32_t ReadLongNumber(const char* text, std::int32_t small, bool negative)
 
 // Inline: every record line has its number read, and the usual number is a few digits.
 inline std::int32_t ReadNumber(const char* text) {
-  using text_utils_detail::IsDigit;
   using text_utils_detail::IsSpace;
   if (text == nullptr) return 0;
   while (IsSpace(*text)) ++text;
@@ -50,7 +65,9 @@ inline std::int32_t ReadNumber(const char* text) {
   if (*text == '+' || *text == '-') ++text;
   // Nine digits never pass 32 bits, so they need no check as they are read.
   std::int32_t small = 0;
-  for (int digits = 0; digits < 9 && IsDigit(*text); ++digits, ++text) small = small * 10 + (*text - '0');
-  if (!IsDigit(*text)) return negative ? -small : small;
+  for (int digits = 0; digits < 9 && IsDecimalDigit(*text); ++digits, ++text) {
+    small = small * 10 + (*text - '0');
+  }
+  if (!IsDecimalDigit(*text)) return negative ? -small : small;
   return text_utils_detail::ReadLongNumber(text, small, negative);
 }

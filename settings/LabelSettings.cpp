@@ -1,10 +1,10 @@
 #include "settings/LabelSettings.h"
 
-#include <cctype>
 #include <tuple>
 #include <utility>
 
 #include "platform/profile/ProfileStore.h"
+#include "refdata/TextUtils.h"
 #include "settings/ProfileKeys.h"
 
 namespace {
@@ -15,21 +15,13 @@ constexpr std::int32_t kSmallestMm = 10;
 constexpr std::int32_t kLargestMm = 1000;
 constexpr std::string_view kPdfPrefix = "pdf:";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // Whole millimetres within the bounds; nothing for anything else.
 std::optional<std::int32_t> ReadMillimetres(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimBlanks(text);
   if (text.empty() || text.size() > 4) return std::nullopt;
   std::int32_t value = 0;
   for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    if (!IsDecimalDigit(c)) return std::nullopt;
     value = value * 10 + (c - '0');
   }
   if (value < kSmallestMm || value > kLargestMm) return std::nullopt;
@@ -60,7 +52,7 @@ LabelSettings ReadLabelSettings(const std::string& profilePath) {
   LabelSettings settings;
   settings.Print = store.ReadInteger(kLabelsSection, kLabelsPrintKey, 0) != 0;
   settings.Printer = std::string(
-      Trimmed(store.ReadText(kLabelsSection, kLabelsPrinterKey, "", kValueBuffer)));
+      TrimBlanks(store.ReadText(kLabelsSection, kLabelsPrinterKey, "", kValueBuffer)));
   const auto size = ParseLabelSize(
       store.ReadText(kLabelsSection, kLabelsSizeKey, kDefaultLabelSize, kValueBuffer));
   const auto fallback = *ParseLabelSize(kDefaultLabelSize);

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char* kName = "bonarix-export";
-constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr std::size_t kFlushSize = std::size_t{64} * 1024;
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 // A 64-bit number in decimal; the row's three numbers with their commas, and CR LF.
 constexpr std::size_t kNumberSize = 20;

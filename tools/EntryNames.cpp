@@ -1,5 +1,7 @@
 #include "tools/EntryNames.h"
 
+#include "refdata/TextUtils.h"
+
 namespace {
 
 std::string_view NameOr(const std::string* name) { return name == nullptr ? std::string_view() : *name; }
@@ -11,7 +13,7 @@ EntryNames::Pieces EntryNames::Of(const EntryLine& entry) {
   // entry before is kept and reused as it is, without packing its code for the look-up.
   if (!lastPlace_ || entry.spaceCode != lastPlace_->code || entry.spaceNumber != lastPlace_->space ||
       entry.layerNumber != lastPlace_->layer) {
-    const PlaceKey placeKey{ReferenceTables::PackCode(entry.spaceCode), entry.spaceNumber, entry.layerNumber};
+    const PlaceKey placeKey{PackSpaceCode(entry.spaceCode), entry.spaceNumber, entry.layerNumber};
     const auto found = places_.Get(placeKey, [&](std::string& out) { return Place(entry, out); });
     lastPlace_ = LastPlace{std::string(entry.spaceCode), entry.spaceNumber, entry.layerNumber, found};
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "refdata/TextUtils.h"
 #include "tools/ExportTool.h"
 #include "tools/MessageText.h"
 
@@ -95,17 +96,17 @@ NispTable::Key NispTable::KeyOf(Grouping grouping, const EntryLine& entry) const
       key.number = entry.boneNumber;
       break;
     case Grouping::Context:
-      key.code = ReferenceTables::PackCode(entry.spaceCode);
+      key.code = PackSpaceCode(entry.spaceCode);
       key.number = entry.layerNumber;
       break;
     case Grouping::Space:
-      key.code = ReferenceTables::PackCode(entry.spaceCode);
+      key.code = PackSpaceCode(entry.spaceCode);
       key.number = entry.spaceNumber;
       break;
     case Grouping::Site: {
       const SiteName* site = tables_->FindSite(entry.spaceCode);
       key.unknown = site == nullptr;
-      key.code = site == nullptr ? 0 : ReferenceTables::PackCode(site->code);
+      key.code = site == nullptr ? 0 : PackSpaceCode(site->code);
       break;
     }
   }

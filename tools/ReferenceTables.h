@@ -9,6 +9,8 @@
 
 #include "tools/RegionFiles.h"
 
+class RegionCatalogue;
+
 /// A taxon of FISH.DAT as the export names it.
 struct TaxonName {
   std::string name;
@@ -37,12 +39,12 @@ struct CodedName {
   std::string name;
 };
 
-/// The names of one region's reference files, each file read once, as a stream, so that memory
-/// holds the records kept and not the file (a long line or a large file costs time in
-/// proportion, never memory). Each file is read as the program's readers read it: FISH.DAT,
-/// ANAT.DAT, TAX.DAT and CATCH.DAT by reading rule A, BAG.DAT and the space blocks of EQUIV.DAT
-/// by rule B with their nested layer lines by rule A. Where a number occurs twice, the first record counts, as in the
-/// program's look-ups. Names and codes come without the blanks around them.
+/// The names of one region's reference files as the export uses them, read once through the
+/// program's RegionCatalogue: each file as a stream, by its reading rule, so that memory holds
+/// the records kept and not the file (a long line or a large file costs time in proportion,
+/// never memory; the catalogue's records go once they are taken here). Where a number occurs
+/// twice, the first record counts, as in the program's look-ups. Names and codes come without
+/// the blanks around them.
 class ReferenceTables {
 public:
   /// Reads the six files of the region; nothing, with error set, when one cannot be opened or
@@ -74,9 +76,6 @@ public:
   const std::vector<CodedName>& Spaces() const { return spaceList_; }
   const std::vector<CodedName>& Contexts() const { return contextList_; }
 
-  /// A code of at most 7 characters as one number (equal codes give equal numbers).
-  static std::uint64_t PackCode(std::string_view code);
-
 private:
   struct CodeKey {
     std::uint64_t code;
@@ -87,6 +86,8 @@ private:
     std::size_t operator()(const CodeKey& key) const;
   };
 
+  // Every record of catalogue, its names and codes trimmed.
+  void Take(const RegionCatalogue& catalogue);
   const SiteName* SearchSite(std::string_view spaceCode) const;
 
   std::unordered_map<std::int32_t, TaxonName> taxa_;

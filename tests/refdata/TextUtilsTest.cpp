@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -113,6 +114,48 @@ TEST(NumberText, WritesPlainDecimal) {
   EXPECT_EQ(NumberText(-7), "-7");
   EXPECT_EQ(NumberText(INT_MAX), "2147483647");
   EXPECT_EQ(NumberText(INT_MIN), "-2147483648");
+}
+
+TEST(TrimBlanks, LeavesOutBlanksAndTabsOnBothSidesOnly) {
+  struct Case {
+    std::string_view text;
+    std::string_view trimmed;
+  };
+  const std::vector<Case> cases = {
+      {"  Cod  ", "Cod"},   {"\tCod\t ", "Cod"},  {"Gadus  morhua", "Gadus  morhua"},
+      {" \t ", ""},         {"", ""},             {"\rCod\n", "\rCod\n"},
+      {std::string_view("\0Cod ", 5), std::string_view("\0Cod", 4)},
+  };
+  for (const Case& c : cases) {
+    const std::string_view trimmed = TrimBlanks(c.text);
+    EXPECT_EQ(trimmed, c.trimmed) << '"' << c.text << '"';
+    // A view into the text, never a copy.
+    const char* end = c.text.data() + c.text.size();
+    EXPECT_TRUE(trimmed.empty() || (trimmed.data() >= c.text.data() && trimmed.data() + trimmed.size() <= end));
+  }
+}
+
+TEST(IsDecimalDigit, OnlyTheTenDigits) {
+  for (int c = -128; c < 128; ++c) {
+    EXPECT_EQ(IsDecimalDigit(static_cast<char>(c)), c >= '0' && c <= '9') << c;
+  }
+  // Windows-1252's superscript digits are no digits.
+  EXPECT_FALSE(IsDecimalDigit('\xB2'));
+}
+
+TEST(PackSpaceCode, EqualCodesAloneGiveEqualNumbers) {
+  // Codes of every length up to the width, codes one a prefix of another, a NUL inside.
+  const std::vector<std::string> codes = {
+      "",       "A",        "AB",      "A ",     "WN12",  "WN12A",   "WN12A  ", "OTPT-01",
+      "OTPT-02", "KELP-01", std::string("A\0", 2), std::string("\0", 1), "\xFF\xFF\xFF\xFF\xFF\xFF\xFF"};
+  for (const std::string& a : codes) {
+    for (const std::string& b : codes) {
+      EXPECT_EQ(PackSpaceCode(a) == PackSpaceCode(b), a == b) << '"' << a << "\" \"" << b << '"';
+    }
+  }
+  // A longer code packs as its first kSpaceCodeWidth bytes: no code read is longer.
+  EXPECT_EQ(PackSpaceCode("OTPT-01X"), PackSpaceCode("OTPT-01"));
+  EXPECT_EQ(kSpaceCodeWidth, std::string_view("OTPT-01").size());
 }
 
 }  // namespace

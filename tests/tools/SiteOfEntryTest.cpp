@@ -1,6 +1,7 @@
 // The program, the export and the checker name the same site for an entry (or none): the
-// program counts the entry's bag number there, the export puts the site in the entry's site
-// columns, and the checker weighs the bag number against that site's counter.
+// program counts the entry's bag number there, the review and a label name the site the
+// region's catalogue gives, the export puts the site in the entry's site columns, and the
+// checker weighs the bag number against that site's counter.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "capture/UsedBagNumbers.h"
 #include "refdata/EntryLine.h"
+#include "refdata/RegionCatalogue.h"
 #include "tests/support/RegionFixture.h"
 #include "tools/EntryNames.h"
 #include "tools/ReferenceTables.h"
@@ -95,7 +97,7 @@ protected:
   const RegionFiles files{region.DataDirectory(), "PAC", kWidth};
 };
 
-TEST_F(SiteOfEntryTest, TheProgramTheExportAndTheCheckerNameOneSite) {
+TEST_F(SiteOfEntryTest, TheProgramTheCatalogueTheExportAndTheCheckerNameOneSite) {
   std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(region.FilePath("BAG.DAT"), kWidth);
   ASSERT_TRUE(used);
   ASSERT_TRUE(used->NoteDatabase(region.FilePath("BASE.DAT")));
@@ -103,6 +105,11 @@ TEST_F(SiteOfEntryTest, TheProgramTheExportAndTheCheckerNameOneSite) {
   const std::optional<ReferenceTables> tables = ReferenceTables::Load(files, &error);
   ASSERT_TRUE(tables) << error;
   EntryNames names(*tables, TextCoding::Utf8);
+  std::optional<RegionCatalogue::Problem> problem;
+  const RegionCatalogue catalogue = RegionCatalogue::Read(
+      [&](std::string_view name) { return TextReader(region.FilePath(std::string(name))); }, kWidth,
+      {RegionFile::Sites}, &problem);
+  ASSERT_FALSE(problem);
   std::ostringstream progress;
   const std::vector<Finding> findings = RegionCheck(files, progress).Run();
 
@@ -116,6 +123,9 @@ TEST_F(SiteOfEntryTest, TheProgramTheExportAndTheCheckerNameOneSite) {
     if (expected != nullptr) {
       EXPECT_EQ(used->Highest(expected->code), BagOf(i));
     }
+    // The catalogue: the site the review shows and a label prints.
+    const SiteItem* listed = catalogue.SiteOf(c.spaceCode);
+    EXPECT_EQ(listed == nullptr ? 0 : listed->number, c.site);
     // The export: the entry's first two columns, the site's code and name.
     const std::optional<EntryLine> entry = ParseEntryLine(region.files["BASE.DAT"][i]);
     ASSERT_TRUE(entry);
