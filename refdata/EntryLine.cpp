@@ -9,11 +9,13 @@
 #include <limits>
 #include <utility>
 
+#include "refdata/TextUtils.h"
+
 std::string FormatEntryLine(const EntryLine& entry) {
   std::string_view code = entry.spaceCode.substr(0, EntryLine::kCodeSize);
   code = code.substr(0, code.find('\0'));
   // The code, then six numbers of at most 11 characters each with their blank, and CR LF.
-  char line[EntryLine::kCodeSize + EntryLine::kNumbers * 12 + 3];
+  char line[EntryLine::kCodeSize + std::size_t{EntryLine::kNumbers} * 12 + 3];
   const int n = std::snprintf(line, sizeof line, "%.*s %5d %5d %5d %5d %5d %5d\r\n",
                               static_cast<int>(code.size()), code.data(), entry.spaceNumber,
                               entry.layerNumber, entry.boneNumber, entry.bonesCount,
@@ -28,13 +30,6 @@ namespace {
 constexpr int kMostDigits = 10;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool Fail(std::string* problem, std::string text) {
   if (problem != nullptr) *problem = std::move(text);
@@ -48,13 +43,13 @@ constexpr std::size_t kPaddedColumns = 5;
 // five columns before end, a blank before them; end moves to the blank. False, nothing changed,
 // for any other field (wider, negative), which ReadFieldBackwards then reads.
 bool ReadPaddedField(std::string_view line, std::size_t& end, std::int32_t& value) {
-  if (end < kPaddedColumns + 1 || line[end - kPaddedColumns - 1] != ' ' || !IsDigit(line[end - 1])) return false;
+  if (end < kPaddedColumns + 1 || line[end - kPaddedColumns - 1] != ' ' || !IsDecimalDigit(line[end - 1])) return false;
   std::int32_t number = 0;
   bool seenDigit = false;
   bool valid = true;
   for (std::size_t i = end - kPaddedColumns; i < end; ++i) {
     const char c = line[i];
-    const bool digit = IsDigit(c);
+    const bool digit = IsDecimalDigit(c);
     valid &= digit || (c == ' ' && !seenDigit);
     seenDigit |= digit;
     number = digit ? number * 10 + (c - '0') : number;
@@ -143,7 +138,8 @@ bool ReadPaddedFields(std::string_view line, std::int32_t (&numbers)[EntryLine::
   SumPairs(first.values, kWeights.values, pairs);
   SumPairs(second.values, kWeights.values + 16, pairs + 8);
   SumPairs(_mm_srli_si128(third.values, 12), kWeights.values + 32, pairs + 16);
-  for (int i = 0; i < EntryLine::kNumbers; ++i) numbers[i] = pairs[3 * i] + pairs[3 * i + 1] + pairs[3 * i + 2];
+  for (std::size_t i = 0; i < EntryLine::kNumbers; ++i)
+    numbers[i] = pairs[3 * i] + pairs[3 * i + 1] + pairs[3 * i + 2];
   return true;
 }
 #endif
@@ -159,7 +155,7 @@ bool ReadFieldBackwards(std::string_view line, std::size_t& end, std::int32_t& v
   std::int64_t magnitude = 0;
   std::int64_t place = 1;
   int digits = 0;
-  for (; start > 0 && IsDigit(line[start - 1]); --start, ++digits) {
+  for (; start > 0 && IsDecimalDigit(line[start - 1]); --start, ++digits) {
     if (digits < kMostDigits) {
       magnitude += (line[start - 1] - '0') * place;
       place *= 10;
@@ -185,12 +181,14 @@ bool ReadFieldBackwards(std::string_view line, std::size_t& end, std::int32_t& v
 // Reads the six numbers at the end of line, the last first; end moves to the start of the
 // first one's field.
 bool ReadNumbers(std::string_view line, std::int32_t (&numbers)[EntryLine::kNumbers], std::size_t& end,
-                 std::string* problem) {
+                 std::string* problem, NumberRead read) {
 #ifdef __SSE2__
-  if (ReadPaddedFields(line, numbers)) {
+  if (read == NumberRead::Wide && ReadPaddedFields(line, numbers)) {
     end -= kPaddedSpan;
     return true;
   }
+#else
+  static_cast<void>(read);  // without SSE2 every line is read field by field
 #endif
   for (int i = EntryLine::kNumbers - 1; i >= 0; --i) {
     if (!ReadPaddedField(line, end, numbers[i]) && !ReadFieldBackwards(line, end, numbers[i], problem)) return false;
@@ -200,11 +198,12 @@ bool ReadNumbers(std::string_view line, std::int32_t (&numbers)[EntryLine::kNumb
 
 }  // namespace
 
-std::optional<EntryLine> ParseEntryLine(std::string_view line, std::string* problem) {
+std::optional<EntryLine> ParseEntryLine(std::string_view line, std::string* problem,
+                                        NumberRead read) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   std::int32_t numbers[EntryLine::kNumbers];
   std::size_t end = line.size();
-  if (!ReadNumbers(line, numbers, end, problem)) {
+  if (!ReadNumbers(line, numbers, end, problem, read)) {
     if (TrimBlanks(line).empty()) Fail(problem, "the line is empty");
     return std::nullopt;
   }

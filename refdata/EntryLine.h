@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "refdata/TextUtils.h"
+
 /// One entry of a region's database, BASE.DAT: which bag of which space and context holds how
 /// many of which bone of which taxon. The fields are named so that they cannot be swapped.
 struct EntryLine {
@@ -20,7 +22,7 @@ struct EntryLine {
   std::int32_t bagNumber = 0;
 
   /// Characters a space code has at most.
-  static constexpr std::size_t kCodeSize = 7;
+  static constexpr std::size_t kCodeSize = kSpaceCodeWidth;
   /// The six numbers after the code, in the order above.
   static constexpr int kNumbers = 6;
 };
@@ -29,10 +31,17 @@ struct EntryLine {
 /// blank, right-aligned in 5 columns (wider when they need it), then CR LF.
 std::string FormatEntryLine(const EntryLine& entry);
 
+/// How ParseEntryLine reads the six numbers of the usual line (each as "%5d" writes it): in one
+/// pass, 16 bytes a step (Wide; the export reads a million lines), or field by field as any
+/// other line is (FieldByField, the plain path the wide read is held to). Both give the same
+/// result for every line.
+enum class NumberRead { Wide, FieldByField };
+
 /// Reads line (a line end of CRs and LFs optional) as an entry line: six whole 32-bit decimal
 /// numbers at its end, each after at least one blank or tab, an optional '-' before the digits;
 /// before them the space code, at most kCodeSize characters once its blanks are removed.
 /// Nothing when the line is not one the program can have written (a line cut short by a crash,
 /// a stray text), so it can never count as a bag; then problem, when given, says why.
-/// spaceCode views into line.
-std::optional<EntryLine> ParseEntryLine(std::string_view line, std::string* problem = nullptr);
+/// spaceCode views into line. read: see NumberRead.
+std::optional<EntryLine> ParseEntryLine(std::string_view line, std::string* problem = nullptr,
+                                        NumberRead read = NumberRead::Wide);

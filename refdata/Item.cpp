@@ -6,50 +6,29 @@
 
 #include "refdata/TextUtils.h"
 
-Item::Item(const Item& other)
-    : own_(other.line_, static_cast<std::size_t>(other.length_)),
-      line_(own_.c_str()),
-      length_(other.length_),
-      nameWidth_(other.nameWidth_) {}
-
-Item& Item::operator=(const Item& other) {
-  if (this == &other) return *this;
-  own_.assign(other.line_, static_cast<std::size_t>(other.length_));
-  line_ = own_.c_str();
-  length_ = other.length_;
-  nameWidth_ = other.nameWidth_;
-  return *this;
-}
-
 std::int32_t Item::Parse(const char* line, std::int32_t nameWidth) {
   return Parse(line == nullptr ? std::string_view() : std::string_view(line), nameWidth);
 }
 
 std::int32_t Item::Parse(std::string_view line, std::int32_t nameWidth) {
-  own_.clear();
-  line_ = own_.c_str();
-  length_ = 0;
+  line_.clear();
   nameWidth_ = nameWidth;
   if (line.empty()) return 0;  // a null line's view has no data to look in
   const std::size_t size = line.size();
   if (size > kLongestLine) return 0;
   try {
-    own_.assign(line.data(), size);
+    line_.assign(line.data(), size);
     // Most lines hold no tab; looking in the text just measured spares a pass over the copy.
-    if (std::memchr(line.data(), '\t', size) != nullptr) ExpandTabs(own_);
+    if (std::memchr(line.data(), '\t', size) != nullptr) ExpandTabs(line_);
   } catch (const std::bad_alloc&) {
-    own_.clear();
-    line_ = own_.c_str();
+    line_.clear();
     return 0;
   }
-  line_ = own_.c_str();
-  if (own_.size() > kLongestLine) {
-    own_.clear();
-    line_ = own_.c_str();
+  if (line_.size() > kLongestLine) {
+    line_.clear();
     return 0;
   }
-  length_ = static_cast<std::int32_t>(own_.size());
-  return length_;
+  return Length();
 }
 
 std::string Item::Extract(std::int64_t column, std::int64_t count) const {

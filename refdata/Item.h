@@ -9,9 +9,8 @@
 #include "refdata/NameWidth.h"
 #include "refdata/TextUtils.h"
 
-// The record classes: each keeps a copy of one line of a reference file (tabs expanded), or
-// for the length of a walk's handler reads the line where it stands, and reads its fields by
-// column. Columns are 64-bit so that any name width, however large or
+// The record classes: each keeps a copy of one line of a reference file (tabs expanded) and
+// reads its fields by column. Columns are 64-bit so that any name width, however large or
 // negative, gives a column without overflow; a column before the line's start or past its end
 // holds nothing.
 
@@ -21,26 +20,20 @@ public:
   /// An empty record: empty line, length 0.
   Item() = default;
   virtual ~Item() = default;
-  /// Records copy as values: a copy holds its own copy of the line, also of a line the original
-  /// only looks at (see Look). (No separate move, so a record is never left with a length that
-  /// its line does not have.)
-  Item(const Item& other);
-  Item& operator=(const Item& other);
+  /// Records copy and move as values: each holds its own copy of its line.
+  Item(const Item&) = default;
+  Item& operator=(const Item&) = default;
+  Item(Item&&) = default;
+  Item& operator=(Item&&) = default;
 
   /// Replaces the stored line by a copy of line (up to its NUL) with its tabs expanded, and
   /// returns the new length. A null line, or one that cannot be stored, leaves the empty line
   /// and returns 0. nameWidth, the region's name width, places the name and the columns after
   /// it until the next Parse.
   std::int32_t Parse(const char* line, std::int32_t nameWidth);
-  /// As Parse above, for a line already measured (it holds no NUL): the walks know each
-  /// line's length, so a record is read without measuring it again.
+  /// As Parse above, for a line already measured (it holds no NUL): a walk measures each line
+  /// once, where it cuts it.
   virtual std::int32_t Parse(std::string_view line, std::int32_t nameWidth);
-  /// As Item::Parse for a line that holds no tab, which the caller knows, but not copied: the
-  /// record reads it where it stands, so line must stay as it is, with a NUL at line.size(),
-  /// until the next Parse or Look (a copy of the record owns its line). A walk's record is only
-  /// looked at while its handler runs, so a walk reads its plain lines without a copy. Not
-  /// for a class that overrides Parse: only Item's part of a record is set.
-  std::int32_t Look(std::string_view line, std::int32_t nameWidth);
   /// The record's name as its class defines it (an owned copy; empty when it cannot be made).
   std::string Name() const;
   /// The record's name as its class defines it, a view into the stored line (valid until the
@@ -48,9 +41,9 @@ public:
   virtual std::string_view NameView() const = 0;
 
   /// The stored line (never null).
-  const char* Line() const { return line_; }
-  /// Number of characters of the stored line.
-  std::int32_t Length() const { return length_; }
+  const char* Line() const { return line_.c_str(); }
+  /// Number of characters of the stored line (Parse keeps it within 32 bits).
+  std::int32_t Length() const { return static_cast<std::int32_t>(line_.size()); }
   /// The name width the line was parsed with (kDefaultNameWidth before the first Parse).
   std::int32_t NameWidth() const { return nameWidth_; }
   /// The stored line from column on (a view into it); "" when column is negative or past the end.
@@ -68,40 +61,28 @@ protected:
 
 private:
   static std::string Copy(std::string_view text);
-  /// A line Look cannot read where it stands (empty, or too long for the length field).
-  static bool NeedsParse(std::string_view line) { return line.empty() || line.size() > kLongestLine; }
 
-  /// A length must fit the 32-bit field; a line that long is refused like one that cannot be
+  /// A length must fit Length()'s 32 bits; a longer line is refused like one that cannot be
   /// copied.
   static constexpr std::size_t kLongestLine = std::numeric_limits<std::int32_t>::max();
 
-  /// The record's own copy of its line; line_ points into it unless Look gave a line to read.
-  std::string own_;
-  const char* line_ = "";
-  std::int32_t length_ = 0;
+  /// The record's own copy of its line.
+  std::string line_;
   std::int32_t nameWidth_ = kDefaultNameWidth;
 };
 
 // The column access is inline: the walks read every line of a file through it.
 
-inline std::int32_t Item::Look(std::string_view line, std::int32_t nameWidth) {
-  if (NeedsParse(line)) return Item::Parse(line, nameWidth);
-  own_.clear();
-  line_ = line.data();
-  length_ = static_cast<std::int32_t>(line.size());
-  nameWidth_ = nameWidth;
-  return length_;
-}
-
 inline const char* Item::At(std::int64_t column) const {
-  if (column < 0 || column > length_) return "";
-  return line_ + column;
+  if (column < 0 || column > Length()) return "";
+  return line_.c_str() + column;
 }
 
 inline std::string_view Item::View(std::int64_t column, std::int64_t count) const {
-  if (count <= 0 || column < 0 || column >= length_) return std::string_view();
-  const std::int64_t available = length_ - column;
-  return std::string_view(line_ + column, static_cast<std::size_t>(count < available ? count : available));
+  if (count <= 0 || column < 0 || column >= Length()) return std::string_view();
+  const std::int64_t available = Length() - column;
+  return std::string_view(line_.data() + column,
+                          static_cast<std::size_t>(count < available ? count : available));
 }
 
 /// A record with a short code of at most 7 characters (empty until set).
@@ -114,8 +95,8 @@ public:
   /// Code becomes the first count characters of text, count cut to 7; empty when count <= 0.
   void SetCode(const char* text, std::int32_t count);
 
-  /// The longest code a record keeps.
-  static constexpr std::int32_t kCodeSize = 7;
+  /// The longest code a record keeps: a space code's.
+  static constexpr std::int32_t kCodeSize = static_cast<std::int32_t>(kSpaceCodeWidth);
 
 private:
   char code_[kCodeSize + 1] = {};

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "refdata/Item.h"
@@ -50,54 +49,19 @@ WalkEnd WalkLines(Source& source, ReadingRule rule, std::int32_t count, Handle&&
   return WalkEnd::CountDone;
 }
 
-/// Whether a line source tells the length of the line it gave last (see TextReader::LineLength).
-template <class Source, class = void>
-struct KnowsLineLength : std::false_type {};
-template <class Source>
-struct KnowsLineLength<Source, std::void_t<decltype(std::declval<const Source&>().LineLength())>>
-    : std::true_type {};
-
-/// Whether a line source tells that the line it gave last holds no control character (see
-/// TextReader::LineIsPlain).
-template <class Source, class = void>
-struct TellsPlainLines : std::false_type {};
-template <class Source>
-struct TellsPlainLines<Source, std::void_t<decltype(std::declval<const Source&>().LineIsPlain())>>
-    : std::true_type {};
-
 /// As WalkLines, but each line is cut in place at its line feed, read with nameWidth into one
-/// reused Record and handed as handle(const Record&) -> Walk. A line the source tells is plain
-/// is read where it stands (Item::Look), any other is copied (Item::Parse): keeping the record
-/// means copying it. For the catalogue records, whose fields are all read from the line.
+/// reused Record (Record::Parse: a copy, its tabs expanded) and handed as
+/// handle(const Record&) -> Walk. For the catalogue records, whose fields are all read from the
+/// line.
 template <class Record, class Source, class Handle>
 WalkEnd WalkItems(Source& source, ReadingRule rule, std::int32_t count, std::int32_t nameWidth,
                   Handle&& handle) {
-  static_assert(!std::is_base_of_v<CharCodeItem, Record>, "records with a code are read by their own walks");
   Record record;
   return WalkLines(source, rule, count, [&](char* line) {
-    // The line up to its first line feed or NUL, measured once (usually the line feed is its
-    // last character).
-    std::size_t size = 0;
-    if constexpr (KnowsLineLength<Source>::value) {
-      size = source.LineLength();
-    } else {
-      size = std::strlen(line);
-    }
-    if (size > 0 && line[size - 1] == '\n') {
-      --size;
-    } else if (const void* lf = std::memchr(line, '\n', size)) {
-      size = static_cast<std::size_t>(static_cast<const char*>(lf) - line);
-    }
+    // The line up to its first line feed or NUL.
+    const std::size_t size = std::strcspn(line, "\n");
     line[size] = '\0';
-    const std::string_view text(line, size);
-    // A plain line has no tab to expand, so nothing needs a copy of it.
-    bool plain = false;
-    if constexpr (TellsPlainLines<Source>::value) plain = source.LineIsPlain();
-    if (plain) {
-      record.Look(text, nameWidth);
-    } else {
-      record.Parse(text, nameWidth);
-    }
+    record.Parse(std::string_view(line, size), nameWidth);
     return handle(std::as_const(record));
   });
 }

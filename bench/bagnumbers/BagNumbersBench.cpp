@@ -1,7 +1,7 @@
 // The numbers in use on a region whose BASE.DAT holds 1,000,000 entries, each against a raw
 // read of that BASE.DAT in the same run:
 // - the capture form's start-up to a ready form (the working copies made, the highest bag
-//   number per site read from the database copy, the lists loaded); target under 0.5 s;
+//   number per site read from the database copy, the lists loaded); target under 0.2 s;
 // - the index alone (the part of the start-up that reads every entry line);
 // - a change of site through both choosers (answered through the test seam), the new site's
 //   counter checked against the numbers in use; target under 0.2 s, and no reread of the

@@ -1,10 +1,17 @@
 // The capture form's start-up to a ready form, and one taxon selection, on a large generated
 // region, each against a raw read of the files it reads in the same run. Targets: start-up
 // under 0.5 s, a selection under 30 ms (reported, not asserted); the ratio counters show how
-// far the reading is from the cost of the bytes alone.
+// far the reading is from the cost of the bytes alone. And the start-up, the form then shown,
+// against a bare Qt window shown with a combo box given the same 20,000 taxon names
+// (QComboBox::addItems, the names made beforehand): target at most 0.5x, so the whole form,
+// every file it reads included, costs no more than half of what Qt's own box takes for its list.
 
 #include <benchmark/benchmark.h>
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QStringList>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +54,9 @@ std::string Printed(const char* format, int a, int b = 0, int c = 0) {
   return line;
 }
 
+// Taxon i's name as FISH.DAT holds it: the name width's 40 columns.
+std::string TaxonName(int i) { return Printed("Taxon %-34d", i); }
+
 // A region of the given size (name width 40, CR LF), its profile beside a pretend executable;
 // the remembered site and space are the last of their files, the remembered taxon in the middle.
 class LargeRegion {
@@ -59,7 +69,7 @@ public:
 
     std::string fish = "Taxa\r\n" + std::to_string(kTaxa) + "\r\n";
     for (int i = 1; i <= kTaxa; ++i)
-      fish += Printed("Taxon %-34d %4d %4d\r\n", i, i, i % kFamilies + 1);
+      fish += TaxonName(i) + Printed(" %4d %4d\r\n", i, i % kFamilies + 1);
     Write(prefix + "FISH.DAT", fish);
 
     std::string bones = "Elements\r\n" + std::to_string(kBones) + "\r\n";
@@ -162,6 +172,42 @@ void BM_StartupToReadyForm(benchmark::State& state) {
   Report(state, raw, form);
 }
 BENCHMARK(BM_StartupToReadyForm)->Unit(benchmark::kMillisecond);
+
+// A ready form shown on the screen, then its end.
+void ShownForm() {
+  const std::unique_ptr<TDlgClient> form = ReadyForm();
+  form->GetWidget()->show();
+  QCoreApplication::processEvents();
+}
+
+// The baseline's window: a combo box given every taxon name, then the window's end.
+void BareWindow(const QStringList& names) {
+  QWidget window;
+  auto* box = new QComboBox(&window);
+  box->addItems(names);
+  if (box->count() != kTaxa) Fail("the bare box did not take every name");
+  window.show();
+  QCoreApplication::processEvents();
+}
+
+// The start-up as above against the bare window, each once in every iteration.
+void BM_StartupAgainstBareWindow(benchmark::State& state) {
+  Region();
+  QStringList names;
+  for (int i = 1; i <= kTaxa; ++i) names.append(QString::fromLatin1(TaxonName(i).c_str()));
+  Clock::duration bare{}, form{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    BareWindow(names);
+    const auto t1 = Clock::now();
+    ShownForm();
+    const auto t2 = Clock::now();
+    bare += t1 - t0;
+    form += t2 - t1;
+  }
+  ReportAgainstBaseline(state, "bare_window_ms", Ms(bare), "form_ms", Ms(form));
+}
+BENCHMARK(BM_StartupAgainstBareWindow)->Unit(benchmark::kMillisecond);
 
 // One selection of a taxon in the ready form: FISH.DAT, TAX.DAT and CATCH.DAT reread.
 void BM_ShowTaxonDetails(benchmark::State& state) {

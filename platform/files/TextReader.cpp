@@ -1,6 +1,5 @@
 #include "platform/files/TextReader.h"
 
-#include "platform/files/ControlBits.h"
 #include "platform/files/Descriptor.h"
 
 #include <fcntl.h>
@@ -15,7 +14,7 @@
 
 namespace {
 
-constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kBlockSize = size_t{64} * 1024;
 constexpr size_t kMaxLine = TextReader::kLineSize - 1;
 constexpr char kCtrlZ = 26;
 
@@ -37,13 +36,13 @@ unsigned Hits(__m128i chunk, char byte) {
 // Copies bytes from src to dst up to the first line feed, Ctrl-Z or (when DropCr) carriage
 // return among the first n, and returns that stop (not copied), or nullptr after copying all n;
 // nul becomes true when a NUL byte was among those copied. Scanning and copying in one pass,
-// 16 bytes a step on x86-64, keeps reading near the speed of a raw read.
+// 16 bytes a step on x86-64 (LineScan::Wide), keeps reading near the speed of a raw read.
 template <bool DropCr>
-const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
+const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul, LineScan scan) {
   const char* p = src;
   const char* end = src + n;
 #ifdef __SSE2__
-  for (; end - p >= 16; p += 16) {
+  for (; scan == LineScan::Wide && end - p >= 16; p += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + (p - src)), chunk);
     if (!HasControl(chunk)) continue;
@@ -57,6 +56,8 @@ const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
     }
     nul |= nuls != 0;
   }
+#else
+  static_cast<void>(scan);  // without SSE2 every line is scanned byte by byte
 #endif
   for (; p < end; ++p) {
     if (*p == '\n' || *p == kCtrlZ || (DropCr && *p == '\r')) {
@@ -67,9 +68,6 @@ const char* CopyToStop(char* dst, const char* src, size_t n, bool& nul) {
   }
   return nullptr;
 }
-
-// The bytes that end a line or the data, or that the reader must drop or measure.
-bool IsStop(char c) { return c == '\n' || c == '\r' || c == kCtrlZ || c == '\0'; }
 
 }  // namespace
 
@@ -83,20 +81,17 @@ TextReader::TextReader(std::string_view labPath, CarriageReturns crs)
   open_ = true;
   block_.reset(new char[kBlockSize]);
   blockSize_ = kBlockSize;
-  controls_.reset(new uint64_t[ControlBitWords(kBlockSize)]);
-  MarkControls();
 }
 
-TextReader TextReader::FromBytes(std::string bytes, CarriageReturns crs) {
+TextReader TextReader::FromBytes(std::string bytes, CarriageReturns crs, LineScan scan) {
   TextReader reader;
   reader.open_ = true;
   reader.keepCrs_ = crs == CarriageReturns::Keep;
+  reader.scan_ = scan;
   reader.blockSize_ = bytes.size();
   reader.blockLen_ = bytes.size();
-  reader.block_.reset(new char[bytes.size() + 1]);
+  reader.block_.reset(new char[bytes.size()]);
   std::memcpy(reader.block_.get(), bytes.data(), bytes.size());
-  reader.controls_.reset(new uint64_t[ControlBitWords(bytes.size())]);
-  reader.MarkControls();
   return reader;
 }
 
@@ -122,11 +117,11 @@ void TextReader::MoveFrom(TextReader& other) noexcept {
   open_ = std::exchange(other.open_, false);
   openError_ = std::exchange(other.openError_, 0);
   keepCrs_ = other.keepCrs_;
+  scan_ = other.scan_;
   ended_ = std::exchange(other.ended_, true);
   endedAtCtrlZ_ = std::exchange(other.endedAtCtrlZ_, false);
   readFailed_ = std::exchange(other.readFailed_, false);
   block_ = std::move(other.block_);
-  controls_ = std::move(other.controls_);
   blockSize_ = std::exchange(other.blockSize_, 0);
   blockLen_ = std::exchange(other.blockLen_, 0);
   blockPos_ = std::exchange(other.blockPos_, 0);
@@ -137,7 +132,6 @@ void TextReader::MoveFrom(TextReader& other) noexcept {
   lineNumber_ = std::exchange(other.lineNumber_, 0);
   continuation_ = std::exchange(other.continuation_, false);
   lineOpen_ = std::exchange(other.lineOpen_, false);
-  plain_ = std::exchange(other.plain_, false);
   std::memcpy(line_, other.line_, sizeof line_);
 }
 
@@ -163,28 +157,14 @@ bool TextReader::Refill() {
   blockStart_ += blockLen_;
   blockLen_ = static_cast<size_t>(n);
   blockPos_ = 0;
-  MarkControls();
   return true;
 }
 
-void TextReader::MarkControls() {
-  MarkControlBits(block_.get(), blockLen_, controls_.get());
-}
-
-// Every line TakePlainLine leaves: one with a tab, say, or one that does not lie whole in the
-// block.
-char* TextReader::ReadOtherLine() {
+// Copies the next line into line_ by every rule.
+char* TextReader::ReadLine() {
   if (ended_) {
     return nullptr;
   }
-  if (char* line = TakeWholeLine()) {
-    return line;
-  }
-  return CopyLine();
-}
-
-// Reads the next line into line_ by every rule (the data have not ended).
-char* TextReader::CopyLine() {
   size_t stored = 0;
   bool nul = false;
   const uint64_t offset = blockStart_ + blockPos_;
@@ -197,8 +177,8 @@ char* TextReader::CopyLine() {
     const size_t span = std::min(blockLen_ - blockPos_, kMaxLine - stored);
     // The copy may write bytes past the stop, but never past line_ + stored + span, and the
     // bytes past the stop are overwritten or cut off by the terminating NUL.
-    const char* stop = keepCrs_ ? CopyToStop<false>(line_ + stored, src, span, nul)
-                                : CopyToStop<true>(line_ + stored, src, span, nul);
+    const char* stop = keepCrs_ ? CopyToStop<false>(line_ + stored, src, span, nul, scan_)
+                                : CopyToStop<true>(line_ + stored, src, span, nul, scan_);
     if (stop == nullptr) {
       stored += span;
       blockPos_ += span;
@@ -228,44 +208,19 @@ char* TextReader::CopyLine() {
     ended_ = true;
     return nullptr;
   }
-  EndLine(line_, stored, nul, offset);
-  plain_ = false;
+  EndLine(stored, nul, offset);
   return line_;
 }
 
-// A line that lies whole in the block and ends in CR LF, under 999 characters, with no other
-// carriage return, no NUL and no Ctrl-Z, but another control character (a tab, say): handed out
-// of the block as TakePlainLine does, but not plain (a plain one TakePlainLine has taken, and
-// this runs only after it). Null for any other line, which the copying path reads.
-char* TextReader::TakeWholeLine() {
-  if (keepCrs_) {
-    return nullptr;
-  }
-  const size_t start = blockPos_;
-  const size_t limit = std::min(blockLen_, start + kMaxLine);
-  char* block = block_.get();
-  size_t cr = NextControl(start, limit);
-  while (cr < limit && !IsStop(block[cr])) cr = NextControl(cr + 1, limit);
-  if (cr >= limit || block[cr] != '\r' || cr + 1 == blockLen_ || block[cr + 1] != '\n') {
-    return nullptr;
-  }
-  const uint64_t offset = blockStart_ + start;
-  blockPos_ = cr + 2;
-  block[cr] = '\n';
-  EndLine(block + start, cr + 1 - start, false, offset);
-  plain_ = false;
-  return block + start;
-}
-
-// Terminates the line of stored characters at line and notes where it stands.
-void TextReader::EndLine(char* line, size_t stored, bool nul, uint64_t offset) {
-  line[stored] = '\0';
+// Terminates the line of stored characters in line_ and notes where it stands.
+void TextReader::EndLine(size_t stored, bool nul, uint64_t offset) {
+  line_[stored] = '\0';
   lineBytes_ = stored;
-  lineLength_ = nul ? std::strlen(line) : stored;
+  lineLength_ = nul ? std::strlen(line_) : stored;
   lineOffset_ = offset;
   continuation_ = lineOpen_;
   if (!continuation_) ++lineNumber_;
-  lineOpen_ = line[stored - 1] != '\n';
+  lineOpen_ = line_[stored - 1] != '\n';
 }
 
 std::string_view TextReader::ReadPastEnd() {

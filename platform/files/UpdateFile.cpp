@@ -6,14 +6,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace {
 
-constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kBlockSize = size_t{64} * 1024;
 constexpr size_t kMaxLine = UpdateFile::kLineSize - 1;
 
 }  // namespace
@@ -21,6 +19,7 @@ constexpr size_t kMaxLine = UpdateFile::kLineSize - 1;
 UpdateFile::UpdateFile(std::string_view labPath) : fd_(OpenResolved(labPath, O_RDWR)) {
   if (fd_ >= 0) {
     block_.reset(new char[kBlockSize]);
+    line_.reserve(kLineSize);
   }
 }
 
@@ -35,9 +34,8 @@ UpdateFile::UpdateFile(UpdateFile&& other) noexcept
       blockLen_(std::exchange(other.blockLen_, 0)),
       blockPos_(std::exchange(other.blockPos_, 0)),
       lineStart_(other.lineStart_),
-      position_(other.position_) {
-  std::memcpy(line_, other.line_, sizeof line_);
-}
+      position_(other.position_),
+      line_(std::move(other.line_)) {}
 
 UpdateFile& UpdateFile::operator=(UpdateFile&& other) noexcept {
   if (this != &other) {
@@ -51,7 +49,7 @@ UpdateFile& UpdateFile::operator=(UpdateFile&& other) noexcept {
     blockPos_ = std::exchange(other.blockPos_, 0);
     lineStart_ = other.lineStart_;
     position_ = other.position_;
-    std::memcpy(line_, other.line_, sizeof line_);
+    line_ = std::move(other.line_);
   }
   return *this;
 }
@@ -88,32 +86,30 @@ bool UpdateFile::Refill() {
 }
 
 char* UpdateFile::ReadLine() {
-  size_t stored = 0;
+  line_.clear();
+  size_t chars = 0;  // carriage returns not counted, as the text reader drops them
   lineStart_ = position_;
-  while (stored < kMaxLine) {
+  bool lineEnds = false;
+  while (!lineEnds && chars < kMaxLine) {
     if (blockPos_ == blockLen_ && !Refill()) {
       break;
     }
     const char* src = block_.get() + blockPos_;
-    size_t span = std::min(blockLen_ - blockPos_, kMaxLine - stored);
-    bool lineEnds = false;
-    if (const void* lf = std::memchr(src, '\n', span)) {
-      span = static_cast<size_t>(static_cast<const char*>(lf) - src) + 1;
-      lineEnds = true;
+    const size_t held = blockLen_ - blockPos_;
+    size_t taken = 0;
+    while (taken < held && chars < kMaxLine && !lineEnds) {
+      const char c = src[taken++];
+      if (c != '\r') ++chars;
+      lineEnds = c == '\n';
     }
-    std::memcpy(line_ + stored, src, span);
-    stored += span;
-    blockPos_ += span;
-    position_ += static_cast<long>(span);
-    if (lineEnds) {
-      break;
-    }
+    line_.append(src, taken);
+    blockPos_ += taken;
+    position_ += static_cast<long>(taken);
   }
-  if (stored == 0) {
+  if (line_.empty()) {
     return nullptr;
   }
-  line_[stored] = '\0';
-  return line_;
+  return line_.data();
 }
 
 bool UpdateFile::WriteAt(long pos, const char* bytes, size_t n) {

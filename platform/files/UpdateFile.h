@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 /// A file opened for update in binary mode ("r+b", never created): lines keep their carriage
@@ -18,9 +19,10 @@ public:
   /// True when the file exists, is a regular file and could be opened for reading and writing
   /// (EISDIR for a directory, ENXIO for a FIFO, device or socket, found before any read).
   bool IsOpen() const;
-  /// The next line (at most 999 bytes, ending after its line feed), NUL-terminated, in a reused
-  /// 1000-byte buffer; nullptr at the end of the file (or on a read error, see ReadFailed).
-  /// No Ctrl-Z or CR handling.
+  /// The next line, NUL-terminated, in a reused buffer; nullptr at the end of the file (or on a
+  /// read error, see ReadFailed). A line ends after its line feed or at 999 characters, its
+  /// carriage returns kept but not counted: the pieces of a long line are the text reader's, so
+  /// a line read here is the line the program's next run reads. No Ctrl-Z handling.
   char* ReadLine();
   /// True when a read of the file failed (as opposed to reaching its end).
   bool ReadFailed() const;
@@ -33,7 +35,7 @@ public:
   /// Closes; false when the close failed or the file was not open. The destructor closes too.
   bool Close();
 
-  /// Size of the line buffer: 999 bytes and the terminating NUL.
+  /// The characters of a line, its carriage returns not counted, and the terminating NUL.
   static constexpr size_t kLineSize = 1000;
 
 private:
@@ -46,5 +48,7 @@ private:
   size_t blockPos_ = 0;
   long lineStart_ = 0;
   long position_ = 0;
-  char line_[kLineSize] = {};
+  /// Kept from line to line: a line longer than kLineSize bytes (many carriage returns) makes it
+  /// grow once.
+  std::string line_;
 };

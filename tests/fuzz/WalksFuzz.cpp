@@ -6,10 +6,11 @@
 // Invariants: the walks hand over exactly the records the counts, the data and the handler's
 // answers allow, in file order, each parsed like a fresh record of its line; a walk reads no
 // line past the point where it ended; every record keeps the RecordChecks invariants. The
-// update file's lines tile the file (each begins where the last ended, at most 999 bytes, a
-// line feed only at the end); the rewrite changes only the bytes of its own line and never
-// the file's length.
+// update file's lines tile the file (each begins where the last ended, at most 999 characters
+// besides its carriage returns, a line feed only at the end); the rewrite changes only the
+// bytes of its own line and never the file's length.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -188,15 +189,18 @@ std::vector<Piece> UpdatePieces(const std::string& path, const std::string& byte
   long position = 0;
   while (const char* line = file.ReadLine()) {
     const Piece piece{file.LineStart(), file.Position(), line};
-    Require(piece.start == position && piece.end > piece.start &&
-                piece.end - piece.start <= static_cast<long>(kMaxLine),
-            "update file lines follow one another, 1 to 999 bytes each");
+    Require(piece.start == position && piece.end > piece.start,
+            "update file lines follow one another, each of at least one byte");
     const std::string raw = bytes.substr(static_cast<std::size_t>(piece.start),
                                          static_cast<std::size_t>(piece.end - piece.start));
+    // Carriage returns are kept but not counted, as the text reader drops them.
+    const std::size_t crs = static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '\r'));
+    const std::size_t chars = raw.size() - crs;
+    Require(chars <= kMaxLine, "an update file line holds at most 999 characters besides its CRs");
     const std::size_t lf = raw.find('\n');
-    Require(lf == std::string::npos ? raw.size() == kMaxLine || piece.end == static_cast<long>(bytes.size())
-                                    : lf + 1 == raw.size(),
-            "an update file line ends after its line feed, at 999 bytes, or at the end");
+    const bool atEnd = piece.end == static_cast<long>(bytes.size());
+    Require(lf == std::string::npos ? chars == kMaxLine || atEnd : lf + 1 == raw.size(),
+            "an update file line ends after its line feed, at 999 characters, or at the end");
     Require(piece.line == CString(raw), "an update file line is the file's bytes, CR and all");
     position = piece.end;
     pieces.push_back(piece);

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,45 @@ TEST(ParseEntryLineTest, RefusesWhatTheProgramCannotHaveWritten) {
     EXPECT_EQ(problem, c.problem);
     EXPECT_FALSE(ParseEntryLine(c.line).has_value());
   }
+}
+
+// The usual line's six numbers are read 16 bytes a step, every other line field by field: on
+// lines that mix the usual fields with wide, negative, blank and broken ones in every place,
+// both reads give the same entry or the same refusal.
+TEST(ParseEntryLineTest, TheWideReadAgreesWithTheFieldByFieldRead) {
+  const std::vector<std::string> fields = {
+      "    0", "    7", "   42", "  301", " 1234", "99999",     // the usual, "%5d"
+      "123456", "2147483647", "99999999999",                  // wide
+      "   -3", "-1234", "-2147483648",                        // negative
+      "     ", "",                                            // blank
+      "  4x ", "  1 2", "12 34", " +12 ", "\t   5", "  5\t ",   // broken or hand-edited
+  };
+  const std::vector<std::string> codes = {"AB12-03", "X", "", "AB 1 2 "};
+  std::mt19937 random(20240607);
+  int wide = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string line = codes[random() % codes.size()];
+    bool usual = true;
+    for (int i = 0; i < EntryLine::kNumbers; ++i) {
+      // Mostly usual fields, so that many lines take the wide read and the rest fall back from
+      // it at every one of the six places.
+      const std::size_t pick = random() % 3 != 0 ? random() % 6 : random() % fields.size();
+      usual &= pick < 6;
+      line += " " + fields[pick];
+    }
+    if (random() % 2 == 0) line += "\r\n";
+    wide += usual ? 1 : 0;
+    SCOPED_TRACE(line);
+    std::string wideProblem;
+    std::string plainProblem;
+    const std::optional<EntryLine> fast = ParseEntryLine(line, &wideProblem, NumberRead::Wide);
+    const std::optional<EntryLine> plain =
+        ParseEntryLine(line, &plainProblem, NumberRead::FieldByField);
+    ASSERT_EQ(fast.has_value(), plain.has_value());
+    EXPECT_EQ(wideProblem, plainProblem);
+    if (fast) ExpectFields(*fast, *plain);
+  }
+  EXPECT_GT(wide, 1000) << "the wide read must be met often";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/TextReader.h"
@@ -158,8 +159,8 @@ TEST(WalkItems, ARecordEndsAtANulOrTheLineFeedOrTheData) {
   EXPECT_EQ(lines, (std::vector<std::string>{"9 Rib", "  12 Atlas", "3 Skull"}));
 }
 
-// The walk's record reads the line where the reader holds it; a record the handler keeps, by
-// copy or by assignment, must hold its own line once the reader has moved on or gone.
+// A record the handler keeps, by copy, assignment or move, holds its own line once the reader
+// has moved on or gone.
 TEST(WalkItems, ARecordKeptFromTheHandlerOwnsItsLine) {
   std::vector<Bone> kept;
   Bone last;
@@ -180,6 +181,9 @@ TEST(WalkItems, ARecordKeptFromTheHandlerOwnsItsLine) {
   last = Bone();
   EXPECT_STREQ(copy.Line(), "  3 Skull");
   EXPECT_EQ(copy.Length(), 9);
+  const Bone moved = std::move(copy);
+  EXPECT_STREQ(moved.Line(), "  3 Skull");
+  EXPECT_EQ(moved.Number(), 3);
 }
 
 }  // namespace

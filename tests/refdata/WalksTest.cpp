@@ -144,8 +144,7 @@ TEST(WalkSites, StrippedLinesForTheTextReaders) {
 }
 
 std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ReadBytes(path).value_or(std::string());
 }
 
 TEST(WalkSites, LinesAsReadLetTheBagAdvanceRewriteTheFirstSiteWithTheCode) {

@@ -28,7 +28,7 @@ private:
 /// The permission bits of the file at path (not following a link); 0 when there is none.
 inline unsigned ModeOf(const std::string& path) {
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 07777) : 0u;
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
 }
 
 /// The group of the file at path (not following a link).

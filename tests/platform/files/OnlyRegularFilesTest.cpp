@@ -113,7 +113,7 @@ TEST_F(OnlyRegularFiles, ReadWholeFileStopsAtAReadFailureKeepingWhatCameBefore) 
   errno = 0;
   EXPECT_FALSE(ReadWholeFile(dir / "BIG.DAT", bytes));
   EXPECT_EQ(errno, EIO);
-  EXPECT_EQ(bytes, std::string(64 * 1024, 'b'));
+  EXPECT_EQ(bytes, std::string(std::size_t{64} * 1024, 'b'));
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ TEST(RawFileTest, ClosedOrMovedFromFileRefusesWork) {
   TempDir dir;
   RawFile file = RawFile::Open(dir / "f", RawFile::Mode::CreateTruncate);
   RawFile moved(std::move(file));
+  // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from file's refusal is the case.
   EXPECT_FALSE(file.IsOpen());
   EXPECT_FALSE(file.WriteAll("x", 1));
   EXPECT_TRUE(moved.WriteAll("x", 1));

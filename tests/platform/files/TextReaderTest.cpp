@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,11 @@ std::vector<TextCase> TextCases() {
       {"CrBeforeCrLfDropped", "a\r\r\nb\rc\r\n", {"a\n", "bc\n"}},
       {"CtrlZBeforeCrLfEndsTheData", "one\r\ntw\x1ao\r\n", {"one\n", "tw"}},
       {"FinalCrWithoutLineFeedDropped", "one\r\ntwo\r", {"one\n", "two"}},
+      {"OtherControlCharactersStayInTheLine",
+       "tab\there\r\nescape\x1b here\r\n" + std::string(40, 'x') + "\x01" + std::string(40, 'y') +
+           "\r\n",
+       {"tab\there\n", "escape\x1b here\n",
+        std::string(40, 'x') + "\x01" + std::string(40, 'y') + "\n"}},
   };
 }
 
@@ -73,7 +79,7 @@ TEST_P(TextModeTest, GivesTheLinesTextModeWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextModeTest, testing::ValuesIn(TextCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TextReaderTest, NulBytesStayInTheLine) {
   using namespace std::string_literals;
@@ -112,25 +118,6 @@ TEST(TextReaderTest, CuttingACrLfLineLeavesTheNextWhole) {
   EXPECT_EQ(reader.LineLength(), 7u);
   EXPECT_EQ(reader.LineOffset(), 7u) << "the first line's CR counts for the offset";
   EXPECT_EQ(reader.ReadLine(), nullptr);
-}
-
-// A line said to be plain must hold no control character, whatever path it was read by; the
-// usual CR LF line of a lab's file is one.
-TEST(TextReaderTest, OnlyALineWithoutControlCharactersIsPlain) {
-  using namespace std::string_literals;
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {"Gadus morhua   12   3\r\n", true},
-      {"tab\there\r\n", false},
-      {"nul\0here\r\n"s, false},
-      {"escape\x1b here\r\n", false},
-      {"cr\rinside\r\n", false},
-      {std::string(40, 'x') + "\x01" + std::string(40, 'y') + "\r\n", false},
-  };
-  for (const auto& [bytes, plain] : cases) {
-    TextReader reader = TextReader::FromBytes(bytes);
-    ASSERT_NE(reader.ReadLine(), nullptr);
-    EXPECT_EQ(reader.LineIsPlain(), plain) << bytes;
-  }
 }
 
 TEST(TextReaderTest, MissingFileIsNotOpenAndHasNoLine) {
@@ -280,6 +267,47 @@ TEST(TextReaderTest, LineEndSplitAcrossTheBlockEdge) {
   ASSERT_TRUE(WriteBytes(dir / "edge.dat", bytes));
   TextReader reader(dir / "edge.dat");
   EXPECT_EQ(AllLines(reader), expected);
+}
+
+// Everything a reader tells of each line, NUL bytes included, and how its data ended.
+std::vector<std::string> Described(TextReader& reader) {
+  std::vector<std::string> described;
+  while (const char* line = reader.ReadLine()) {
+    described.push_back(std::string(line, reader.LineBytes()) + "|" +
+                        std::to_string(reader.LineLength()) + "|" +
+                        std::to_string(reader.LineOffset()) + "|" +
+                        std::to_string(reader.LineNumber()));
+  }
+  described.push_back(reader.EndedAtCtrlZ() ? "ended at Ctrl-Z" : "ended");
+  return described;
+}
+
+// The line copy looks for the line's end 16 bytes a step; on bytes whose line feeds, carriage
+// returns, Ctrl-Zs, NULs, tabs and bytes from 128 up fall at every place of a 16-byte step, and
+// whose lines run past 999 characters, it must give what the byte-by-byte look gives, with
+// carriage returns dropped and kept.
+TEST(TextReaderTest, TheWideScanAgreesWithTheBytewiseScan) {
+  const std::string alphabet =
+      std::string("abcXYZ 019\xe9\xff\x80\t\x01\x1b") + std::string(1, '\0');
+  std::mt19937 random(1999);
+  for (int n = 0; n < 600; ++n) {
+    std::string bytes;
+    const std::size_t size = random() % 3000;
+    const std::size_t longLine = random() % 4 == 0 ? 1 + random() % 2200 : 60;
+    while (bytes.size() < size) {
+      const std::size_t roll = random() % (longLine + 8);
+      if (roll == 0) bytes += "\r\n";
+      else if (roll == 1) bytes += '\n';
+      else if (roll == 2) bytes += '\r';
+      else if (roll == 3 && random() % 64 == 0) bytes += '\x1a';
+      else bytes += alphabet[random() % alphabet.size()];
+    }
+    for (const CarriageReturns crs : {CarriageReturns::Drop, CarriageReturns::Keep}) {
+      TextReader wide = TextReader::FromBytes(bytes, crs, LineScan::Wide);
+      TextReader bytewise = TextReader::FromBytes(bytes, crs, LineScan::Bytewise);
+      ASSERT_EQ(Described(wide), Described(bytewise)) << "input " << n;
+    }
+  }
 }
 
 TEST(TextReaderTest, FailedOpenAndReadAreInjected) {

@@ -1,12 +1,16 @@
 #include "platform/files/UpdateFile.h"
 
 #include "platform/files/FileFaults.h"
+#include "platform/files/TextReader.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +54,49 @@ TEST(UpdateFileTest, LinesKeepTheirCarriageReturnsAndKnowWhereTheyStand) {
   EXPECT_EQ(file.ReadLine(), nullptr);
   EXPECT_FALSE(file.ReadFailed());
   EXPECT_TRUE(file.Close());
+}
+
+// The bag advance finds a site by the lines the program's text reader will give on its next
+// run: a long line must come in the same pieces, carriage returns kept here but counted by
+// neither, each piece starting where the reader's does, across the 64 KiB block edge too.
+TEST(UpdateFileTest, LongLinesComeInTheTextReadersPieces) {
+  const std::string crs(10, '\r');
+  std::string crEvery7;
+  for (int i = 0; i < 3000; ++i) crEvery7 += i % 7 == 0 ? '\r' : 'c';
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"998 characters and CR LF", std::string(998, 'a') + "\r\nnext\r\n"},
+      {"999 characters and CR LF", std::string(999, 'b') + "\r\nnext\r\n"},
+      {"carriage returns inside the first piece",
+       std::string(500, 'y') + crs + std::string(499, 'y') + "z\r\n"},
+      {"carriage returns after the 999th character", std::string(999, 'w') + crs + "\n"},
+      {"a line of carriage returns", std::string(5000, '\r') + "x\r\n"},
+      {"a carriage return every seven bytes", crEvery7 + "\r\n" + crEvery7},
+      {"across the block edge", std::string(65000, 'e') + "\n" + crEvery7 + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_TRUE(WriteBytes(dir / "bag.dat", c.bytes));
+    UpdateFile file(dir / "bag.dat");
+    TextReader reader(dir / "bag.dat");
+    std::string joined;
+    while (const char* line = file.ReadLine()) {
+      const std::string piece = line;
+      joined += piece;
+      EXPECT_EQ(piece.size(), static_cast<std::size_t>(file.Position() - file.LineStart()));
+      const char* expected = reader.ReadLine();
+      ASSERT_NE(expected, nullptr) << "a piece the reader does not give, at " << file.LineStart();
+      std::string text = piece;
+      text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+      EXPECT_EQ(text, expected) << "at " << file.LineStart();
+      EXPECT_EQ(static_cast<std::uint64_t>(file.LineStart()), reader.LineOffset());
+    }
+    EXPECT_EQ(reader.ReadLine(), nullptr);
+    EXPECT_EQ(joined, c.bytes);
+  }
 }
 
 TEST(UpdateFileTest, PositionedWriteReplacesBytesInPlaceAndLaterReadsSeeIt) {
