@@ -6,6 +6,7 @@
 
 #include "packaging/VersionNotice.h"
 #include "tools/ArgumentList.h"
+#include "tools/Findings.h"
 #include "tools/MessageText.h"
 #include "tools/RegionCheck.h"
 #include "tools/RegionFiles.h"

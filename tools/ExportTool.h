@@ -1,11 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <ostream>
 
-/// How many problems of one kind in one database the export lists on standard error, each with
-/// its line; the rest are counted on one line, as the checker counts its own.
-constexpr std::int64_t kListedProblems = 20;
+#include "tools/ListedProblems.h"
 
 /// bonarix-export: writes a region's database entries (BASE.DAT, or the DATABASE given; with
 /// --all every region of the profile) to out as CSV with the names resolved from the region's

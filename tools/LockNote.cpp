@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/files/BootId.h"
+#include "platform/files/Path.h"
+#include "platform/files/RawFile.h"
 #include "tools/MessageText.h"
 
 namespace {
@@ -82,4 +85,24 @@ std::string DescribeLock(const LockHolder& holder) {
     return text + "; that process no longer runs on this host: the lock was left behind by a program that ended";
   }
   return text;
+}
+
+std::string LockPath(const RegionFiles& region) {
+  return ResolvePath(region.Directory() + "BONARIX.LCK");
+}
+
+void CheckLock(FileFindings& findings) {
+  RawFile lock = RawFile::Open(findings.Path(), RawFile::Mode::Read);
+  if (!lock.IsOpen()) {
+    if (errno == ENOENT) return;
+    findings.Fault(0, std::string("cannot be read (") + std::strerror(errno) +
+                          "): the program cannot take the region and shows \"Unable to lock "
+                          "region\"");
+    return;
+  }
+  // Only the first line matters.
+  std::string bytes(4096, '\0');
+  const long n = lock.Read(bytes.data(), bytes.size());
+  bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  findings.Note(1, DescribeLock(ReadLockHolder(bytes)));
 }
