@@ -6,6 +6,13 @@
 constexpr int CaptureFormTemplateId = 2000;
 /// Dialog template of the pick list.
 constexpr int PickListTemplateId = 2001;
+/// The pick list's controls: the list of lines and the prompt above it. Its buttons are the
+/// message box codes Ok and Cancel; it ends with Ok's code when a line was chosen, 0 when none
+/// was, and Cancel's code when cancelled.
+namespace PickListId {
+constexpr int List = 137;
+constexpr int Prompt = 138;
+}  // namespace PickListId
 /// Dialog template of the review of entries.
 constexpr int ReviewTemplateId = 2002;
 /// Dialog template of the correction of one entry.

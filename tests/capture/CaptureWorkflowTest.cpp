@@ -13,7 +13,6 @@
 
 #include "capture/EntryIndex.h"
 #include "platform/files/FileFaults.h"
-#include "refdata/EntryLine.h"
 #include "tests/support/RegionFixture.h"
 
 namespace {
@@ -55,18 +54,14 @@ public:
 const std::string kSite1 = SiteLine(1, "WN12", "Wairau Bar", 17);
 const std::string kSpace5 = SpaceLine(5, "WN12A", "Square A");
 
-/// The sample region's entry for site 1's space 5, context 2, taxon 2, bone 3, four bones.
-std::string Entry(std::int32_t bagNumber) {
-  EntryLine entry;
-  entry.spaceCode = "WN12A  ";  // the code as the space line holds it
-  entry.spaceNumber = 5;
-  entry.layerNumber = 2;
-  entry.boneNumber = 3;
-  entry.bonesCount = 4;
-  entry.taxonNumber = 2;
-  entry.bagNumber = bagNumber;
-  return FormatEntryLine(entry);
-}
+// The sample region's entries for site 1's space 5 (its code as the space line holds it),
+// context 2, bone 3, four bones, taxon 2, as BASE.DAT holds them: the code, then each number
+// after a blank in five columns, wider when it needs more.
+const std::string kEntry5 = "WN12A       5     2     3     4     2     5\r\n";
+const std::string kEntry17 = "WN12A       5     2     3     4     2    17\r\n";
+const std::string kEntry18 = "WN12A       5     2     3     4     2    18\r\n";
+const std::string kEntry19 = "WN12A       5     2     3     4     2    19\r\n";
+const std::string kEntry999999 = "WN12A       5     2     3     4     2 999999\r\n";
 
 class CaptureWorkflowTest : public testing::Test {
 protected:
@@ -168,8 +163,8 @@ TEST_F(CaptureWorkflowTest, ASaveAppendsTheEntryAndAdvancesTheSitesLineInTheCopy
   EXPECT_EQ(user.shown,
             std::vector<std::string>{
                 "Lable bag now: Save data for bag number:\n   17\nClick OK to save data"});
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), base + Entry(17));
-  EXPECT_EQ(flow.LastEntryLine(), Entry(17));
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), base + kEntry17);
+  EXPECT_EQ(flow.LastEntryLine(), kEntry17);
   EXPECT_TRUE(flow.EntrySaved());
   EXPECT_EQ(flow.CurSite().BagNumber(), 18);
   // The line held is the line the copy holds now: a change of site gives it back as it stands.
@@ -230,7 +225,7 @@ TEST_F(CaptureWorkflowTest, TheCloseFollowsTheAnswerToTheSaveQuestion) {
     ASSERT_TRUE(f.AskSaveChanges());
     EXPECT_EQ(person.shown.size() - seen, c.asked ? 1u : 0u);
     EXPECT_EQ(f.CloseWorkingFiles(), c.closed);
-    EXPECT_EQ(Bytes(other.FilePath("BASE.DAT")), c.entryInPlace ? base + Entry(17) : base);
+    EXPECT_EQ(Bytes(other.FilePath("BASE.DAT")), c.entryInPlace ? base + kEntry17 : base);
     EXPECT_FALSE(RegionFixture::Exists(other.WorkPath("delme.dat")));
     EXPECT_FALSE(RegionFixture::Exists(other.WorkPath("delme.bag")));
     EXPECT_FALSE(RegionFixture::Exists(other.DataDirectory() + std::string(kRegionLockName)));
@@ -278,12 +273,12 @@ TEST_F(CaptureWorkflowTest, DataWithoutALineEndGetsOneBeforeTheRunsFirstEntry) {
   Ready();
   ASSERT_TRUE(SaveOne());
   ASSERT_TRUE(SaveOne());
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), cut + "\r\n" + Entry(17) + Entry(18));
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), cut + "\r\n" + kEntry17 + kEntry18);
   EXPECT_EQ(flow.RunStart(), static_cast<std::int64_t>(base.size()));
   user.answers.push_back(Answer::Yes);
   ASSERT_TRUE(flow.AskSaveChanges());
   EXPECT_EQ(flow.CloseWorkingFiles(), CaptureWorkflow::Closed::PutInPlace);
-  EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), cut + "\r\n" + Entry(17) + Entry(18));
+  EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), cut + "\r\n" + kEntry17 + kEntry18);
 }
 
 // This run's entries are the lines it saved, whatever another tool does to BASE.DAT meanwhile.
@@ -304,17 +299,16 @@ TEST_F(CaptureWorkflowTest, ThisRunsEntriesAreTheLinesItSaved) {
 // already is marked without a question.
 TEST_F(CaptureWorkflowTest, RecoveryAddsEachEntryOnce) {
   const std::string base = Bytes(region.FilePath("BASE.DAT"));
-  RegionFixture::WriteBytes(region.WorkPath("delme.dat.1"), base + Entry(17) + Entry(18));
-  RegionFixture::WriteBytes(region.WorkPath("delme.dat.2"),
-                            base + Entry(17) + Entry(18) + Entry(19));
-  RegionFixture::WriteBytes(region.WorkPath("delme.dat.3"), base + Entry(18));
+  RegionFixture::WriteBytes(region.WorkPath("delme.dat.1"), base + kEntry17 + kEntry18);
+  RegionFixture::WriteBytes(region.WorkPath("delme.dat.2"), base + kEntry17 + kEntry18 + kEntry19);
+  RegionFixture::WriteBytes(region.WorkPath("delme.dat.3"), base + kEntry18);
   user.answers = {Answer::Yes, Answer::Yes};
   ASSERT_TRUE(flow.ApplyRegion(region.RegionLine().c_str()));
   ASSERT_TRUE(flow.OpenWorkingFiles());
   ASSERT_EQ(user.shown.size(), 2u);
   EXPECT_NE(user.shown[0].find("2 entries (bag numbers 17-18)"), std::string::npos);
   EXPECT_NE(user.shown[1].find("1 entries (bag numbers 19)"), std::string::npos);
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), base + Entry(17) + Entry(18) + Entry(19));
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), base + kEntry17 + kEntry18 + kEntry19);
   for (const char* done : {"delme.dat.1.done", "delme.dat.2.done", "delme.dat.3.done"})
     EXPECT_TRUE(RegionFixture::Exists(region.WorkPath(done))) << done;
 }
@@ -342,7 +336,7 @@ TEST_F(CaptureWorkflowTest, NoKeepsTheRunAsideWithItsNumbersInUse) {
   EXPECT_EQ(flow.CloseWorkingFiles(), CaptureWorkflow::Closed::Left);
   EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), base);
   EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), bag);
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat.1.dropped")), base + Entry(17) + Entry(18));
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat.1.dropped")), base + kEntry17 + kEntry18);
   EXPECT_FALSE(RegionFixture::Exists(region.WorkPath("delme.dat")));
 
   ScriptedUser next;
@@ -396,7 +390,7 @@ TEST_F(CaptureWorkflowTest, ARemovedEntryWhoseLabelWasPrintedKeepsItsNumber) {
     person.answers = {Answer::Ok};
     ASSERT_TRUE(f.SaveEntry() && f.AdvanceBagNumber());
     if (labelled) f.NoteLabelled(f.LastEntryLine());
-    ASSERT_TRUE(f.RemoveEntryLine(f.RunStart(), Entry(17)));
+    ASSERT_TRUE(f.RemoveEntryLine(f.RunStart(), kEntry17));
     EXPECT_EQ(f.CurSite().BagNumber(), labelled ? 18 : 17);
   }
 }
@@ -410,7 +404,7 @@ TEST_F(CaptureWorkflowTest, TheLastNumberRemovedIsOfferedAgain) {
   ASSERT_TRUE(SaveOne());
   ASSERT_TRUE(flow.SiteFull());
   const int changes = user.bagNumberChanges;
-  ASSERT_TRUE(flow.RemoveEntryLine(flow.RunStart(), Entry(999999)));
+  ASSERT_TRUE(flow.RemoveEntryLine(flow.RunStart(), kEntry999999));
   EXPECT_FALSE(flow.SiteFull());
   EXPECT_EQ(flow.CurSite().BagNumber(), 999999);
   EXPECT_GT(user.bagNumberChanges, changes);
@@ -434,7 +428,7 @@ TEST_F(CaptureWorkflowTest, ARegionTakenOverDuringTheConfirmationTakesNoEntry) {
   EXPECT_FALSE(flow.SaveEntry());
   EXPECT_EQ(user.shown.back().rfind("Error: Region Pacific coast was taken over by ", 0), 0u)
       << user.shown.back();
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), base + Entry(17));
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), base + kEntry17);
   EXPECT_EQ(flow.CurSite().BagNumber(), 18);
 
   user.answers.push_back(Answer::Ok);
@@ -446,7 +440,7 @@ TEST_F(CaptureWorkflowTest, ARegionTakenOverDuringTheConfirmationTakesNoEntry) {
   ASSERT_TRUE(other.SaveEntry() && other.AdvanceBagNumber());
   ASSERT_TRUE(other.AskSaveChanges());
   EXPECT_EQ(other.CloseWorkingFiles(), CaptureWorkflow::Closed::PutInPlace);
-  EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), base + Entry(17) + Entry(18));
+  EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")), base + kEntry17 + kEntry18);
 }
 
 // BASE.DAT changed during the run: nothing is put in place, and the run's entries are written
@@ -455,7 +449,7 @@ TEST_F(CaptureWorkflowTest, ARunKeptAsideIsOfferedBackAfterTheRegionChanged) {
   const std::string base = Bytes(region.FilePath("BASE.DAT"));
   Ready();
   ASSERT_TRUE(SaveOne());
-  const std::string changed = base + Entry(5);
+  const std::string changed = base + kEntry5;
   RegionFixture::WriteBytes(region.FilePath("BASE.DAT"), changed);
   user.answers = {Answer::Yes, Answer::Ok};
   ASSERT_TRUE(flow.AskSaveChanges());
@@ -473,7 +467,7 @@ TEST_F(CaptureWorkflowTest, ARunKeptAsideIsOfferedBackAfterTheRegionChanged) {
   ReadyOn(region, again);
   ASSERT_EQ(next.shown.size(), 2u);
   EXPECT_NE(next.shown[1].find("1 entries (bag numbers 17)"), std::string::npos);
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), changed + Entry(17));
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), changed + kEntry17);
   EXPECT_EQ(again.CurSite().BagNumber(), 18);
 }
 

@@ -9,13 +9,11 @@
 
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
+#include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
 
 namespace {
 
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-constexpr int kListBox = 137;
 constexpr int kNoLine = -1;
 
 const char* const kSaveQuestion = "Save changes to the data base?";
@@ -24,7 +22,7 @@ const char* const kSaveQuestion = "Save changes to the data base?";
 UiScript::DialogHandler Choose(int line, int button, std::vector<std::string>* captions = nullptr) {
   return [=](TDialog& dialog) {
     if (captions != nullptr) captions->push_back(dialog.GetCaption());
-    if (line != kNoLine) dialog.SelectLine(kListBox, line);
+    if (line != kNoLine) dialog.SelectLine(PickListId::List, line);
     dialog.PressButton(button);
   };
 }
@@ -69,7 +67,7 @@ protected:
 
   /// Saves one entry with the selections of the start (context 1, Cod, Dentary, 2 bones).
   void SaveOneEntry() {
-    script.AnswerBox(kOk);
+    script.AnswerBox(MbResult::Ok);
     form->PressButton(TDlgClient::IdSaveEntry);
     ASSERT_TRUE(form->Workflow().EntrySaved());
   }
@@ -88,7 +86,9 @@ protected:
 
   /// Change Region to the second region, its first site and space.
   void ChangeToAtlantic() {
-    script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(0, kOk)).HandleDialog(Choose(0, kOk));
+    script.HandleDialog(Choose(1, MbResult::Ok))
+        .HandleDialog(Choose(0, MbResult::Ok))
+        .HandleDialog(Choose(0, MbResult::Ok));
     form->PressButton(TDlgClient::IdChangeRegion);
     ASSERT_EQ(form->RegionText.GetText(), "Atlantic");
   }
@@ -110,9 +110,10 @@ TEST_F(ChangeTest, ChangeSpaceKeepsOrGivesBackTheSpace) {
     Where after;
   };
   const std::vector<Case> cases = {
-      {"another space", 1, kOk, true, {"WN12", "WN12B  ", "17", 1}},
-      {"OK without a line: the previous space and its contexts", kNoLine, kOk, false, kStart},
-      {"Cancel: nothing changes", 1, kCancel, true, kStart},
+      {"another space", 1, MbResult::Ok, true, {"WN12", "WN12B  ", "17", 1}},
+      {"OK without a line: the previous space and its contexts", kNoLine, MbResult::Ok, false,
+       kStart},
+      {"Cancel: nothing changes", 1, MbResult::Cancel, true, kStart},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,7 +128,7 @@ TEST_F(ChangeTest, ChangeSpaceKeepsOrGivesBackTheSpace) {
 
 TEST_F(ChangeTest, TheChangeSpaceButtonRunsTheSpaceChooser) {
   std::vector<std::string> captions;
-  script.HandleDialog(Choose(1, kOk, &captions));
+  script.HandleDialog(Choose(1, MbResult::Ok, &captions));
 
   form->PressButton(TDlgClient::IdChangeSpace);
 
@@ -150,11 +151,25 @@ TEST_F(ChangeTest, ChangeSiteRunsTheSpaceChooserUnlessNothingWasChosen) {
     Where after;
   };
   const std::vector<Case> cases = {
-      {"another site and its space", {1, kOk}, Step{0, kOk}, true, {"WN13", "WN13A  ", "100", 1}},
-      {"Cancel keeps the site, the space chooser still opens", {1, kCancel}, Step{1, kOk}, true,
+      {"another site and its space",
+       {1, MbResult::Ok},
+       Step{0, MbResult::Ok},
+       true,
+       {"WN13", "WN13A  ", "100", 1}},
+      {"Cancel keeps the site, the space chooser still opens",
+       {1, MbResult::Cancel},
+       Step{1, MbResult::Ok},
+       true,
        {"WN12", "WN12B  ", "17", 1}},
-      {"OK without a line: site and space given back", {kNoLine, kOk}, std::nullopt, false, kStart},
-      {"a site, then OK without a space: both given back", {1, kOk}, Step{kNoLine, kOk}, false,
+      {"OK without a line: site and space given back",
+       {kNoLine, MbResult::Ok},
+       std::nullopt,
+       false,
+       kStart},
+      {"a site, then OK without a space: both given back",
+       {1, MbResult::Ok},
+       Step{kNoLine, MbResult::Ok},
+       false,
        kStart},
   };
   for (const Case& c : cases) {
@@ -172,7 +187,8 @@ TEST_F(ChangeTest, ChangeSiteRunsTheSpaceChooserUnlessNothingWasChosen) {
 
 TEST_F(ChangeTest, TheChangeSiteButtonRunsBothChoosers) {
   std::vector<std::string> captions;
-  script.HandleDialog(Choose(1, kOk, &captions)).HandleDialog(Choose(0, kOk, &captions));
+  script.HandleDialog(Choose(1, MbResult::Ok, &captions))
+      .HandleDialog(Choose(0, MbResult::Ok, &captions));
 
   form->PressButton(TDlgClient::IdChangeSite);
 
@@ -185,7 +201,7 @@ TEST_F(ChangeTest, ChoosingTheSameSiteAgainShowsTheBagNumberReached) {
   SaveOneEntry();
   SaveOneEntry();
   ASSERT_EQ(form->BagText.GetText(), "19");
-  script.HandleDialog(Choose(0, kOk)).HandleDialog(Choose(0, kOk));
+  script.HandleDialog(Choose(0, MbResult::Ok)).HandleDialog(Choose(0, MbResult::Ok));
 
   form->PressButton(TDlgClient::IdChangeSite);
 
@@ -195,12 +211,12 @@ TEST_F(ChangeTest, ChoosingTheSameSiteAgainShowsTheBagNumberReached) {
 
 TEST_F(ChangeTest, ASiteGivenBackKeepsTheBagNumberReached) {
   SaveOneEntry();
-  script.HandleDialog(Choose(kNoLine, kOk));
+  script.HandleDialog(Choose(kNoLine, MbResult::Ok));
   form->PressButton(TDlgClient::IdChangeSite);
   ASSERT_EQ(form->BagText.GetText(), "18");
 
   // The next bag must not get a number a labelled bag already carries.
-  script.AnswerBox(kCancel);
+  script.AnswerBox(MbResult::Cancel);
   form->PressButton(TDlgClient::IdSaveEntry);
   ASSERT_EQ(script.Boxes().size(), 2u);
   EXPECT_EQ(script.Boxes()[1].Text, "Save data for bag number:\n   18\nClick OK to save data");
@@ -209,12 +225,12 @@ TEST_F(ChangeTest, ASiteGivenBackKeepsTheBagNumberReached) {
 TEST_F(ChangeTest, AChooserThatCannotReadItsFileIsReportedAndTheFlowGoesOnAsAfterCancel) {
   // The bag copy holds a count of 0: the site chooser fails, the space chooser follows.
   RegionFixture::WriteBytes(region.WorkPath("delme.bag"), "Sites\r\n0\r\n");
-  script.AnswerBox(kOk).HandleDialog(Choose(1, kOk));
+  script.AnswerBox(MbResult::Ok).HandleDialog(Choose(1, MbResult::Ok));
   EXPECT_TRUE(form->ChangeSite());
   EXPECT_EQ(Shown(*form), (Where{"WN12", "WN12B  ", "17", 1}));
 
   std::remove(region.FilePath("EQUIV.DAT").c_str());
-  script.AnswerBox(kOk);
+  script.AnswerBox(MbResult::Ok);
   EXPECT_TRUE(form->ChangeSpace());
   EXPECT_EQ(Shown(*form), (Where{"WN12", "WN12B  ", "17", 1}));
 
@@ -236,9 +252,9 @@ TEST_F(ChangeTest, CancelInTheRegionChooserAfterYesPutsTheWorkInPlaceAndGoesOn) 
   const auto oldBag = RegionFixture::ReadBytes(region.FilePath("BAG.DAT"));
   std::vector<std::string> captions;
   script.AnswerBox(MbResult::Yes)
-      .HandleDialog(Choose(kNoLine, kCancel, &captions))
-      .HandleDialog(Choose(0, kOk, &captions))
-      .HandleDialog(Choose(1, kOk, &captions));
+      .HandleDialog(Choose(kNoLine, MbResult::Cancel, &captions))
+      .HandleDialog(Choose(0, MbResult::Ok, &captions))
+      .HandleDialog(Choose(1, MbResult::Ok, &captions));
 
   form->PressButton(TDlgClient::IdChangeRegion);
 
@@ -275,7 +291,9 @@ TEST_F(ChangeTest, CancelInTheSaveQuestionChangesNothing) {
 
 TEST_F(ChangeTest, AnotherRegionBringsItsOwnCopiesListsSiteAndSpace) {
   WriteAtlantic();
-  script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(0, kOk)).HandleDialog(Choose(0, kOk));
+  script.HandleDialog(Choose(1, MbResult::Ok))
+      .HandleDialog(Choose(0, MbResult::Ok))
+      .HandleDialog(Choose(0, MbResult::Ok));
 
   form->PressButton(TDlgClient::IdChangeRegion);
 
@@ -314,7 +332,7 @@ TEST_F(ChangeTest, WithNoTaxonPreselectedInTheNewRegionTheDisplaysAreEmpty) {
 TEST_F(ChangeTest, ARegionWhoseFilesCannotBeCopiedGivesBackThePreviousOne) {
   WriteAtlantic();
   std::remove(atlantic.FilePath("BASE.DAT").c_str());
-  script.HandleDialog(Choose(1, kOk)).AnswerBox(kOk);
+  script.HandleDialog(Choose(1, MbResult::Ok)).AnswerBox(MbResult::Ok);
 
   form->PressButton(TDlgClient::IdChangeRegion);
 
@@ -333,7 +351,7 @@ TEST_F(ChangeTest, ARegionHeldByAnotherProgramGivesBackThePreviousOne) {
   WriteAtlantic();
   const std::string lock = "ana far-host 4242 2026-12-22T09:14:03+01:00\r\n";
   RegionFixture::WriteBytes(atlantic.WorkPath("BONARIX.LCK"), lock);
-  script.HandleDialog(Choose(1, kOk)).AnswerBox(MbResult::No);
+  script.HandleDialog(Choose(1, MbResult::Ok)).AnswerBox(MbResult::No);
 
   form->PressButton(TDlgClient::IdChangeRegion);
 
@@ -350,7 +368,7 @@ TEST_F(ChangeTest, ARegionHeldByAnotherProgramGivesBackThePreviousOne) {
 
 TEST_F(ChangeTest, NoSiteInTheNewRegionDropsItsCopiesAndGivesBackThePreviousOne) {
   WriteAtlantic();
-  script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(kNoLine, kOk));
+  script.HandleDialog(Choose(1, MbResult::Ok)).HandleDialog(Choose(kNoLine, MbResult::Ok));
 
   form->PressButton(TDlgClient::IdChangeRegion);
 
@@ -365,7 +383,7 @@ TEST_F(ChangeTest, NoSiteInTheNewRegionDropsItsCopiesAndGivesBackThePreviousOne)
 
 TEST_F(ChangeTest, ARegionGivenBackAfterYesKeepsTheBagNumberReached) {
   SaveOneEntry();
-  script.AnswerBox(MbResult::Yes).HandleDialog(Choose(kNoLine, kOk));
+  script.AnswerBox(MbResult::Yes).HandleDialog(Choose(kNoLine, MbResult::Ok));
 
   form->PressButton(TDlgClient::IdChangeRegion);
 
@@ -380,8 +398,10 @@ TEST_F(ChangeTest, AnotherRegionsNumbersInUseAreNeverOffered) {
   WriteAtlantic();
   RegionFixture::WriteBytes(atlantic.FilePath("BASE.DAT"),
                             "NS01A       9     2     3     1     2    55\r\n");
-  script.HandleDialog(Choose(1, kOk)).HandleDialog(Choose(0, kOk)).AnswerBox(kOk).HandleDialog(
-      Choose(0, kOk));
+  script.HandleDialog(Choose(1, MbResult::Ok))
+      .HandleDialog(Choose(0, MbResult::Ok))
+      .AnswerBox(MbResult::Ok)
+      .HandleDialog(Choose(0, MbResult::Ok));
 
   form->PressButton(TDlgClient::IdChangeRegion);
 
@@ -415,14 +435,14 @@ TEST(ChangeFatal, AFatalErrorWhileApplyingAChoiceEndsTheChangeWithOneMessage) {
     UiScript steps;
     std::unique_ptr<TDlgClient> started = StartForm();
     ASSERT_TRUE(started->IsWindow());
-    for (int line : c.linesBefore) steps.HandleDialog(Choose(line, kOk));
+    for (int line : c.linesBefore) steps.HandleDialog(Choose(line, MbResult::Ok));
     // EQUIV.DAT goes while the space chooser is open, so that applying the choice cannot read it.
     const std::string spaces = fresh.FilePath("EQUIV.DAT");
     steps.HandleDialog([&](TDialog& dialog) {
       std::remove(spaces.c_str());
-      Choose(c.spaceLine, kOk)(dialog);
+      Choose(c.spaceLine, MbResult::Ok)(dialog);
     });
-    steps.AnswerBox(kOk);
+    steps.AnswerBox(MbResult::Ok);
 
     started->PressButton(c.button);
 
@@ -434,13 +454,13 @@ TEST(ChangeFatal, AFatalErrorWhileApplyingAChoiceEndsTheChangeWithOneMessage) {
 }
 
 TEST_F(ChangeTest, AFatalErrorInTheSpaceChooserOfAChangeOfRegionMakesNothingMore) {
-  script.HandleDialog(Choose(kNoLine, kCancel)).HandleDialog(Choose(0, kOk));
+  script.HandleDialog(Choose(kNoLine, MbResult::Cancel)).HandleDialog(Choose(0, MbResult::Ok));
   const std::string spaces = region.FilePath("EQUIV.DAT");
   script.HandleDialog([&](TDialog& dialog) {
     std::remove(spaces.c_str());
-    Choose(0, kOk)(dialog);
+    Choose(0, MbResult::Ok)(dialog);
   });
-  script.AnswerBox(kOk);
+  script.AnswerBox(MbResult::Ok);
 
   form->PressButton(TDlgClient::IdChangeRegion);
 

@@ -7,31 +7,18 @@
 #include <vector>
 
 #include "platform/ui/MessageBox.h"
-#include "refdata/EntryLine.h"
 #include "tests/capture/FormTestSupport.h"
+#include "tests/support/EntryBuilder.h"
+#include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
 
 namespace {
 
-constexpr int kListBox = 137;
-
 UiScript::DialogHandler Choose(int line) {
   return [=](TDialog& dialog) {
-    dialog.SelectLine(kListBox, line);
+    dialog.SelectLine(PickListId::List, line);
     dialog.PressButton(MbResult::Ok);
   };
-}
-
-std::string Entry(const std::string& spaceCode, int spaceNo, long bag) {
-  EntryLine entry;
-  entry.spaceCode = spaceCode;
-  entry.spaceNumber = spaceNo;
-  entry.layerNumber = 1;
-  entry.boneNumber = 1;
-  entry.bonesCount = 2;
-  entry.taxonNumber = 1;
-  entry.bagNumber = static_cast<std::int32_t>(bag);
-  return FormatEntryLine(entry);
 }
 
 std::string InUse(long highest, const std::string& site) {
@@ -128,9 +115,10 @@ TEST_F(BagNumbersTest, TheSecondSiteOfACodeAdvancesItsOwnLine) {
 // BASE.DAT was put in place): the start moves the current site past them, a change of site the
 // new one, each time through the working bag copy; a site already past them says nothing.
 TEST_F(BagNumbersTest, NumbersInUseAreNeverOfferedAgain) {
-  RegionFixture::WriteBytes(region.FilePath("BASE.DAT"), kBase + Entry("WN12B", 6, 41) +
-                                                             Entry("WN12A", 5, 30) +
-                                                             Entry("WN13A", 7, 150));
+  RegionFixture::WriteBytes(region.FilePath("BASE.DAT"),
+                            kBase + EntryBuilder().Space("WN12B", 6).Bag(41).Line() +
+                                EntryBuilder().Space("WN12A", 5).Bag(30).Line() +
+                                EntryBuilder().Space("WN13A", 7).Bag(150).Line());
   script.AnswerBox(MbResult::Ok);
   Start();
   ASSERT_EQ(script.Boxes().size(), 1u);
@@ -175,7 +163,7 @@ TEST_F(BagNumbersTest, AFullSiteRefusesEverySave) {
   struct Case {
     const char* name;
     std::int32_t counter;
-    long lastEntry;
+    std::int32_t lastEntry;
     std::int32_t counterAfterStart;
   };
   for (const Case& c : std::vector<Case>{
@@ -189,7 +177,8 @@ TEST_F(BagNumbersTest, AFullSiteRefusesEverySave) {
     form.reset();
     const std::string site2 = SiteLine(2, "WN13", "Kaikoura", 100);
     region.WriteList("BAG.DAT", {Site1WithRoom(c.counter), site2});
-    RegionFixture::WriteBytes(region.FilePath("BASE.DAT"), kBase + Entry("WN12A", 5, c.lastEntry));
+    const std::string last = EntryBuilder().Space("WN12A", 5).Bag(c.lastEntry).Line();
+    RegionFixture::WriteBytes(region.FilePath("BASE.DAT"), kBase + last);
     const size_t seen = script.Boxes().size();
     Start();
     EXPECT_EQ(script.Boxes().size(), seen) << "nothing to say until a save";
@@ -201,7 +190,7 @@ TEST_F(BagNumbersTest, AFullSiteRefusesEverySave) {
     Save();
     EXPECT_EQ(BoxesFrom(seen),
               std::vector<std::string>{"Error: No bag numbers left for site WN12\nData not saved"});
-    EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + Entry("WN12A", 5, c.lastEntry));
+    EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + last);
     EXPECT_FALSE(form->Workflow().EntrySaved());
   }
 }

@@ -19,7 +19,6 @@
 #include "platform/files/FileFaults.h"
 #include "platform/ui/DrawItemStruct.h"
 #include "platform/ui/MessageBox.h"
-#include "refdata/EntryLine.h"
 #include "tests/capture/FormTestSupport.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/RegionFixture.h"
@@ -27,21 +26,7 @@
 
 namespace {
 
-/// An entry of space 5 (WN12A) as the form writes it (the code as EQUIV.DAT's columns give it).
-std::string Entry(std::int32_t bag, std::int32_t layer, std::int32_t bone, std::int32_t bones,
-                  std::int32_t taxon) {
-  EntryLine entry;
-  entry.spaceCode = "WN12A  ";
-  entry.spaceNumber = 5;
-  entry.layerNumber = layer;
-  entry.boneNumber = bone;
-  entry.bonesCount = bones;
-  entry.taxonNumber = taxon;
-  entry.bagNumber = bag;
-  return FormatEntryLine(entry);
-}
-
-const std::string kEntry18 = Entry(18, 2, 3, 4, 2);
+const std::string kEntry18 = Entry(18);
 
 bool Enabled(TDialog& dialog, int id) { return dialog.GetItem(id) && dialog.GetItem(id)->isEnabled(); }
 
@@ -85,8 +70,8 @@ protected:
   }
   /// Opens the review and works it; work ends it. then queues the steps that come after the
   /// review's own (its windows and boxes, in the order they appear).
-  void Review(std::function<void(ReviewDialog&)> work, std::function<void()> then = {}) {
-    script.HandleDialog([work](TDialog& dialog) {
+  void Review(std::function<void(ReviewDialog&)> work, const std::function<void()>& then = {}) {
+    script.HandleDialog([work = std::move(work)](TDialog& dialog) {
       ASSERT_EQ(dialog.GetCaption(), "Review entries");
       work(dynamic_cast<ReviewDialog&>(dialog));
     });
@@ -95,7 +80,7 @@ protected:
   }
   /// Queues the work of the "Correct entry" window that the review opens next.
   void ThenCorrect(std::function<void(CorrectDialog&)> work) {
-    script.HandleDialog([work](TDialog& dialog) {
+    script.HandleDialog([work = std::move(work)](TDialog& dialog) {
       ASSERT_EQ(dialog.GetCaption(), "Correct entry");
       work(dynamic_cast<CorrectDialog&>(dialog));
     });
@@ -146,7 +131,8 @@ TEST_F(ReviewTest, CorrectsTheBonesBoneAndTaxonOfAnEntryAndNothingElse) {
     correct.SelectLine(TDlgClient::IdFishCombo, 0);
     correct.PressButton(MbResult::Ok);
   });
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + Entry(17, 1, 1, 5, 1) + kEntry18);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")),
+            kBase + "WN12A       5     1     1     5     1    17\r\n" + kEntry18);
   EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), BagFile(19));
   EXPECT_TRUE(NewBoxes().empty());
   // The form's own selections stay.
@@ -167,7 +153,7 @@ TEST_F(ReviewTest, TheCorrectionOpensOnTheEntrysOwnItems) {
   StartQuietly();
   script.AnswerBox(MbResult::Ok);
   form->PressButton(TDlgClient::IdSaveEntry);
-  const std::string saved = Entry(17, 2, 23, 4, 2);
+  const std::string saved = "WN12A       5     2    23     4     2    17\r\n";
   ASSERT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + saved);
   auto correctTheOnlyEntry = [&](std::function<void(CorrectDialog&)> work, int boxes) {
     Review(
@@ -186,7 +172,8 @@ TEST_F(ReviewTest, TheCorrectionOpensOnTheEntrysOwnItems) {
     correct.BonesEdit.SetText("5");
     correct.PressButton(MbResult::Ok);
   }, 0);
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + Entry(17, 2, 23, 5, 2));
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")),
+            kBase + "WN12A       5     2    23     5     2    17\r\n");
 
   region.WriteList("ANAT.DAT", {BoneLine(1, "Dentary"), BoneLine(16, "Otolith, sagitta")});
   correctTheOnlyEntry([](CorrectDialog& correct) {
@@ -197,7 +184,8 @@ TEST_F(ReviewTest, TheCorrectionOpensOnTheEntrysOwnItems) {
     correct.PressButton(MbResult::Cancel);
   }, 1);
   EXPECT_EQ(script.Boxes().back().Text, "Error: Please select a nice juicy bone\nData not saved");
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + Entry(17, 2, 23, 5, 2));
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")),
+            kBase + "WN12A       5     2    23     5     2    17\r\n");
 }
 
 TEST_F(ReviewTest, ALineWhoseLengthChangesIsRewrittenWithTheRestAfterIt) {
@@ -206,7 +194,8 @@ TEST_F(ReviewTest, ALineWhoseLengthChangesIsRewrittenWithTheRestAfterIt) {
     correct.BonesEdit.SetText("123456");
     correct.PressButton(MbResult::Ok);
   });
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + Entry(17, 2, 3, 123456, 2) + kEntry18);
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")),
+            kBase + "WN12A       5     2     3 123456     2    17\r\n" + kEntry18);
 }
 
 TEST_F(ReviewTest, CancelOrAnOkWithoutAChangeOrARefusedCheckChangesNothing) {
@@ -306,7 +295,9 @@ TEST_P(ReviewEndTest, TheEndOfTheRunKeepsOrDropsTheCorrections) {
     form->PressButton(TDlgClient::IdExit);
     EXPECT_EQ(script.Boxes().back().Text, "Save changes to the data base?");
     EXPECT_EQ(Bytes(region.FilePath("BASE.DAT")),
-              answer == MbResult::Yes ? kBase + Entry(17, 2, 3, 5, 2) + kEntry18 : kBase);
+              answer == MbResult::Yes
+                  ? kBase + "WN12A       5     2     3     5     2    17\r\n" + kEntry18
+                  : kBase);
     EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), BagFile(answer == MbResult::Yes ? 19 : 17));
   }
 }
@@ -407,7 +398,8 @@ TEST_F(ReviewTest, EnterOrADoubleClickCorrectsAndEscapeCloses) {
     });
   });
   EXPECT_EQ(Bytes(region.WorkPath("delme.dat")),
-            kBase + Entry(17, 2, 3, 6, 2) + Entry(18, 2, 3, 7, 2));
+            kBase + "WN12A       5     2     3     6     2    17\r\n" +
+                "WN12A       5     2     3     7     2    18\r\n");
 }
 
 TEST_F(ReviewTest, PrintLabelPrintsAShownEntrysLabelAgainWhenLabelsAreSetUp) {
@@ -449,7 +441,7 @@ TEST_F(ReviewTest, ARemovedEntryWhoseLabelWasPrintedKeepsItsNumber) {
   script.AnswerBox(MbResult::Ok);
   form->PressButton(TDlgClient::IdSaveEntry);
   form->Labels.WaitUntilDone();
-  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17 + Entry(19, 2, 3, 4, 2));
+  EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17 + Entry(19));
   EXPECT_EQ(PdfQrData(dir + "/PAC-WN12-18.pdf"), "PAC:WN12:18;taxon=2;bone=3");
   EXPECT_EQ(PdfQrData(dir + "/PAC-WN12-19.pdf"), "PAC:WN12:19;taxon=2;bone=3");
 }

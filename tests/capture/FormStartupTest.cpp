@@ -1,8 +1,8 @@
 // Whole start-ups and ends of the capture form: which choosers run, the fatal ends, and what
 // reaches the profile on the way out.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,13 +10,10 @@
 #include "platform/profile/ProfileStore.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
+#include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
 
 namespace {
-
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
-constexpr int kListBox = 137;
 
 std::string Remembered(const RegionFixture& region, const char* key) {
   return ProfileStore(region.ProfilePath()).ReadText("Fishes", key, "<missing>", 1000);
@@ -26,7 +23,7 @@ std::string Remembered(const RegionFixture& region, const char* key) {
 UiScript::DialogHandler Choose(int line, int button, std::string* caption = nullptr) {
   return [=](TDialog& dialog) {
     if (caption != nullptr) *caption = dialog.GetCaption();
-    if (line >= 0) dialog.SelectLine(kListBox, line);
+    if (line >= 0) dialog.SelectLine(PickListId::List, line);
     dialog.PressButton(button);
   };
 }
@@ -93,7 +90,8 @@ TEST(StartupOddFiles, AFileThatIsNoFileReadsAsAMissingOne) {
 TEST_F(StartupTest, SiteNotFoundAsksForTheSiteAndThenTheSpace) {
   region.RememberInProfile(9, 5, 4, 2, 3, "4");
   std::string siteCaption, spaceCaption;
-  script.HandleDialog(Choose(1, kOk, &siteCaption)).HandleDialog(Choose(0, kOk, &spaceCaption));
+  script.HandleDialog(Choose(1, MbResult::Ok, &siteCaption))
+      .HandleDialog(Choose(0, MbResult::Ok, &spaceCaption));
   form = StartForm();
   ASSERT_TRUE(form->IsWindow());
   EXPECT_EQ(siteCaption, "Current site");
@@ -109,7 +107,7 @@ TEST_F(StartupTest, SiteNotFoundAsksForTheSiteAndThenTheSpace) {
 TEST_F(StartupTest, CancelInTheSiteChooserEndsTheProgramWithoutWritingAnything) {
   region.RememberInProfile(9, 5, 2, 2, 3, "4");
   const auto profile = RegionFixture::ReadBytes(region.ProfilePath());
-  script.HandleDialog(Choose(0, kCancel)).AnswerBox(MbResult::Ok);
+  script.HandleDialog(Choose(0, MbResult::Cancel)).AnswerBox(MbResult::Ok);
   form = StartForm();
   ASSERT_EQ(script.Boxes().size(), 1u);
   EXPECT_EQ(script.Boxes()[0].Text, "Closing down because\nno site selected");
@@ -122,7 +120,7 @@ TEST_F(StartupTest, CancelInTheSiteChooserEndsTheProgramWithoutWritingAnything) 
 
 TEST_F(StartupTest, OkWithNoLineInTheSpaceChooserEndsTheProgram) {
   region.RememberInProfile(1, 9, 2, 2, 3, "4");
-  script.HandleDialog(Choose(-1, kOk)).AnswerBox(MbResult::Ok);
+  script.HandleDialog(Choose(-1, MbResult::Ok)).AnswerBox(MbResult::Ok);
   form = StartForm();
   EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Closing down because\nno space selected"});
   EXPECT_TRUE(form->Workflow().Cancelled());
@@ -146,9 +144,10 @@ TEST_F(StartupTest, ARegionChosenAtStartUpBringsItsOwnCopiesAndLists) {
                         {atlantic.RegionLine()});
 
   std::string regionCaption;
-  script.HandleDialog(Choose(1, kOk, &regionCaption))  // PAC's line first, then ATL's
-      .HandleDialog(Choose(0, kOk))
-      .HandleDialog(Choose(0, kOk));
+  script
+      .HandleDialog(Choose(1, MbResult::Ok, &regionCaption))  // PAC's line first, then ATL's
+      .HandleDialog(Choose(0, MbResult::Ok))
+      .HandleDialog(Choose(0, MbResult::Ok));
   form = StartForm();
   ASSERT_TRUE(form->IsWindow());
   EXPECT_EQ(regionCaption, "Working region");
@@ -171,7 +170,7 @@ TEST_F(StartupTest, NoRegionChosenEndsTheProgram) {
   RegionFixture nameless("PAC", "");
   nameless.WriteSampleRegion();
   nameless.RememberInProfile(1, 5, 2, 2, 3, "4");
-  script.HandleDialog(Choose(-1, kOk)).AnswerBox(MbResult::Ok);
+  script.HandleDialog(Choose(-1, MbResult::Ok)).AnswerBox(MbResult::Ok);
   form = StartForm();
   EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Closing down because\nno region selected"});
   EXPECT_FALSE(form->IsWindow());

@@ -2,7 +2,6 @@
 // Cancel, a change of region, putting them in place when a file operation fails, and the
 // copies a fatal end leaves behind, which the next start keeps.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,17 +15,16 @@
 
 #include "platform/files/ExecutablePath.h"
 #include "platform/files/FileFaults.h"
-#include "tests/support/FaultSweep.h"
 #include "platform/profile/ProfileStore.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
 #include "tests/support/CaughtFailures.h"
+#include "tests/support/FaultSweep.h"
+#include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-constexpr int kListBox = 137;
 
 const std::string kOlder = "a generation before\r\n";
 
@@ -36,8 +34,8 @@ std::string Remembered(const std::string& profile, const char* key) {
 
 UiScript::DialogHandler Choose(int line) {
   return [=](TDialog& dialog) {
-    dialog.SelectLine(kListBox, line);
-    dialog.PressButton(1);
+    dialog.SelectLine(PickListId::List, line);
+    dialog.PressButton(MbResult::Ok);
   };
 }
 

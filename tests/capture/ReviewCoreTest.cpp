@@ -16,22 +16,17 @@
 #include "platform/files/FileOps.h"
 #include "refdata/EntryLine.h"
 #include "refdata/NameWidth.h"
+#include "tests/support/EntryBuilder.h"
 #include "tests/support/RegionFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-std::string Line(std::int32_t bag, std::int32_t bones = 2, const char* code = "WN12A") {
-  EntryLine entry;
-  entry.spaceCode = code;
-  entry.spaceNumber = 5;
-  entry.layerNumber = 1;
-  entry.boneNumber = 3;
-  entry.bonesCount = bones;
-  entry.taxonNumber = 2;
-  entry.bagNumber = bag;
-  return FormatEntryLine(entry);
-}
+// The entries here: space 5 (WN12A, its code unpadded), context 1, bone 3, taxon 2.
+const EntryBuilder kEntry = EntryBuilder().Space("WN12A", 5).Bone(3).Taxon(2);
+const std::string kBag16 = kEntry.Bag(16).Line();
+const std::string kBag17 = kEntry.Bag(17).Line();
+const std::string kBag18 = kEntry.Bag(18).Line();
 
 struct IndexCase {
   const char* name;
@@ -42,7 +37,7 @@ struct IndexCase {
 };
 
 TEST(EntryIndex, FindsEveryLineAndWhereThisRunBegins) {
-  const std::string a = Line(16), b = Line(17), c = Line(18);
+  const std::string a = kBag16, b = kBag17, c = kBag18;
   const std::vector<IndexCase> cases = {
       {"empty", "", 0, {}, 0},
       {"all earlier", a + b, static_cast<std::int64_t>((a + b).size()), {a, b}, 2},
@@ -54,15 +49,15 @@ TEST(EntryIndex, FindsEveryLineAndWhereThisRunBegins) {
       {"line across the run's start", "WN12A 5" + b + c, 7, {"WN12A 5" + b, c}, 1},
       {"data end at Ctrl-Z", a + "\x1a" + b, 0, {a}, 0},
   };
-  for (const IndexCase& c : cases) {
+  for (const IndexCase& each : cases) {
     TempDir dir;
     const std::string path = (dir / "delme.dat");
-    RegionFixture::WriteBytes(path, c.bytes);
-    const std::optional<EntryIndex> index = EntryIndex::Build(path, c.runStart);
-    ASSERT_TRUE(index) << c.name;
-    EXPECT_EQ(index->Count(), c.lines.size()) << c.name;
-    EXPECT_EQ(index->FirstOfRun(), c.firstOfRun) << c.name;
-    EXPECT_EQ(index->ReadLines(path, 0, 100), c.lines) << c.name;
+    RegionFixture::WriteBytes(path, each.bytes);
+    const std::optional<EntryIndex> index = EntryIndex::Build(path, each.runStart);
+    ASSERT_TRUE(index) << each.name;
+    EXPECT_EQ(index->Count(), each.lines.size()) << each.name;
+    EXPECT_EQ(index->FirstOfRun(), each.firstOfRun) << each.name;
+    EXPECT_EQ(index->ReadLines(path, 0, 100), each.lines) << each.name;
   }
 }
 
@@ -70,11 +65,12 @@ TEST(EntryIndex, ReadsAPageAnywhereAndFailsWithoutItsFile) {
   TempDir dir;
   const std::string path = (dir / "delme.dat");
   std::string bytes;
-  for (int bag = 1; bag <= 200; ++bag) bytes += Line(bag);
+  for (int bag = 1; bag <= 200; ++bag) bytes += kEntry.Bag(bag).Line();
   RegionFixture::WriteBytes(path, bytes);
   const std::optional<EntryIndex> index = EntryIndex::Build(path, 0);
   ASSERT_TRUE(index);
-  EXPECT_EQ(index->ReadLines(path, 198, 5), (std::vector<std::string>{Line(199), Line(200)}));
+  EXPECT_EQ(index->ReadLines(path, 198, 5),
+            (std::vector<std::string>{kEntry.Bag(199).Line(), kEntry.Bag(200).Line()}));
   EXPECT_EQ(index->ReadLines(path, 200, 5), std::vector<std::string>{});
   EXPECT_FALSE(EntryIndex::Build((dir / "missing.dat"), 0));
   Unlink(path);
@@ -94,37 +90,37 @@ struct RewriteCase {
 };
 
 TEST(ReplaceLine, PutsTheNewLineInPlaceWithTheRestAfterIt) {
-  const std::string before = Line(16) + Line(17) + Line(18);
+  const std::string before = kBag16 + kBag17 + kBag18;
   const std::vector<RewriteCase> cases = {
-      {"same length", Line(17, 5)},
-      {"longer", Line(17, 123456)},
-      {"shorter", Line(17, 5, "WN1")},
+      {"same length", kEntry.Bag(17).Bones(5).Line()},
+      {"longer", kEntry.Bag(17).Bones(123456).Line()},
+      {"shorter", kEntry.Space("WN1", 5).Bag(17).Bones(5).Line()},
       {"removed", ""},
   };
   for (const RewriteCase& c : cases) {
     TempDir dir;
     const std::string path = (dir / "delme.dat");
     RegionFixture::WriteBytes(path, before);
-    EXPECT_EQ(ReplaceLine(path, static_cast<std::int64_t>(Line(16).size()), Line(17), c.newLine),
+    EXPECT_EQ(ReplaceLine(path, static_cast<std::int64_t>(kBag16.size()), kBag17, c.newLine),
               RewriteResult::Done)
         << c.name;
-    EXPECT_EQ(RegionFixture::ReadBytes(path), Line(16) + c.newLine + Line(18)) << c.name;
+    EXPECT_EQ(RegionFixture::ReadBytes(path), kBag16 + c.newLine + kBag18) << c.name;
   }
 }
 
 TEST(ReplaceLine, WritesNothingWhenTheLineIsNoLongerThere) {
   TempDir dir;
   const std::string path = (dir / "delme.dat");
-  RegionFixture::WriteBytes(path, Line(16) + Line(17));
-  EXPECT_EQ(ReplaceLine(path, 0, Line(17), Line(17, 5)), RewriteResult::Changed);
-  EXPECT_EQ(ReplaceLine(path, static_cast<std::int64_t>(Line(16).size()), Line(17) + "x", ""),
+  RegionFixture::WriteBytes(path, kBag16 + kBag17);
+  EXPECT_EQ(ReplaceLine(path, 0, kBag17, kEntry.Bag(17).Bones(5).Line()), RewriteResult::Changed);
+  EXPECT_EQ(ReplaceLine(path, static_cast<std::int64_t>(kBag16.size()), kBag17 + "x", ""),
             RewriteResult::Changed);
-  EXPECT_EQ(RegionFixture::ReadBytes(path), Line(16) + Line(17));
+  EXPECT_EQ(RegionFixture::ReadBytes(path), kBag16 + kBag17);
 }
 
 TEST(ReplaceLine, AnyFailingStepLeavesTheCopyAsItWas) {
-  const std::string before = Line(16) + Line(17);
-  const std::int64_t at = static_cast<std::int64_t>(Line(16).size());
+  const std::string before = kBag16 + kBag17;
+  const std::int64_t at = static_cast<std::int64_t>(kBag16.size());
   for (FileOp op : {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Flush, FileOp::Close,
                     FileOp::Rename}) {
     // Count the calls of a whole rewrite, then fail each of them in turn.
@@ -133,7 +129,8 @@ TEST(ReplaceLine, AnyFailingStepLeavesTheCopyAsItWas) {
       TempDir dir;
       RegionFixture::WriteBytes((dir / "delme.dat"), before);
       FileFaults::Reset();
-      ASSERT_EQ(ReplaceLine((dir / "delme.dat"), at, Line(17), Line(17, 123456)), RewriteResult::Done);
+      ASSERT_EQ(ReplaceLine((dir / "delme.dat"), at, kBag17, kEntry.Bag(17).Bones(123456).Line()),
+                RewriteResult::Done);
       calls = FileFaults::Calls(op);
     }
     // The last open, flush and close are the directory's flush, once the rename has made the
@@ -145,7 +142,8 @@ TEST(ReplaceLine, AnyFailingStepLeavesTheCopyAsItWas) {
       RegionFixture::WriteBytes(path, before);
       FileFaults::Reset();
       FileFaults::FailNth(op, nth, EIO);
-      EXPECT_EQ(ReplaceLine(path, at, Line(17), Line(17, 123456)), RewriteResult::Failed)
+      EXPECT_EQ(ReplaceLine(path, at, kBag17, kEntry.Bag(17).Bones(123456).Line()),
+                RewriteResult::Failed)
           << static_cast<int>(op) << " #" << nth;
       FileFaults::Reset();
       EXPECT_EQ(RegionFixture::ReadBytes(path), before) << static_cast<int>(op) << " #" << nth;
@@ -160,9 +158,9 @@ TEST(WrittenSpaceCode, KeepsTheCodesBytesSoACorrectedLineKeepsItsFormat) {
   const struct {
     std::string line, code;
   } cases[] = {
-      {Line(17, 2, "WN12A  "), "WN12A  "},  // as EQUIV.DAT's columns give it
-      {Line(17, 2, "WN1"), "WN1"},
-      {Line(17, 2, "A B"), "A B"},
+      {kEntry.Space("WN12A  ", 5).Bag(17).Line(), "WN12A  "},  // as EQUIV.DAT's columns give it
+      {kEntry.Space("WN1", 5).Bag(17).Line(), "WN1"},
+      {kEntry.Space("A B", 5).Bag(17).Line(), "A B"},
       {"WN12A\t5 1 3 2 2 17\r\n", "WN12A"},  // not the program's own spacing: the code as read
   };
   for (const auto& c : cases) {
@@ -213,8 +211,10 @@ TEST(ReviewRowText, ShowsTheNamesOfTheNumbersOrTheNumbersWhereNoNameIsKnown) {
       [&](std::string_view name) { return TextReader(region.FilePath(std::string(name))); },
       kDefaultNameWidth, &missing);
   ASSERT_TRUE(names) << missing;
-  EXPECT_EQ(ReviewRowText(Line(17, 4), *names), "    17  WN12A    Topsoil  4 x Vertebra  Snapper");
-  EXPECT_EQ(ReviewRowText(Line(17, 4, "WN13A"), *names), "    17  WN13A    1  4 x Vertebra  Snapper");
+  EXPECT_EQ(ReviewRowText(kEntry.Bag(17).Bones(4).Line(), *names),
+            "    17  WN12A    Topsoil  4 x Vertebra  Snapper");
+  EXPECT_EQ(ReviewRowText(kEntry.Space("WN13A", 5).Bag(17).Bones(4).Line(), *names),
+            "    17  WN13A    1  4 x Vertebra  Snapper");
   EXPECT_EQ(ReviewRowText("stray text\r\n", *names), "stray text");
   ASSERT_TRUE(names->SiteOf("WN13A"));
   EXPECT_EQ(names->SiteOf("WN13A")->name, "Kaikoura");

@@ -1,8 +1,8 @@
 #include "capture/UsedBagNumbers.h"
 
 #include "platform/files/FileFaults.h"
-#include "refdata/EntryLine.h"
 #include "refdata/NameWidth.h"
+#include "tests/support/EntryBuilder.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,26 +13,26 @@
 
 namespace {
 
-std::string Entry(const std::string& spaceCode, long bag) {
-  EntryLine entry;
-  entry.spaceCode = spaceCode;
-  entry.spaceNumber = 3;
-  entry.layerNumber = 12;
-  entry.boneNumber = 45;
-  entry.bonesCount = 2;
-  entry.taxonNumber = 301;
-  entry.bagNumber = static_cast<std::int32_t>(bag);
-  return FormatEntryLine(entry);
-}
+// The entries here differ in their space code and bag number alone.
+const EntryBuilder kEntry = EntryBuilder().Space("WN12A", 3).Layer(12).Bone(45).Taxon(301);
 
 UsedBagNumbers Sites(std::vector<SiteKey> sites) { return UsedBagNumbers(std::move(sites)); }
 
 TEST(UsedBagNumbersTest, EachEntryBelongsToTheSiteWithTheLongestPrefix) {
   UsedBagNumbers used = Sites({{1, "WN1 "}, {2, "WN12"}, {3, "WN13"}, {4, "AB  "}, {5, " OTP"}});
-  for (const std::string& line :
-       {Entry("WN12A  ", 40), Entry("WN12B  ", 41), Entry("WN1X   ", 7), Entry("WN13-01", 12),
-        Entry("ABC    ", 5), Entry("ZZ9    ", 900), Entry("WN12A  ", 30), Entry("OTP1   ", 60)}) {
-    used.NoteLine(line);
+  struct Saved {
+    const char* code;
+    std::int32_t bag;
+  };
+  for (const Saved& s : std::vector<Saved>{{"WN12A  ", 40},
+                                           {"WN12B  ", 41},
+                                           {"WN1X   ", 7},
+                                           {"WN13-01", 12},
+                                           {"ABC    ", 5},
+                                           {"ZZ9    ", 900},
+                                           {"WN12A  ", 30},
+                                           {"OTP1   ", 60}}) {
+    used.NoteLine(kEntry.Space(s.code, 3).Bag(s.bag).Line());
   }
   struct Case {
     const char* code;
@@ -56,7 +56,7 @@ TEST(UsedBagNumbersTest, EachEntryBelongsToTheSiteWithTheLongestPrefix) {
 
 TEST(UsedBagNumbersTest, SitesOfOneCodeShareTheirEntries) {
   UsedBagNumbers used = Sites({{1, "WN12"}, {2, "WN12"}});
-  used.NoteLine(Entry("WN12A", 55));
+  used.NoteLine(kEntry.Bag(55).Line());
   EXPECT_EQ(used.Highest("WN12"), 55);
   EXPECT_EQ(used.SiteOf("WN12A"), 0);
   EXPECT_EQ(used.Sites().size(), 2u);
@@ -66,7 +66,7 @@ TEST(UsedBagNumbersTest, LinesThatAreNoEntriesCountForNothing) {
   UsedBagNumbers used = Sites({{1, "WN12"}});
   used.NoteLine("WN12A     3    12    45     2   301\r\n");  // cut short by a crash
   used.NoteLine("WN12A note 999\r\n");
-  used.NoteLine(Entry("WN12A", -5));
+  used.NoteLine(kEntry.Bag(-5).Line());
   EXPECT_EQ(used.Highest("WN12"), 0);
 }
 
@@ -98,13 +98,13 @@ TEST_F(UsedBagNumbersFileTest, SitesComeFromTheBagFileAsItsReadersWalkIt) {
 // line end and a Ctrl-Z that ends the data, as the text-mode readers see it.
 TEST_F(UsedBagNumbersFileTest, ReadsTheWholeDatabaseToItsEndOfData) {
   std::string bytes;
-  long bag = 1;
-  while (bytes.size() < (1u << 20) + 1000) bytes += Entry("WN12A", bag++);
-  const long highest = bag - 1;
-  bytes += Entry("WN11A", 8);
+  std::int32_t number = 1;
+  while (bytes.size() < (1u << 20) + 1000) bytes += kEntry.Bag(number++).Line();
+  const std::int32_t highest = number - 1;
+  bytes += kEntry.Space("WN11A", 3).Bag(8).Line();
   bytes += "WN13A     3    12    45     2   301    66";  // no line end
   UsedBagNumbers used = Sites({{1, "WN11"}, {2, "WN12"}, {3, "WN13"}, {4, "WN14"}});
-  ASSERT_TRUE(WriteBytes(base, bytes + "\x1a" + Entry("WN14A", 99)));
+  ASSERT_TRUE(WriteBytes(base, bytes + "\x1a" + kEntry.Space("WN14A", 3).Bag(99).Line()));
   ASSERT_TRUE(used.NoteDatabase(base));
   EXPECT_EQ(used.Highest("WN12"), highest);
   EXPECT_EQ(used.Highest("WN11"), 8);
@@ -117,8 +117,9 @@ TEST_F(UsedBagNumbersFileTest, ReadsTheWholeDatabaseToItsEndOfData) {
 TEST_F(UsedBagNumbersFileTest, ReadsEachLineAsItStands) {
   UsedBagNumbers used = Sites({{1, "WN11"}, {2, "WN12"}, {3, "WN13"}});
   const std::string split = "WN11A     3    12    45     2   301    4\r4\r\n";
-  const std::string wide = std::string(5000, ' ') + Entry("WN12A", 77);
-  ASSERT_TRUE(WriteBytes(base, Entry("WN11A", 3) + split + wide + Entry("WN13A", 5)));
+  const std::string wide = std::string(5000, ' ') + kEntry.Bag(77).Line();
+  ASSERT_TRUE(WriteBytes(base, kEntry.Space("WN11A", 3).Bag(3).Line() + split + wide +
+                                   kEntry.Space("WN13A", 3).Bag(5).Line()));
   ASSERT_TRUE(used.NoteDatabase(base));
   EXPECT_EQ(used.Highest("WN11"), 3) << "\"4\\r4\" is no number";
   EXPECT_EQ(used.Highest("WN12"), 77);
@@ -128,7 +129,7 @@ TEST_F(UsedBagNumbersFileTest, ReadsEachLineAsItStands) {
 TEST_F(UsedBagNumbersFileTest, AFileThatCannotBeReadIsReported) {
   UsedBagNumbers used = Sites({{1, "WN12"}});
   EXPECT_FALSE(used.NoteDatabase(dir / "missing.dat"));
-  ASSERT_TRUE(WriteBytes(base, Entry("WN12A", 17)));
+  ASSERT_TRUE(WriteBytes(base, kEntry.Bag(17).Line()));
   FileFaults::FailNth(FileOp::Read, 1, EIO);
   EXPECT_FALSE(used.NoteDatabase(base));
 }

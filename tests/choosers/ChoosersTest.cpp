@@ -10,52 +10,20 @@
 #include <string_view>
 #include <vector>
 
-#include "choosers/ChooserOwner.h"
 #include "choosers/RegionDialog.h"
 #include "choosers/SiteDialog.h"
 #include "choosers/SpaceDialog.h"
-#include "platform/files/TextReader.h"
 #include "platform/ui/LabText.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/TDialog.h"
-#include "platform/ui/TWindow.h"
 #include "platform/ui/UiScript.h"
-#include "refdata/NameWidth.h"
+#include "tests/choosers/FakeChooserOwner.h"
+#include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
 
 namespace {
 
-constexpr int kListId = 137;
-constexpr int kPromptId = 138;
-constexpr int kOk = 1;
-constexpr int kCancel = 2;
 constexpr int kNoLine = -1;
-
-/// The form as the choosers see it: a window that records what it is handed.
-class FakeForm : public TWindow, public ChooserOwner {
-public:
-  explicit FakeForm(const RegionFixture& region) : TWindow(nullptr), Region(region) {}
-
-  void ApplyRegion(const char* line) override { Applied.push_back("region:" + std::string(line)); }
-  void ApplySite(const char* line) override { Applied.push_back("site:" + std::string(line)); }
-  void ApplySpace(const char* line) override { Applied.push_back("space:" + std::string(line)); }
-  std::string GetWorkBagPath() const override { return WorkBagPath; }
-  std::string RegionFilePath(std::string_view name) const override {
-    return Region.FilePath(std::string(name));
-  }
-  TextReader OpenRegionFile(std::string_view name) const override {
-    return TextReader(RegionFilePath(name));
-  }
-  std::string GetCurSiteCode() const override { return SiteCode; }
-  void ReportError(std::string_view message) override { Errors.emplace_back(message); }
-  std::string GetProfilePath() const override { return Region.ProfilePath(); }
-  std::int32_t GetNameWidth() const override { return kDefaultNameWidth; }
-
-  const RegionFixture& Region;
-  std::string WorkBagPath;
-  std::string SiteCode;
-  std::vector<std::string> Applied;
-  std::vector<std::string> Errors;
-};
 
 /// What a chooser showed while it was open.
 struct Shown {
@@ -69,11 +37,12 @@ struct Shown {
 Shown Look(TDialog& dialog) {
   Shown shown;
   shown.Caption = dialog.GetCaption();
-  if (auto* prompt = qobject_cast<QLabel*>(dialog.GetItem(kPromptId))) {
+  if (auto* prompt = qobject_cast<QLabel*>(dialog.GetItem(PickListId::Prompt))) {
     shown.Prompt = ToLab(prompt->text());
-    shown.PromptLeadsToList = prompt->buddy() != nullptr && prompt->buddy() == dialog.GetItem(kListId);
+    shown.PromptLeadsToList =
+        prompt->buddy() != nullptr && prompt->buddy() == dialog.GetItem(PickListId::List);
   }
-  if (auto* list = qobject_cast<QListWidget*>(dialog.GetItem(kListId))) {
+  if (auto* list = qobject_cast<QListWidget*>(dialog.GetItem(PickListId::List))) {
     for (int i = 0; i < list->count(); ++i) shown.Lines.push_back(ToLab(list->item(i)->text()));
     shown.Selected = list->currentRow();
     if (list->selectedItems().isEmpty()) shown.Selected = kNoLine;
@@ -84,11 +53,11 @@ Shown Look(TDialog& dialog) {
 /// Runs a chooser modally: the script notes what it shows, selects line pick (none for
 /// kNoLine) and presses button. Returns the chooser's result.
 template <class Chooser>
-int RunChooser(FakeForm& form, Shown& shown, int pick, int button) {
+int RunChooser(FakeChooserOwner& form, Shown& shown, int pick, int button) {
   UiScript script;
   script.HandleDialog([&](TDialog& dialog) {
     shown = Look(dialog);
-    if (pick != kNoLine) dialog.SelectLine(kListId, pick);
+    if (pick != kNoLine) dialog.SelectLine(PickListId::List, pick);
     dialog.PressButton(button);
   });
   Chooser chooser(&form);
@@ -97,7 +66,7 @@ int RunChooser(FakeForm& form, Shown& shown, int pick, int button) {
 
 /// Runs a chooser that must not open: no dialog step is queued, so showing it fails the test.
 template <class Chooser>
-int RunUnopened(FakeForm& form) {
+int RunUnopened(FakeChooserOwner& form) {
   UiScript script;
   Chooser chooser(&form);
   return chooser.Execute();
@@ -115,10 +84,10 @@ TEST(RegionDialog, ListsTheProfileRegionsInFileOrderAndHandsBackKeyAndValue) {
   RegionFixture::WriteBytes(region.ProfilePath(),
                             "[Fishes]\r\nNameWidth=40\r\n[Regions]\r\n"
                             "PAC=Pacific coast,data/\r\nATL=Atlantic,x/\r\n");
-  FakeForm form(region);
+  FakeChooserOwner form(region);
   Shown shown;
 
-  EXPECT_EQ(RunChooser<RegionDialog>(form, shown, 1, kOk), 1);
+  EXPECT_EQ(RunChooser<RegionDialog>(form, shown, 1, MbResult::Ok), MbResult::Ok);
 
   EXPECT_EQ(shown.Caption, "Working region");
   EXPECT_EQ(shown.Prompt, "Which &region do you wish to work in?");
@@ -131,10 +100,10 @@ TEST(RegionDialog, ListsTheProfileRegionsInFileOrderAndHandsBackKeyAndValue) {
 TEST(RegionDialog, WithoutRegionsListsNothingAndSaysNothing) {
   RegionFixture region;
   RegionFixture::WriteBytes(region.ProfilePath(), "[Fishes]\r\nNameWidth=40\r\n");
-  FakeForm form(region);
+  FakeChooserOwner form(region);
   Shown shown;
 
-  EXPECT_EQ(RunChooser<RegionDialog>(form, shown, kNoLine, kOk), 0);
+  EXPECT_EQ(RunChooser<RegionDialog>(form, shown, kNoLine, MbResult::Ok), 0);
 
   EXPECT_TRUE(shown.Lines.empty());
   EXPECT_TRUE(form.Errors.empty());
@@ -160,10 +129,10 @@ TEST(RegionDialog, EntryNeverExceeds199Characters) {
     RegionFixture region;
     RegionFixture::WriteBytes(region.ProfilePath(),
                               "[Regions]\r\n" + c.key + "=" + c.value + "\r\n");
-    FakeForm form(region);
+    FakeChooserOwner form(region);
     Shown shown;
 
-    EXPECT_EQ(RunChooser<RegionDialog>(form, shown, 0, kOk), 1);
+    EXPECT_EQ(RunChooser<RegionDialog>(form, shown, 0, MbResult::Ok), MbResult::Ok);
 
     ASSERT_EQ(form.Applied.size(), 1u);
     EXPECT_EQ(form.Applied[0], "region:" + c.entry);
@@ -184,7 +153,7 @@ protected:
   }
 
   RegionFixture region;
-  FakeForm form{region};
+  FakeChooserOwner form{region};
 };
 
 TEST_F(SiteDialogTest, ListsSiteNamesOfTheWorkingCopyAndHandsBackTheLine) {
@@ -194,7 +163,7 @@ TEST_F(SiteDialogTest, ListsSiteNamesOfTheWorkingCopyAndHandsBackTheLine) {
   WriteBagCopy(sites, std::nullopt);
   Shown shown;
 
-  EXPECT_EQ(RunChooser<SiteDialog>(form, shown, 1, kOk), 1);
+  EXPECT_EQ(RunChooser<SiteDialog>(form, shown, 1, MbResult::Ok), MbResult::Ok);
 
   EXPECT_EQ(shown.Caption, "Current site");
   EXPECT_EQ(shown.Prompt, "Which site do you wish to work with?");
@@ -216,7 +185,7 @@ TEST_F(SiteDialogTest, TheCountBoundsTheList) {
     SCOPED_TRACE(c.count);
     WriteBagCopy(sites, c.count);
     Shown shown;
-    EXPECT_EQ(RunChooser<SiteDialog>(form, shown, kNoLine, kCancel), 2);
+    EXPECT_EQ(RunChooser<SiteDialog>(form, shown, kNoLine, MbResult::Cancel), MbResult::Cancel);
     EXPECT_EQ(shown.Lines.size(), c.lines);
   }
   EXPECT_TRUE(form.Applied.empty());
@@ -228,7 +197,7 @@ TEST_F(SiteDialogTest, AValueLongerThan254CharactersIsCut) {
   WriteBagCopy({site}, std::nullopt);
   Shown shown;
 
-  EXPECT_EQ(RunChooser<SiteDialog>(form, shown, 0, kOk), 1);
+  EXPECT_EQ(RunChooser<SiteDialog>(form, shown, 0, MbResult::Ok), MbResult::Ok);
 
   EXPECT_EQ(form.Applied, (std::vector<std::string>{"site:" + site.substr(0, 254)}));
 }
@@ -245,14 +214,14 @@ protected:
   }
 
   RegionFixture region;
-  FakeForm form{region};
+  FakeChooserOwner form{region};
 };
 
 TEST_F(SpaceDialogTest, OffersOnlyTheSpacesOfTheCurrentSite) {
   form.SiteCode = "WN12";
   Shown shown;
 
-  EXPECT_EQ(RunChooser<SpaceDialog>(form, shown, 1, kOk), 1);
+  EXPECT_EQ(RunChooser<SpaceDialog>(form, shown, 1, MbResult::Ok), MbResult::Ok);
 
   EXPECT_EQ(shown.Caption, "Current space");
   EXPECT_EQ(shown.Prompt, "Which space do you wish to work with?");
@@ -264,7 +233,7 @@ TEST_F(SpaceDialogTest, OffersOnlyTheSpacesOfTheCurrentSite) {
 TEST_F(SpaceDialogTest, WithoutASiteCodeOffersEverySpace) {
   Shown shown;
 
-  EXPECT_EQ(RunChooser<SpaceDialog>(form, shown, kNoLine, kOk), 0);
+  EXPECT_EQ(RunChooser<SpaceDialog>(form, shown, kNoLine, MbResult::Ok), 0);
 
   EXPECT_EQ(shown.Lines,
             (std::vector<std::string>{"Square A", "Trench", "Square B", "Lower case"}));
@@ -278,7 +247,7 @@ TEST_F(SpaceDialogTest, ShowsTheWholeRestOfTheLineFromTheNameColumn) {
   form.SiteCode = "WN12";
   Shown shown;
 
-  RunChooser<SpaceDialog>(form, shown, kNoLine, kCancel);
+  RunChooser<SpaceDialog>(form, shown, kNoLine, MbResult::Cancel);
 
   EXPECT_EQ(shown.Lines, (std::vector<std::string>{longName}));
 }
@@ -304,7 +273,7 @@ TEST(ChooserFailure, AMissingFileOrACountOf0IsReportedAndEndsTheChooserWith2) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     RegionFixture region;
-    FakeForm form(region);
+    FakeChooserOwner form(region);
     form.WorkBagPath = region.WorkPath("delme.bag");
     const std::string path =
         c.chooser == Chooser::Site ? form.WorkBagPath : region.FilePath("EQUIV.DAT");
@@ -316,7 +285,7 @@ TEST(ChooserFailure, AMissingFileOrACountOf0IsReportedAndEndsTheChooserWith2) {
     const int result = c.chooser == Chooser::Site ? RunUnopened<SiteDialog>(form)
                                                   : RunUnopened<SpaceDialog>(form);
 
-    EXPECT_EQ(result, 2);
+    EXPECT_EQ(result, MbResult::Cancel);
     std::string message = c.message;
     if (const size_t at = message.find("<path>"); at != std::string::npos) message.replace(at, 6, path);
     EXPECT_EQ(form.Errors, (std::vector<std::string>{message}));

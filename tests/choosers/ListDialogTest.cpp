@@ -8,9 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "choosers/ChooserOwner.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/UiScript.h"
-#include "refdata/NameWidth.h"
 #include "resources/Resources.h"
+#include "tests/choosers/FakeChooserOwner.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
   void FillList() override {
     PromptShown = Prompt.GetText();
     if (FailToFill) {
-      CloseWindow(2);
+      CloseWindow(MbResult::Cancel);
       return;
     }
     for (const Entry& e : Entries) AddEntry(e.Display, e.Value);
@@ -61,16 +62,16 @@ struct Ending {
   std::vector<std::string> Taken;
 };
 
-void PressOk(TDialog& d) { d.PressButton(1); }
-void PressCancel(TDialog& d) { d.PressButton(2); }
-void PressEscape(TDialog& d) { QTest::keyClick(d.GetItem(137), Qt::Key_Escape); }
-void PressEnter(TDialog& d) { QTest::keyClick(d.GetItem(137), Qt::Key_Return); }
+void PressOk(TDialog& d) { d.PressButton(MbResult::Ok); }
+void PressCancel(TDialog& d) { d.PressButton(MbResult::Cancel); }
+void PressEscape(TDialog& d) { QTest::keyClick(d.GetItem(PickListId::List), Qt::Key_Escape); }
+void PressEnter(TDialog& d) { QTest::keyClick(d.GetItem(PickListId::List), Qt::Key_Return); }
 void CloseBox(TDialog& d) { d.GetWidget()->close(); }
 // The list has the focus as the dialog opens, its focus mark on the first line; then Down.
 void FocusThenDown(TDialog& d) {
   QFocusEvent focusIn(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-  QCoreApplication::sendEvent(d.GetItem(137), &focusIn);
-  QTest::keyClick(d.GetItem(137), Qt::Key_Down);
+  QCoreApplication::sendEvent(d.GetItem(PickListId::List), &focusIn);
+  QTest::keyClick(d.GetItem(PickListId::List), Qt::Key_Down);
 }
 void DownEnter(TDialog& d) {
   FocusThenDown(d);
@@ -85,21 +86,26 @@ TEST(ListDialog, EndsWithOneZeroOrTwoAndHandsOverTheChosenValue) {
   const std::string long300(300, 'v');
   const std::vector<Ending> runs = {
       {"Ok at once", ABC, -1, PressOk, 0, {""}},
-      {"Ok with B", ABC, 1, PressOk, 1, {"b"}},
-      {"Enter with C", ABC, 2, PressEnter, 1, {"c"}},
-      {"Cancel after choosing", ABC, 1, PressCancel, 2, {}},
-      {"Escape after choosing", ABC, 0, PressEscape, 2, {}},
-      {"closing the window", ABC, 0, CloseBox, 2, {}},
+      {"Ok with B", ABC, 1, PressOk, MbResult::Ok, {"b"}},
+      {"Enter with C", ABC, 2, PressEnter, MbResult::Ok, {"c"}},
+      {"Cancel after choosing", ABC, 1, PressCancel, MbResult::Cancel, {}},
+      {"Escape after choosing", ABC, 0, PressEscape, MbResult::Cancel, {}},
+      {"closing the window", ABC, 0, CloseBox, MbResult::Cancel, {}},
       {"a line with an empty value", {{"A", "a"}, {"Empty", ""}}, 1, PressOk, 0, {""}},
-      {"a value of 300 characters", {{"Long", long300}}, 0, PressOk, 1, {std::string(254, 'v')}},
+      {"a value of 300 characters",
+       {{"Long", long300}},
+       0,
+       PressOk,
+       MbResult::Ok,
+       {std::string(254, 'v')}},
       {"an empty list", {}, -1, PressOk, 0, {""}},
-      {"Down, Enter: the first line", ABC, -1, DownEnter, 1, {"a"}},
-      {"Down, Ok in a list of one line", {{"Only", "o"}}, -1, DownOk, 1, {"o"}},
+      {"Down, Enter: the first line", ABC, -1, DownEnter, MbResult::Ok, {"a"}},
+      {"Down, Ok in a list of one line", {{"Only", "o"}}, -1, DownOk, MbResult::Ok, {"o"}},
   };
   for (const Ending& run : runs) {
     UiScript script;
     script.HandleDialog([&](TDialog& d) {
-      if (run.Line >= 0) d.SelectLine(137, run.Line);
+      if (run.Line >= 0) d.SelectLine(PickListId::List, run.Line);
       run.End(d);
     });
     TestChooser chooser(nullptr, run.Entries);
@@ -114,11 +120,11 @@ TEST(ListDialog, ShowsItsOwnCaptionAndPromptAndTheLinesInOrderWithNoneSelected) 
   int selected = 0;
   QString prompt;
   script.HandleDialog([&](TDialog& d) {
-    auto* list = static_cast<QListWidget*>(d.GetItem(137));
+    auto* list = static_cast<QListWidget*>(d.GetItem(PickListId::List));
     for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
     selected = static_cast<TestChooser&>(d).GetSelection(255).empty() ? -1 : 1;
-    prompt = static_cast<QLabel*>(d.GetItem(138))->text();
-    d.PressButton(2);
+    prompt = static_cast<QLabel*>(d.GetItem(PickListId::Prompt))->text();
+    d.PressButton(MbResult::Cancel);
   });
   TestChooser chooser(nullptr, {{"Zeta", "z"}, {"Alpha", "a"}, {"Mu", "m"}});
   chooser.Execute();
@@ -135,14 +141,14 @@ TEST(ListDialog, DoubleClickingALineOnlySelectsIt) {
   bool stillOpen = false;
   std::string selection;
   script.HandleDialog([&](TDialog& d) {
-    auto* list = static_cast<QListWidget*>(d.GetItem(137));
+    auto* list = static_cast<QListWidget*>(d.GetItem(PickListId::List));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     stillOpen = d.IsWindow();
     selection = static_cast<TestChooser&>(d).GetSelection(255);
-    d.PressButton(1);
+    d.PressButton(MbResult::Ok);
   });
   TestChooser chooser(nullptr, ABC);
-  EXPECT_EQ(chooser.Execute(), 1);
+  EXPECT_EQ(chooser.Execute(), MbResult::Ok);
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(selection, "b");
   EXPECT_EQ(chooser.Taken, std::vector<std::string>{"b"});
@@ -151,7 +157,7 @@ TEST(ListDialog, DoubleClickingALineOnlySelectsIt) {
 TEST(ListDialog, AListThatCannotBeFilledEndsWithTwoAndIsNeverShown) {
   UiScript script;  // no step: the chooser must not wait for one
   TestChooser chooser(nullptr, ABC, true);
-  EXPECT_EQ(chooser.Execute(), 2);
+  EXPECT_EQ(chooser.Execute(), MbResult::Cancel);
   EXPECT_TRUE(chooser.Taken.empty());
   EXPECT_TRUE(script.Events().empty());
 }
@@ -161,35 +167,19 @@ TEST(ListDialog, SelectionIsCutToOneLessThanItsSizeAndStopsAtANul) {
   std::vector<std::string> seen;
   script.HandleDialog([&](TDialog& d) {
     auto& chooser = static_cast<TestChooser&>(d);
-    d.SelectLine(137, 0);
+    d.SelectLine(PickListId::List, 0);
     seen = {chooser.GetSelection(4), chooser.GetSelection(1), chooser.GetSelection(0)};
-    d.SelectLine(137, 1);
+    d.SelectLine(PickListId::List, 1);
     seen.push_back(chooser.GetSelection(255));
-    d.PressButton(2);
+    d.PressButton(MbResult::Cancel);
   });
   TestChooser chooser(nullptr, {{"A", "abcdef"}, {"N", std::string("ab\0cd", 5)}});
   chooser.Execute();
   EXPECT_EQ(seen, (std::vector<std::string>{"abc", "", "", "ab"}));
 }
 
-// A window that is the form's chooser interface, as the capture form will be.
-class FakeForm : public TDialog, public ChooserOwner {
-public:
-  FakeForm() : TDialog(nullptr, DialogTemplate{}) {}
-  void ApplyRegion(const char*) override {}
-  void ApplySite(const char*) override {}
-  void ApplySpace(const char*) override {}
-  std::string GetWorkBagPath() const override { return {}; }
-  std::string RegionFilePath(std::string_view) const override { return {}; }
-  TextReader OpenRegionFile(std::string_view) const override { return TextReader::FromBytes({}); }
-  std::string GetCurSiteCode() const override { return {}; }
-  void ReportError(std::string_view) override {}
-  std::string GetProfilePath() const override { return {}; }
-  std::int32_t GetNameWidth() const override { return kDefaultNameWidth; }
-};
-
 TEST(ListDialog, GetFormFindsTheOwnersChooserInterfaceOrNone) {
-  FakeForm form;
+  FakeChooserOwner form;  // a window that is the form's chooser interface
   TDialog other(nullptr, DialogTemplate{});
   EXPECT_EQ(TestChooser(&form, ABC).GetForm(), static_cast<ChooserOwner*>(&form));
   EXPECT_EQ(TestChooser(&other, ABC).GetForm(), nullptr);
@@ -200,9 +190,9 @@ TEST(ListDialog, AddEntryWithoutAWindowKeepsNothing) {
   UiScript script;
   std::string selection = "unset";
   script.HandleDialog([&](TDialog& d) {
-    d.SelectLine(137, 0);
+    d.SelectLine(PickListId::List, 0);
     selection = static_cast<TestChooser&>(d).GetSelection(255);
-    d.PressButton(2);
+    d.PressButton(MbResult::Cancel);
   });
   TestChooser chooser(nullptr, {{"A", "a"}});
   chooser.AddEntry("before", "the window");  // would put every later value one line off

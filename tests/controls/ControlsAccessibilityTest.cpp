@@ -16,15 +16,19 @@ namespace {
 
 using K = ControlKind;
 
+// The template's display and list, each after its label.
+constexpr int kDisplayId = 111;
+constexpr int kListId = 110;
+
 DialogTemplate LabelledDisplayAndList() {
   DialogTemplate t;
   t.w = 300;
   t.h = 160;
   t.Controls = {
       {-1, K::Static, "New bag number:", 5, 5, 60, 8, 0},
-      {111, K::OwnerDrawButton, "", 70, 5, 85, 22, CtlStyle::Disabled | CtlStyle::Border},
+      {kDisplayId, K::OwnerDrawButton, "", 70, 5, 85, 22, CtlStyle::Disabled | CtlStyle::Border},
       {-1, K::Static, "&Bone identified:", 5, 40, 60, 8, 0},
-      {110, K::DropDownList, "", 75, 40, 150, 100,
+      {kListId, K::DropDownList, "", 75, 40, 150, 100,
        CtlStyle::OwnerDrawFixed | CtlStyle::HasStrings | CtlStyle::VScroll | CtlStyle::TabStop},
   };
   return t;
@@ -36,8 +40,8 @@ protected:
   QAccessibleInterface* Of(int id) const { return QAccessible::queryAccessibleInterface(Dialog.GetItem(id)); }
 
   TDialog Dialog{nullptr, LabelledDisplayAndList()};
-  TColourStatic Display{&Dialog, 111};
-  TTaggedCombo List{&Dialog, 110, 80};
+  TColourStatic Display{&Dialog, kDisplayId};
+  TTaggedCombo List{&Dialog, kListId, 80};
 };
 
 struct TextCase {
@@ -55,7 +59,7 @@ TEST_F(Spoken, ADisplayIsAStaticTextNamedByItsLabelWithWhatItShowsAsValue) {
   };
   for (const TextCase& c : cases) {
     Display.SetText(c.Bytes);
-    QAccessibleInterface* display = Of(111);
+    QAccessibleInterface* display = Of(kDisplayId);
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->role(), QAccessible::StaticText) << "never a push button";
     EXPECT_EQ(display->text(QAccessible::Name), "New bag number:");
@@ -75,7 +79,7 @@ TEST_F(Spoken, AListIsNamedByItsLabelWithItsCurrentItemUnpaddedAsValue) {
       {"  Pit 3", "  Pit 3"},  // only the padding after a name is left out
   };
   for (size_t i = 0; i < items.size(); ++i) ASSERT_EQ(List.AddTagged(items[i].Bytes, static_cast<int32_t>(i + 1)), int(i));
-  QAccessibleInterface* list = Of(110);
+  QAccessibleInterface* list = Of(kListId);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->role(), QAccessible::ComboBox);
   EXPECT_EQ(list->text(QAccessible::Value), "") << "no current item";
@@ -87,7 +91,7 @@ TEST_F(Spoken, AListIsNamedByItsLabelWithItsCurrentItemUnpaddedAsValue) {
     ASSERT_NE(text, nullptr) << "a reader reviewing the screen reads the item shown";
     EXPECT_EQ(text->text(0, text->characterCount()), QString::fromUtf8(items[i].Heard)) << items[i].Bytes;
     // The open list's row is read as the same name.
-    const QAbstractItemModel* rows = static_cast<QComboBox*>(Dialog.GetItem(110))->model();
+    const QAbstractItemModel* rows = static_cast<QComboBox*>(Dialog.GetItem(kListId))->model();
     EXPECT_EQ(rows->data(rows->index(static_cast<int>(i), 0), Qt::AccessibleTextRole).toString(),
               QString::fromUtf8(items[i].Heard))
         << items[i].Bytes;
@@ -96,15 +100,16 @@ TEST_F(Spoken, AListIsNamedByItsLabelWithItsCurrentItemUnpaddedAsValue) {
 
 TEST_F(Spoken, AListsOpenListIsItsChildAndCanBeOpenedFromTheReader) {
   List.AddTagged("Cod", 7);
-  QAccessibleInterface* list = Of(110);
+  QAccessibleInterface* list = Of(kListId);
   ASSERT_NE(list, nullptr);
-  auto* box = static_cast<QComboBox*>(Dialog.GetItem(110));
+  auto* box = static_cast<QComboBox*>(Dialog.GetItem(kListId));
   ASSERT_EQ(list->childCount(), 1);
   EXPECT_EQ(list->child(0), QAccessible::queryAccessibleInterface(box->view()));
   EXPECT_EQ(list->indexOfChild(list->child(0)), 0);
   EXPECT_EQ(list->child(0)->parent(), list) << "the reader walks back up to the list";
-  ASSERT_NE(list->actionInterface(), nullptr);
-  list->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+  QAccessibleActionInterface* actions = list->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  actions->doAction(QAccessibleActionInterface::showMenuAction());
   EXPECT_TRUE(box->view()->isVisible());
   box->hidePopup();
 }

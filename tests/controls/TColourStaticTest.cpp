@@ -16,11 +16,14 @@
 
 namespace {
 
+// The template's one control, the display under test.
+constexpr int kDisplay = 113;
+
 DialogTemplate WithDisplay() {
   DialogTemplate t;
   t.w = 200;
   t.h = 60;
-  t.Controls = {{113, ControlKind::OwnerDrawButton, "", 10, 10, 100, 10, CtlStyle::Disabled}};
+  t.Controls = {{kDisplay, ControlKind::OwnerDrawButton, "", 10, 10, 100, 10, CtlStyle::Disabled}};
   return t;
 }
 
@@ -32,13 +35,13 @@ class Display : public ::testing::Test {
 protected:
   void Make(int w, int h) {
     ASSERT_TRUE(Dialog.Create());
-    Dialog.GetItem(113)->setFixedSize(w, h);
+    Dialog.GetItem(kDisplay)->setFixedSize(w, h);
     Static.SetTextColour(kText.r, kText.g, kText.b);
     Static.SetBackColour(kBack.r, kBack.g, kBack.b);
   }
   QImage Show(const std::string& text) {
     Static.SetText(text);
-    return Shown(*Dialog.GetItem(113));
+    return Shown(*Dialog.GetItem(kDisplay));
   }
   // What the display promises for w x h: its back colour everywhere, then shown in bold Arial
   // with a cell three quarters of the height, centred (odd room halved down), never above the
@@ -48,10 +51,11 @@ protected:
     const TSize size = Measured(shown, "Arial", cell, 700);
     const int x = std::max(0, (w - size.cx) / 2);
     const int y = std::max(0, (h - size.cy) / 2);
-    return Draw({w, h, TRect{0, 0, w, h}, kBack, shown, "Arial", cell, 700, kText, x, y}, Dialog.GetItem(113));
+    return Draw({w, h, TRect{0, 0, w, h}, kBack, shown, "Arial", cell, 700, kText, x, y},
+                Dialog.GetItem(kDisplay));
   }
   TDialog Dialog{nullptr, WithDisplay()};
-  TColourStatic Static{&Dialog, 113};
+  TColourStatic Static{&Dialog, kDisplay};
 };
 
 // The width of text in the display's font for a height of 20, or for a cell.
@@ -149,7 +153,7 @@ TEST_F(Display, ACellTallerThanTheDisplayStartsAtTheTop) {
   ASSERT_GT(size.cy, 4);
   const QImage raised = Draw({100, 1, TRect{0, 0, 100, 1}, kBack, "Xy", "Arial", 0, 700, kText,
                               (100 - size.cx) / 2, (1 - size.cy) / 2},
-                             Dialog.GetItem(113));
+                             Dialog.GetItem(kDisplay));
   EXPECT_NE(shown, raised) << "a cell centred above the top would show its middle row";
 }
 
@@ -176,7 +180,8 @@ TEST_F(Display, DrawRequestsLookAlikeWhateverTheirStateAndAction) {
   for (const DrawItemState state : {DrawItemState{}, DrawItemState{true, false, true}, DrawItemState{false, true, false}}) {
     for (DrawAction action : {DrawAction::DrawEntire, DrawAction::SelectChange, DrawAction::FocusChange}) {
       const QImage drawn = Painted(100, 20, [&](TDC& dc) {
-        Static.EvDrawItem(113, DrawItemStruct{113, 0, action, state, TRect{0, 0, 5, 5}, dc});
+        Static.EvDrawItem(kDisplay,
+                          DrawItemStruct{kDisplay, 0, action, state, TRect{0, 0, 5, 5}, dc});
       });
       EXPECT_EQ(drawn, onScreen) << "action " << static_cast<int>(action) << ", selected " << state.Selected;
     }
@@ -196,7 +201,7 @@ public:
 
 TEST(TColourStatic, SetTextRepaintsAtOnceButAColourWaits) {
   TDialog dialog(nullptr, WithDisplay());
-  CountingStatic display(&dialog, 113);
+  CountingStatic display(&dialog, kDisplay);
   ASSERT_TRUE(dialog.Create());
   dialog.GetWidget()->show();
   QCoreApplication::processEvents();  // the window is exposed: from now on it can paint
@@ -211,9 +216,9 @@ TEST(TColourStatic, SetTextRepaintsAtOnceButAColourWaits) {
 
 TEST(TColourStatic, RendersItsColoursOnScreen) {
   TDialog dialog(nullptr, WithDisplay());
-  TColourStatic display(&dialog, 113);
+  TColourStatic display(&dialog, kDisplay);
   ASSERT_TRUE(dialog.Create());
-  QWidget* widget = dialog.GetItem(113);
+  QWidget* widget = dialog.GetItem(kDisplay);
   widget->setFixedSize(200, 40);
   display.SetTextColour(255, 255, 0);
   display.SetBackColour(0, 0, 127);

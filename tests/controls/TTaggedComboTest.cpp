@@ -25,12 +25,16 @@
 
 namespace {
 
+// The template's one control, the box under test.
+constexpr int kCombo = 132;
+
 DialogTemplate WithCombo() {
   DialogTemplate t;
   t.w = 240;
   t.h = 160;
-  t.Controls = {{132, ControlKind::DropDownList, "", 75, 10, 150, 118,
-                 CtlStyle::OwnerDrawFixed | CtlStyle::HasStrings | CtlStyle::VScroll | CtlStyle::TabStop}};
+  t.Controls = {
+      {kCombo, ControlKind::DropDownList, "", 75, 10, 150, 118,
+       CtlStyle::OwnerDrawFixed | CtlStyle::HasStrings | CtlStyle::VScroll | CtlStyle::TabStop}};
   return t;
 }
 
@@ -60,16 +64,16 @@ protected:
   void SetUp() override { ASSERT_TRUE(Dialog.Create()); }
   QImage Drawn(int item, DrawAction action, DrawItemState state, int width = 150) {
     return Painted(width, 42, [&](TDC& dc) {
-      Combo.EvDrawItem(132, DrawItemStruct{132, item, action, state, kRow, dc});
+      Combo.EvDrawItem(kCombo, DrawItemStruct{kCombo, item, action, state, kRow, dc});
     });
   }
   TDialog Dialog{nullptr, WithCombo()};
-  TTaggedCombo Combo{&Dialog, 132, 200};
+  TTaggedCombo Combo{&Dialog, kCombo, 200};
 };
 
 TEST(TTaggedComboAlone, ANewBoxHasNoTagAndNothingIsAddedBeforeItsWindow) {
   TDialog dialog(nullptr, WithCombo());
-  TTaggedCombo combo(&dialog, 132, 200);
+  TTaggedCombo combo(&dialog, kCombo, 200);
   EXPECT_EQ(combo.GetTag(), -1);
   EXPECT_EQ(combo.AddTagged("Lost", 5), -1);
   ASSERT_TRUE(dialog.Create());
@@ -136,7 +140,7 @@ TEST_F(TaggedCombo, TheBoxShowsEachNameAsTheLabWroteIt) {
     ASSERT_EQ(Combo.AddTagged(names[i], static_cast<int32_t>(i) + 1), static_cast<int>(i));
   }
   ASSERT_EQ(Combo.AddString(names.back()), static_cast<int>(names.size()) - 1);
-  auto* box = static_cast<QComboBox*>(Dialog.GetItem(132));
+  auto* box = static_cast<QComboBox*>(Dialog.GetItem(kCombo));
   ASSERT_EQ(Combo.GetCount(), static_cast<int>(names.size()));
   for (std::size_t i = 0; i < names.size(); ++i) {
     const int row = static_cast<int>(i);
@@ -160,9 +164,9 @@ TEST_F(TaggedCombo, TheUsersChoiceIsCurrentWhenTheFormHearsOfIt) {
   Combo.AddTagged("Snapper", 9);
   Combo.AddTagged("Tuna", 4);
   std::vector<int32_t> seen;
-  Dialog.SetCommandHandler(132, Notify::SelChange, [&] { seen.push_back(Combo.GetTag()); });
-  Dialog.SelectLine(132, 2);
-  Dialog.SelectLine(132, 0);
+  Dialog.SetCommandHandler(kCombo, Notify::SelChange, [&] { seen.push_back(Combo.GetTag()); });
+  Dialog.SelectLine(kCombo, 2);
+  Dialog.SelectLine(kCombo, 0);
   EXPECT_EQ(seen, (std::vector<int32_t>{4, 7}));
 }
 
@@ -203,7 +207,7 @@ TEST_F(TaggedCombo, OnlyARealChoiceChangesTheCurrentItem) {
   Combo.AddTagged("Tuna", 4);
   QWidget* window = Dialog.GetWidget();
   window->show();
-  auto* box = static_cast<QComboBox*>(Dialog.GetItem(132));
+  auto* box = static_cast<QComboBox*>(Dialog.GetItem(kCombo));
   for (const EndCase& c : cases) {
     Combo.SelectText("Cod");
     box->setFocus();
@@ -232,10 +236,11 @@ protected:
     TaggedCombo::SetUp();
     for (std::size_t i = 0; i < kNames.size(); ++i) Combo.AddTagged(kNames[i], kTags[i]);
     Combo.SetTypingClock([this] { return Now; });
-    Dialog.SetCommandHandler(132, Notify::SelChange, [this] { Heard.push_back(Combo.GetTag()); });
+    Dialog.SetCommandHandler(kCombo, Notify::SelChange,
+                             [this] { Heard.push_back(Combo.GetTag()); });
     Dialog.SetCommandHandler(2, Notify::Clicked, [this] { ++Ended; });
     Dialog.GetWidget()->show();
-    Box = static_cast<QComboBox*>(Dialog.GetItem(132));
+    Box = static_cast<QComboBox*>(Dialog.GetItem(kCombo));
     Box->setFocus();
   }
   void TearDown() override { Dialog.GetWidget()->hide(); }
@@ -382,7 +387,7 @@ TEST_F(TaggedCombo, AnOpenListDrawsInTheSystemColours) {
   Combo.AddTagged("Snapper", 9);
   Combo.SetBackColour(1, 1, 1);
   Dialog.GetWidget()->show();
-  auto* box = static_cast<QComboBox*>(Dialog.GetItem(132));
+  auto* box = static_cast<QComboBox*>(Dialog.GetItem(kCombo));
   box->showPopup();
   ASSERT_TRUE(Combo.GetDroppedState());
   const QImage selected = Drawn(1, DrawAction::DrawEntire, {true, false, false});

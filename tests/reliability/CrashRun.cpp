@@ -132,8 +132,7 @@ WorkflowUser::Answer CrashWorker::Ask(std::string_view text, std::string_view ca
   if (caption == "Lable bag now") {
     // Noted before the answer reaches the workflow: from here on the bag may carry a label.
     const long bag = ConfirmedBag(text);
-    Note("confirm", bag,
-         WithoutLineEnd(EntryLineFor("OTPT-02", 2, 3, 10, bonesShown_, 302, bag)));
+    Note("confirm", bag, WithoutLineEnd(PacificEntryLine(bonesShown_, bag)));
     return Answer::Ok;
   }
   Note("asked", 0, std::string(caption) + ": " + std::string(text));
@@ -207,7 +206,7 @@ bool CrashWorker::CorrectBones(long bag, int bones) {
     entry->spaceCode = code;
     entry->bonesCount = bones;
     const std::string corrected = FormatEntryLine(*entry);
-    Note("correct", bag, WithoutLineEnd(EntryLineFor("OTPT-02", 2, 3, 10, bones, 302, bag)));
+    Note("correct", bag, WithoutLineEnd(PacificEntryLine(bones, bag)));
     if (!flow_.ReplaceEntryLine(offset, line, corrected)) return false;
     Note("corrected", bag, "");
     RunEntries();

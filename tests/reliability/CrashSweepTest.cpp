@@ -251,9 +251,7 @@ TEST_P(CrashSweep, EveryConfirmedEntrySurvivesOnceWhereverTheProgramDies) {
 // The judge against files a crash could leave, so that a sweep that passes is one whose rules
 // were looked at: each case one fault, or one outcome a crash may rightly have.
 TEST(CrashJudge, FindsEachLossAndDoubleAndLetsThroughWhatACrashMayLeave) {
-  const auto line = [](int bones, long bag) {
-    return EntryLineFor("OTPT-02", 2, 3, 10, bones, 302, bag);
-  };
+  const auto line = [](int bones, long bag) { return PacificEntryLine(bones, bag); };
   const auto bare = [&](int bones, long bag) {
     std::string text = line(bones, bag);
     return text.substr(0, text.size() - 2);
@@ -313,8 +311,8 @@ TEST(CrashJudge, FindsEachLossAndDoubleAndLetsThroughWhatACrashMayLeave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, CrashSweep, testing::ValuesIn(kSequences),
-                         [](const testing::TestParamInfo<Sequence>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Sequence>& test) {
+                           return std::string(test.param.name);
                          });
 
 }  // namespace

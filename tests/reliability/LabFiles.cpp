@@ -1,12 +1,11 @@
 #include "tests/reliability/LabFiles.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-
-#include "refdata/EntryLine.h"
+#include <sstream>
 
 namespace {
 
@@ -41,7 +40,9 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 std::vector<std::string> NamesIn(const std::string& directory, const std::string& prefix) {
@@ -72,17 +73,10 @@ DatabaseTail SplitAfter(const std::string& bytes, const std::string& start) {
   return tail;
 }
 
-std::string EntryLineFor(const std::string& spaceCode, int spaceNo, int layer, int bone, int bones,
-                         int fish, long bag) {
-  EntryLine entry;
-  entry.spaceCode = spaceCode;
-  entry.spaceNumber = spaceNo;
-  entry.layerNumber = layer;
-  entry.boneNumber = bone;
-  entry.bonesCount = bones;
-  entry.taxonNumber = fish;
-  entry.bagNumber = static_cast<std::int32_t>(bag);
-  return FormatEntryLine(entry);
+std::string PacificEntryLine(int bones, long bag) {
+  char line[64];
+  std::snprintf(line, sizeof line, "OTPT-02     2     3    10 %5d   302 %5ld\r\n", bones, bag);
+  return line;
 }
 
 long EntryBagNumber(const std::string& line) {

@@ -21,10 +21,9 @@ struct DatabaseTail {
 /// Splits bytes after start (nothing is split when they do not begin with it).
 DatabaseTail SplitAfter(const std::string& bytes, const std::string& start);
 
-/// The database line for one entry: the space code (at most 7 characters) and the six numbers,
-/// each after a blank in 5 columns, then CR LF.
-std::string EntryLineFor(const std::string& spaceCode, int spaceNo, int layer, int bone, int bones,
-                         int fish, long bag);
+/// The line a save on the Pacific sample's remembered form writes (space OTPT-02, number 2;
+/// context 3; bone 10; taxon 302) for bones and bag, spelled out as BASE.DAT must hold it.
+std::string PacificEntryLine(int bones, long bag);
 /// The bag number an entry line ends with; -1 when there is none.
 long EntryBagNumber(const std::string& line);
 

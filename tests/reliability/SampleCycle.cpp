@@ -39,11 +39,11 @@ void PrintTo(Cycle cycle, std::ostream* out) { *out << NameOf(cycle); }
 int SavesOf(Cycle cycle) { return cycle == Cycle::SavesThenExit ? 3 : 2; }
 
 std::string PacificEntry(const Worker::Confirmation& confirmed) {
-  return EntryLineFor("OTPT-02", 2, 3, 10, std::atoi(confirmed.bones.c_str()), 302, confirmed.bag);
+  return PacificEntryLine(std::atoi(confirmed.bones.c_str()), confirmed.bag);
 }
 
 std::string PacificEntryOfAFaultFreeRun(long bag) {
-  return EntryLineFor("OTPT-02", 2, 3, 10, bag == kFirstBag ? 1 : 3, 302, bag);
+  return PacificEntryLine(bag == kFirstBag ? 1 : 3, bag);
 }
 
 Regions Regions::Read() {
@@ -75,9 +75,11 @@ std::vector<std::string> JudgeRunAndRestart(const Worker& worker, const FaultFre
   // another machine's program must be asked before it takes them for a crash's.
   for (const auto& [directory, files] : {std::pair{kPacific, &after.pacific},
                                          std::pair{kAtlantic, &after.atlantic}}) {
-    const auto differs = [&](const char* name, const std::optional<std::string>& real) {
-      const auto copy = files->copies.find(name);
-      return copy != files->copies.end() && copy->second != real.value_or("");
+    // A structured binding cannot be captured before C++20: the pointer is captured by copy.
+    const auto differs = [region = files](const char* name,
+                                          const std::optional<std::string>& real) {
+      const auto copy = region->copies.find(name);
+      return copy != region->copies.end() && copy->second != real.value_or("");
     };
     if ((differs("delme.dat", files->base) || differs("delme.bag", files->bag)) &&
         !ReadFileBytes(directory + "BONARIX.LCK"))

@@ -17,6 +17,7 @@
 #include "tests/reliability/SampleCopy.h"
 #include "tests/reliability/SampleCycle.h"
 #include "tests/reliability/Worker.h"
+#include "tests/support/EntryBuilder.h"
 
 namespace {
 
@@ -126,8 +127,16 @@ struct Expected {
   }
   void Save(const SoakRegion& region, const PlannedSave& save) {
     const SoakSite& site = region.sites[save.site];
-    workingBase += EntryLineFor(site.spaceCode, site.spaceNo, 1, region.bones[save.boneLine],
-                                save.bones, region.fish[save.fishLine], next[save.site]++);
+    // Made by the entry line's writer: the soak is about what survives many saves, and the
+    // capture tests pin each line's bytes.
+    workingBase += EntryBuilder()
+                       .Space(site.spaceCode, site.spaceNo)
+                       .Layer(1)
+                       .Bone(region.bones[save.boneLine])
+                       .Bones(save.bones)
+                       .Taxon(region.fish[save.fishLine])
+                       .Bag(static_cast<std::int32_t>(next[save.site]++))
+                       .Line();
     workingBag = WithSiteBagNumber(workingBag, site.code, next[save.site]);
     changed = true;
   }

@@ -64,7 +64,7 @@ public:
   std::string Exit() {
     std::fputs("exit\n", ToChild);
     std::fflush(ToChild);
-    const std::string said = Said();
+    std::string said = Said();
     waitpid(Pid, nullptr, 0);
     Pid = -1;
     return said;
@@ -86,11 +86,7 @@ private:
 // The holder's saves: one bone each, bags from kFirstBag on.
 std::string PacificEntries(int saves) {
   std::string lines;
-  for (long bag = kFirstBag; bag < kFirstBag + saves; ++bag) {
-    char line[64];
-    std::snprintf(line, sizeof line, "OTPT-02     2     3    10     1   302 %5ld\r\n", bag);
-    lines += line;
-  }
+  for (long bag = kFirstBag; bag < kFirstBag + saves; ++bag) lines += PacificEntryLine(1, bag);
   return lines;
 }
 

@@ -8,13 +8,10 @@
 
 namespace {
 
-constexpr int kPickList = 137;  // the list box of the pick-list template
-constexpr int kOk = 1;
-
 UiScript::DialogHandler Choose(int line) {
   return [line](TDialog& dialog) {
-    dialog.SelectLine(kPickList, line);
-    dialog.PressButton(kOk);
+    dialog.SelectLine(PickListId::List, line);
+    dialog.PressButton(MbResult::Ok);
   };
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/TDialog.h"
 #include "tests/support/Pictures.h"
 
@@ -41,7 +42,7 @@ const ControlTemplate& Control(const DialogTemplate& t, int id) {
 class BuiltForm : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(Form.Create()); }
-  TDialog Form{nullptr, DialogResource(2000)};
+  TDialog Form{nullptr, DialogResource(CaptureFormTemplateId)};
 };
 
 // A text the form shows (a label's or a button's, mnemonics as written), or a control (Id),
@@ -253,7 +254,7 @@ TEST_F(BuiltForm, EnterInTheBonesBoxSavesAnEntry) {
 
 // Alt and a letter must lead to one place: within a window no two controls share a mnemonic.
 TEST(Templates, NoTwoControlsOfAWindowShareAMnemonic) {
-  for (int id : {2000, 2001, 2002, 2003}) {
+  for (int id : {CaptureFormTemplateId, PickListTemplateId, ReviewTemplateId, CorrectTemplateId}) {
     std::map<char, std::string> taken;
     for (const ControlTemplate& c : DialogResource(id).Controls) {
       const size_t amp = c.Text.find('&');
@@ -268,7 +269,7 @@ TEST(Templates, NoTwoControlsOfAWindowShareAMnemonic) {
 class BuiltReview : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(Review.Create()); }
-  TDialog Review{nullptr, DialogResource(2002)};
+  TDialog Review{nullptr, DialogResource(ReviewTemplateId)};
 };
 
 // Tab runs through the review as it is read: the list, then each row of controls from left to
@@ -279,7 +280,7 @@ TEST_F(BuiltReview, TabRunsThroughTheWindowInReadingOrder) {
   std::vector<int> read;
   for (const ShownText& stop : InReadingOrder(stops)) read.push_back(stop.Id);
   EXPECT_EQ(TabOrder(Review), read);
-  EXPECT_EQ(read, (std::vector<int>{150, 151, 152, 153, 154, 155, 156, 2}));
+  EXPECT_EQ(read, (std::vector<int>{150, 151, 152, 153, 154, 155, 156, MbResult::Cancel}));
 }
 
 TEST_F(BuiltReview, AltBTakesTheFocusToTheBagNumberToFind) {
@@ -299,17 +300,18 @@ TEST_F(BuiltReview, AltBTakesTheFocusToTheBagNumberToFind) {
 }
 
 TEST(PickListTemplate, HasAPromptAListAndTwoButtonsWithoutASystemMenu) {
-  const DialogTemplate& t = DialogResource(2001);
+  const DialogTemplate& t = DialogResource(PickListTemplateId);
   EXPECT_EQ(t.Caption, "Need caption");
   EXPECT_EQ((std::vector<int>{t.x, t.y, t.w, t.h}), (std::vector<int>{6, 15, 238, 123}));
   EXPECT_FALSE(t.Style & DlgStyle::SysMenu);
-  EXPECT_EQ(Ids(t), (std::vector<int>{138, 137, 2, 1}));
-  EXPECT_EQ(Control(t, 138).Text, "Need label");
-  EXPECT_EQ(Control(t, 1).Text, "&Ok");
-  EXPECT_EQ(Control(t, 2).Text, "Cancel");
-  EXPECT_FALSE(Control(t, 1).Style & CtlStyle::Default);
-  EXPECT_FALSE(Control(t, 2).Style & CtlStyle::TabStop);
-  EXPECT_EQ(Control(t, 137).Kind, ControlKind::ListBox);
+  EXPECT_EQ(Ids(t), (std::vector<int>{PickListId::Prompt, PickListId::List, MbResult::Cancel,
+                                      MbResult::Ok}));
+  EXPECT_EQ(Control(t, PickListId::Prompt).Text, "Need label");
+  EXPECT_EQ(Control(t, MbResult::Ok).Text, "&Ok");
+  EXPECT_EQ(Control(t, MbResult::Cancel).Text, "Cancel");
+  EXPECT_FALSE(Control(t, MbResult::Ok).Style & CtlStyle::Default);
+  EXPECT_FALSE(Control(t, MbResult::Cancel).Style & CtlStyle::TabStop);
+  EXPECT_EQ(Control(t, PickListId::List).Kind, ControlKind::ListBox);
 }
 
 TEST(Resources, UnknownIdsGiveNothing) {

@@ -1,7 +1,6 @@
 #include "tests/support/RegionFixture.h"
 
 #include "platform/files/ExecutablePath.h"
-#include "refdata/EntryLine.h"
 
 #include <gtest/gtest.h>
 
@@ -74,15 +73,6 @@ std::string SpaceLine(std::int32_t number, const std::string& code, const std::s
   PutAt(out, 4, Padded(code, 7));
   PutAt(out, 12, name);
   return out;
-}
-
-std::string EntryText(const std::string& spaceCode, std::int32_t space, std::int32_t layer,
-                      std::int32_t bone, std::int32_t bones, std::int32_t taxon,
-                      std::int32_t bagNumber) {
-  std::string line =
-      FormatEntryLine(EntryLine{spaceCode, space, layer, bone, bones, taxon, bagNumber});
-  line.resize(line.size() - 2);  // the CR LF
-  return line;
 }
 
 std::string PadRight(std::string text, std::size_t length) {
@@ -182,9 +172,7 @@ void RegionFixture::WriteBytes(const std::string& path, const std::string& bytes
 }
 
 std::optional<std::string> RegionFixture::ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ::ReadBytes(path);
 }
 
 bool RegionFixture::Exists(const std::string& path) {

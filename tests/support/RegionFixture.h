@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/EntryBuilder.h"
 #include "tests/support/TempDir.h"
 
 // A region laid out in a fresh temporary directory (TempDir), removed with everything in it
@@ -30,11 +31,6 @@ std::string SiteLine(std::int32_t number, const std::string& code, const std::st
 /// An EQUIV.DAT space line: number from column 0, the code (7 characters) from column 4, the
 /// name from column 12.
 std::string SpaceLine(std::int32_t number, const std::string& code, const std::string& name);
-
-/// An entry line as the program appends it (the entry line's writer), without its line end.
-std::string EntryText(const std::string& spaceCode, std::int32_t space, std::int32_t layer,
-                      std::int32_t bone, std::int32_t bones, std::int32_t taxon,
-                      std::int32_t bagNumber);
 
 /// text padded with blanks on the right to length characters (never cut).
 std::string PadRight(std::string text, std::size_t length);

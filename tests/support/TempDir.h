@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,9 @@ public:
   /// The bytes of name; empty when it cannot be read.
   std::string Take(const std::string& name) const {
     std::ifstream in(File(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
   }
   /// The names of the entries in the directory, sorted, each followed by a blank.
   std::string Listing() const {
@@ -72,5 +75,9 @@ inline bool WriteBytes(const std::string& path, const std::string& bytes) {
 inline std::optional<std::string> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Through the stream buffer whole: GCC's -Wnull-dereference misreads the inlined
+  // istreambuf_iterator loop.
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
