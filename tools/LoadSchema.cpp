@@ -71,15 +71,24 @@ const std::vector<NameTable>& NameTables() {
   return tables;
 }
 
-constexpr const char* kJoins =
-    " FROM entries e "
-    "LEFT JOIN sites si ON si.region = e.region AND si.code = e.site_code "
-    "LEFT JOIN spaces sp ON sp.region = e.region AND sp.code = e.space_code AND sp.number = e.space_number "
-    "LEFT JOIN contexts c ON c.region = e.region AND c.space_code = e.space_code AND c.number = e.context_number "
-    "LEFT JOIN elements el ON el.region = e.region AND el.number = e.element_number "
-    "LEFT JOIN taxa t ON t.region = e.region AND t.number = e.taxon_number "
-    "LEFT JOIN families f ON f.region = e.region AND f.number = t.family_number "
-    "LEFT JOIN methods m ON m.region = e.region AND m.number = f.method_number";
+// The tables of the region itself (its line in the profile, BAG.DAT), which the server's store
+// keeps in a form of its own.
+bool IsRegionTable(const NameTable& table) {
+  const std::string name = table.name;
+  return name == "regions" || name == "sites";
+}
+
+// The joins of entries_named after the relations of entries and of site names.
+std::string Joins(const ViewSources& sources) {
+  return " FROM " + sources.entries + " e "
+         "LEFT JOIN " + sources.sites + " si ON si.region = e.region AND si.code = e.site_code "
+              "LEFT JOIN spaces sp ON sp.region = e.region AND sp.code = e.space_code AND sp.number = e.space_number "
+         "LEFT JOIN contexts c ON c.region = e.region AND c.space_code = e.space_code AND c.number = e.context_number "
+         "LEFT JOIN elements el ON el.region = e.region AND el.number = e.element_number "
+         "LEFT JOIN taxa t ON t.region = e.region AND t.number = e.taxon_number "
+         "LEFT JOIN families f ON f.region = e.region AND f.number = t.family_number "
+         "LEFT JOIN methods m ON m.region = e.region AND m.number = f.method_number";
+}
 
 // The columns each NISP view groups by.
 constexpr const char* kNispViews[][2] = {
@@ -136,14 +145,14 @@ std::string EntriesTable() {
   return "CREATE TABLE IF NOT EXISTS entries (" + columns.Text() + ")";
 }
 
-std::string NamedView() {
+std::string NamedView(const ViewSources& sources) {
   Definition columns;
   for (const EntryField& field : EntryFields()) {
     const std::string name = field.name;
     const std::string source = field.source;
     columns.Add(source.substr(source.find('.') + 1) == name ? source : source + " AS " + name, field.comment);
   }
-  return "SELECT" + columns.Text() + kJoins;
+  return "SELECT" + columns.Text() + Joins(sources);
 }
 
 }  // namespace
@@ -187,8 +196,22 @@ const std::vector<EntryField>& EntryFields() {
 }
 
 std::vector<std::string> SchemaStatements(SqlDialect dialect) {
+  std::vector<std::string> statements = NameTableStatements(dialect, NameTableSet::All);
+  statements.push_back(EntriesTable());
+  statements.push_back("CREATE INDEX IF NOT EXISTS entries_site_bag ON entries (region, site_code, bag_number)");
+  const std::vector<std::string> views = ViewStatements(dialect, ViewSources{});
+  statements.insert(statements.end(), views.begin(), views.end());
+  if (dialect == SqlDialect::Sqlite) return statements;
+  for (const EntryField& field : EntryFields()) {
+    if (field.home == FieldHome::Entries) statements.push_back(CommentOn("entries", field.name, field.comment));
+  }
+  return statements;
+}
+
+std::vector<std::string> NameTableStatements(SqlDialect dialect, NameTableSet set) {
   std::vector<std::string> statements;
   for (const NameTable& table : NameTables()) {
+    if (set == NameTableSet::Catalogues && IsRegionTable(table)) continue;
     Definition columns;
     for (const Column& column : table.columns) {
       columns.Add(std::string(column.name) + " " + column.type, column.comment);
@@ -196,20 +219,21 @@ std::vector<std::string> SchemaStatements(SqlDialect dialect) {
     if (*table.key != '\0') columns.Add(std::string("PRIMARY KEY (region, ") + table.key + ")", nullptr);
     statements.push_back(std::string("CREATE TABLE IF NOT EXISTS ") + table.name + " (" + columns.Text() + ")");
   }
-  statements.push_back(EntriesTable());
-  statements.push_back("CREATE INDEX IF NOT EXISTS entries_site_bag ON entries (region, site_code, bag_number)");
-  // SQLite has no CREATE OR REPLACE VIEW, PostgreSQL no CREATE VIEW IF NOT EXISTS.
-  const std::string create = dialect == SqlDialect::Sqlite ? "CREATE VIEW IF NOT EXISTS " : "CREATE OR REPLACE VIEW ";
-  statements.push_back(create + "entries_named AS " + NamedView());
-  for (const auto& view : kNispViews) statements.push_back(create + view[0] + " AS " + NispBody(view[1]));
   if (dialect == SqlDialect::Sqlite) return statements;
   for (const NameTable& table : NameTables()) {
+    if (set == NameTableSet::Catalogues && IsRegionTable(table)) continue;
     for (const Column& column : table.columns) statements.push_back(CommentOn(table.name, column.name, column.comment));
   }
-  for (const EntryField& field : EntryFields()) {
-    if (field.home == FieldHome::Entries) statements.push_back(CommentOn("entries", field.name, field.comment));
-    statements.push_back(CommentOn("entries_named", field.name, field.comment));
-  }
+  return statements;
+}
+
+std::vector<std::string> ViewStatements(SqlDialect dialect, const ViewSources& sources) {
+  // SQLite has no CREATE OR REPLACE VIEW, PostgreSQL no CREATE VIEW IF NOT EXISTS.
+  const std::string create = dialect == SqlDialect::Sqlite ? "CREATE VIEW IF NOT EXISTS " : "CREATE OR REPLACE VIEW ";
+  std::vector<std::string> statements = {create + "entries_named AS " + NamedView(sources)};
+  for (const auto& view : kNispViews) statements.push_back(create + view[0] + " AS " + NispBody(view[1]));
+  if (dialect == SqlDialect::Sqlite) return statements;
+  for (const EntryField& field : EntryFields()) statements.push_back(CommentOn("entries_named", field.name, field.comment));
   return statements;
 }
 

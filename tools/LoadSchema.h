@@ -37,6 +37,28 @@ const std::vector<EntryField>& EntryFields();
 /// fewer left out).
 std::vector<std::string> SchemaStatements(SqlDialect dialect);
 
+/// Which name tables NameTableStatements makes.
+enum class NameTableSet {
+  All,         ///< every one, regions and sites included (a lab database)
+  Catalogues,  ///< spaces, contexts, taxa, families, methods and elements alone (the server's
+               ///< store, which keeps regions and sites in tables of its own)
+};
+
+/// The statements that make the name tables of set, each with its columns' comments
+/// (PostgreSQL), in the schema first on the search path.
+std::vector<std::string> NameTableStatements(SqlDialect dialect, NameTableSet set);
+
+/// The relations the views read: a relation with EntryColumns() as its columns, and one of
+/// site names (region, code, name; one row per code).
+struct ViewSources {
+  std::string entries = "entries";
+  std::string sites = "sites";
+};
+
+/// The statements that make the view entries_named over sources and the NISP views over it, in
+/// the schema first on the search path, each harmless when run again.
+std::vector<std::string> ViewStatements(SqlDialect dialect, const ViewSources& sources);
+
 /// The entries table's columns in their order, as the bulk load gives them: the fields whose
 /// home is the entries table.
 const std::vector<std::string>& EntryColumns();
