@@ -18,7 +18,7 @@ endif()
 
 install(TARGETS bonarix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The companion tools, once they are part of the build.
-foreach(tool bonarix-check bonarix-export)
+foreach(tool bonarix-check bonarix-export bonarix-db)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -54,8 +54,9 @@ set(CPACK_PACKAGE_DESCRIPTION
   "The desktop form with which an archaeozoological laboratory records
 fish-bone identifications: stratigraphic context, number of bones, bone and
 taxon per bag, appended to the region's database through working copies that
-replace the real files only when the work is accepted. With the companion
-tools bonarix-check and bonarix-export.")
+replace the real files only when the work is accepted, or on a PostgreSQL
+server shared by the lab's workstations. With the companion tools
+bonarix-check, bonarix-export and bonarix-db.")
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
@@ -70,6 +71,6 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6widgets6, libqt6gui6, libqt6core6, libqt6printsupport6, libqrencode4, libcups2, libsqlite3-0, libstdc++6, libc6, qt6-qpa-plugins, fonts-liberation")
 endif()
-# bonarix-export opens libpq only for a load into PostgreSQL, so no library scan finds it.
+# bonarix-export and bonarix-db open libpq only when they reach a server, so no library scan finds it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpq5")
 include(CPack)

@@ -10,6 +10,9 @@
 inline constexpr const char* kFishesSection = "Fishes";
 /// The regions the lab works in, one key per region code; kept by hand, never written.
 inline constexpr const char* kRegionsSection = "Regions";
+/// The regions whose entries and bag counters live on a PostgreSQL server, one key per region
+/// code, its value a libpq connection string (never a password); kept by hand, never written.
+inline constexpr const char* kSharedSection = "Shared";
 
 inline constexpr const char* kNameWidthKey = "NameWidth";
 inline constexpr const char* kLastRegionKey = "LastRegion";

@@ -12,6 +12,7 @@
 #include "platform/files/RawFile.h"
 #include "platform/profile/ProfileText.h"
 #include "refdata/Item.h"
+#include "refdata/TextUtils.h"
 #include "settings/ProfileKeys.h"
 
 namespace {
@@ -57,7 +58,7 @@ std::string_view TrimProfileSpace(std::string_view text) {
 bool IsWholeNumber(std::string_view text) {
   text = TrimProfileSpace(text);
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsDecimalDigit);
 }
 
 // The profile's directory with its separator, "" for a profile named without one.
@@ -97,6 +98,7 @@ RegionLookup FromDirectory(const ArgumentList& arguments) {
 struct RegionProfile {
   std::string path;
   std::vector<ProfileText::Key> regions;
+  std::vector<ProfileText::Key> shared;
   // [Fishes] NameWidth as the program reads it, and the key itself (empty when missing).
   std::int32_t nameWidth = kDefaultNameWidth;
   std::optional<ProfileText::Key> nameWidthKey;
@@ -125,7 +127,8 @@ std::optional<RegionProfile> ReadProfile(const std::string& path, std::string& e
     return std::nullopt;
   }
   const ProfileText text(std::move(bytes));
-  RegionProfile profile{path, text.Keys(kRegionsSection), kDefaultNameWidth, std::nullopt};
+  RegionProfile profile{path, text.Keys(kRegionsSection), text.Keys(kSharedSection), kDefaultNameWidth,
+                        std::nullopt};
   const std::vector<ProfileText::Key> fishes = text.Keys(kFishesSection);
   if (const ProfileText::Key* width = FindKey(fishes, kNameWidthKey)) {
     profile.nameWidthKey = *width;
@@ -163,6 +166,9 @@ RegionLookup FromProfileKey(const RegionProfile& profile, const ProfileText::Key
         "NameWidth is \"" + widthText + "\", not a whole number: the program reads it as " + std::to_string(nameWidth) +
             ", so every name and every column after a name is taken from the wrong place (those columns are not "
             "checked)"};
+  }
+  if (const ProfileText::Key* shared = FindKey(profile.shared, region.Code())) {
+    lookup.sharedConnection = shared->value;
   }
   lookup.region.emplace(std::move(directory), region.Code(), nameWidth);
   lookup.operandsUsed = 1;

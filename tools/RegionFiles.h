@@ -56,6 +56,9 @@ struct RegionLookup {
     std::string text;
   };
   std::optional<ProfileFault> nameWidthFault;
+  /// The region's connection string in the profile's [Shared] section (its code looked up
+  /// without regard to case), when the region lives on a database server; only with --profile.
+  std::optional<std::string> sharedConnection;
   /// How many operands the region took (the rest belong to the tool).
   std::size_t operandsUsed = 0;
 };
