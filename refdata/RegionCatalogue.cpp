@@ -23,9 +23,10 @@ std::size_t RegionCatalogue::CodedList::KeyHash::operator()(const Key& key) cons
                                     static_cast<std::uint32_t>(key.number));
 }
 
-void RegionCatalogue::CodedList::Add(CodedItem item) {
-  first.emplace(Key{PackSpaceCode(item.code), item.number}, items.size());
-  items.push_back(std::move(item));
+void RegionCatalogue::CodedList::Add(CodedItem item, Keep keep) {
+  const bool firstOfKey =
+      first.emplace(Key{PackSpaceCode(item.code), item.number}, items.size()).second;
+  if (firstOfKey || keep == Keep::EveryRecord) items.push_back(std::move(item));
 }
 
 const CodedItem* RegionCatalogue::CodedList::Find(std::string_view code,
@@ -102,13 +103,13 @@ void WalkNamedItems(TextReader& reader, std::int32_t nameWidth, RegionFile file,
 }  // namespace
 
 RegionCatalogue RegionCatalogue::Read(const OpenFile& open, std::int32_t nameWidth,
-                                      std::initializer_list<RegionFile> files,
+                                      std::initializer_list<RegionFile> files, Keep keep,
                                       std::optional<Problem>* problem) {
   RegionCatalogue catalogue;
   std::optional<Problem> first;
   for (const RegionFile file : files) {
     const bool opened = ReadThrough(open, file, &first, [&](TextReader& reader) {
-      catalogue.ReadRecords(reader, nameWidth, file);
+      catalogue.ReadRecords(reader, nameWidth, file, keep);
     });
     if (!opened) break;
   }
@@ -130,20 +131,13 @@ std::optional<NamedItem> RegionCatalogue::FindFirst(const OpenFile& open, std::i
   return found;
 }
 
-void RegionCatalogue::ReadRecords(TextReader& reader, std::int32_t nameWidth, RegionFile file) {
-  NumberedList* list = nullptr;
+void RegionCatalogue::ReadRecords(TextReader& reader, std::int32_t nameWidth, RegionFile file,
+                                  Keep keep) {
   switch (file) {
     case RegionFile::Taxa:
-      list = &taxa_;
-      break;
     case RegionFile::Bones:
-      list = &bones_;
-      break;
     case RegionFile::Families:
-      list = &families_;
-      break;
     case RegionFile::Methods:
-      list = &methods_;
       break;
     case RegionFile::Spaces: {
       const std::int32_t count = ReadRecordCount(reader);
@@ -152,11 +146,11 @@ void RegionCatalogue::ReadRecords(TextReader& reader, std::int32_t nameWidth, Re
           reader, count, nameWidth,
           [&](const Space& space) {
             blockCode = TrimBlanks(space.Code());
-            spaces_.Add(CodedItem{blockCode, space.Number(), space.FullName()});
+            spaces_.Add(CodedItem{blockCode, space.Number(), space.FullName()}, keep);
             return SpaceAction::ReadLayers;
           },
           [&](const Layer& layer) {
-            contexts_.Add(CodedItem{blockCode, layer.Number(), layer.Name()});
+            contexts_.Add(CodedItem{blockCode, layer.Number(), layer.Name()}, keep);
           });
       return;
     }
@@ -169,8 +163,10 @@ void RegionCatalogue::ReadRecords(TextReader& reader, std::int32_t nameWidth, Re
       return;
     }
   }
-  WalkNamedItems(reader, nameWidth, file, [&](std::int32_t, const auto& item) {
-    list->Add(item());
+  NumberedList& list = lists_[static_cast<std::size_t>(file)];
+  WalkNamedItems(reader, nameWidth, file, [&](std::int32_t number, const auto& item) {
+    // A record not kept is not even made.
+    if (keep == Keep::EveryRecord || !list.Holds(number)) list.Add(item());
     return Walk::Continue;
   });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -63,11 +64,22 @@ class RegionCatalogue {
     int error;
   };
 
-  /// Reads files, in the order given, each with its records nameWidth wide. A file that cannot
-  /// be opened ends the reading; a read that fails ends only its file's data, as the program's
-  /// readers take it. The first of these goes to problem (left empty when there was none).
+  /// Which records a Read keeps.
+  enum class Keep {
+    /// Every record: the lists in file order, as the form's lists and the review show them.
+    EveryRecord,
+    /// Only the first record of each number (a space or a context: of each code and number),
+    /// all that the look-ups answer with, so that a large file or the pieces of a long line cost
+    /// no memory. Every site is kept: a space code's site is not found by its number.
+    FirstOfEachNumber,
+  };
+
+  /// Reads files, in the order given, each with its records nameWidth wide, keeping the records
+  /// keep says. A file that cannot be opened ends the reading; a read that fails ends only its
+  /// file's data, as the program's readers take it. The first of these goes to problem (left
+  /// empty when there was none).
   static RegionCatalogue Read(const OpenFile& open, std::int32_t nameWidth,
-                              std::initializer_list<RegionFile> files,
+                              std::initializer_list<RegionFile> files, Keep keep,
                               std::optional<Problem>* problem);
 
   /// The first record of number in a catalogue file (FISH.DAT, ANAT.DAT, TAX.DAT, CATCH.DAT),
@@ -79,21 +91,30 @@ class RegionCatalogue {
                                             RegionFile file, std::int32_t number,
                                             std::optional<Problem>* problem);
 
-  /// The records of each list in file order, as the form's lists hold them.
-  const std::vector<NamedItem>& Taxa() const { return taxa_.items; }
-  const std::vector<NamedItem>& Bones() const { return bones_.items; }
-  const std::vector<NamedItem>& Families() const { return families_.items; }
-  const std::vector<NamedItem>& Methods() const { return methods_.items; }
+  /// The records of each list in file order, as the form's lists hold them (with
+  /// Keep::FirstOfEachNumber, only the first of each number).
+  const std::vector<NamedItem>& Taxa() const { return List(RegionFile::Taxa).items; }
+  const std::vector<NamedItem>& Bones() const { return List(RegionFile::Bones).items; }
+  const std::vector<NamedItem>& Families() const { return List(RegionFile::Families).items; }
+  const std::vector<NamedItem>& Methods() const { return List(RegionFile::Methods).items; }
   const std::vector<CodedItem>& Spaces() const { return spaces_.items; }
   /// Every context of every space block, in file order.
   const std::vector<CodedItem>& Contexts() const { return contexts_.items; }
   const std::vector<SiteItem>& Sites() const { return sites_; }
 
   /// The first record of a number; nullptr when the list holds none.
-  const NamedItem* FindTaxon(std::int32_t number) const { return taxa_.Find(number); }
-  const NamedItem* FindBone(std::int32_t number) const { return bones_.Find(number); }
-  const NamedItem* FindFamily(std::int32_t number) const { return families_.Find(number); }
-  const NamedItem* FindMethod(std::int32_t number) const { return methods_.Find(number); }
+  const NamedItem* FindTaxon(std::int32_t number) const {
+    return List(RegionFile::Taxa).Find(number);
+  }
+  const NamedItem* FindBone(std::int32_t number) const {
+    return List(RegionFile::Bones).Find(number);
+  }
+  const NamedItem* FindFamily(std::int32_t number) const {
+    return List(RegionFile::Families).Find(number);
+  }
+  const NamedItem* FindMethod(std::int32_t number) const {
+    return List(RegionFile::Methods).Find(number);
+  }
   /// The first space with this code (blanks around it left out) and number.
   const CodedItem* FindSpace(std::string_view code, std::int32_t number) const;
   /// The first context with this layer number among those of the spaces with this code
@@ -112,6 +133,7 @@ class RegionCatalogue {
     std::vector<NamedItem> items;
     std::unordered_map<std::int32_t, std::size_t> first;
     void Add(NamedItem item);
+    bool Holds(std::int32_t number) const { return first.count(number) != 0; }
     const NamedItem* Find(std::int32_t number) const;
   };
   // Records of a code and number in file order and the first of each code and number.
@@ -128,17 +150,20 @@ class RegionCatalogue {
     };
     std::vector<CodedItem> items;
     std::unordered_map<Key, std::size_t, KeyHash> first;
-    void Add(CodedItem item);
+    // Keeps item unless keep takes only the first of its code and number and that is kept.
+    void Add(CodedItem item, Keep keep);
     const CodedItem* Find(std::string_view code, std::int32_t number) const;
   };
 
-  // Keeps every record of file, which reader has open.
-  void ReadRecords(TextReader& reader, std::int32_t nameWidth, RegionFile file);
+  // Keeps the records keep says of file, which reader has open.
+  void ReadRecords(TextReader& reader, std::int32_t nameWidth, RegionFile file, Keep keep);
 
-  NumberedList taxa_;
-  NumberedList bones_;
-  NumberedList families_;
-  NumberedList methods_;
+  // The list of a catalogue file (FISH.DAT, ANAT.DAT, TAX.DAT, CATCH.DAT).
+  const NumberedList& List(RegionFile file) const { return lists_[static_cast<std::size_t>(file)]; }
+
+  // The catalogue files' lists, by their place in RegionFile, where they come first.
+  static_assert(static_cast<int>(RegionFile::Methods) == 3, "the catalogue files come first");
+  std::array<NumberedList, 4> lists_;
   CodedList spaces_;
   CodedList contexts_;
   std::vector<SiteItem> sites_;

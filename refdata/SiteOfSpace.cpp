@@ -1,6 +1,5 @@
 #include "refdata/SiteOfSpace.h"
 
-std::string_view SiteMatchCode(std::string_view siteCode) {
-  while (!siteCode.empty() && (siteCode.back() == ' ' || siteCode.back() == '\t')) siteCode.remove_suffix(1);
-  return siteCode;
-}
+#include "refdata/TextUtils.h"
+
+std::string_view SiteMatchCode(std::string_view siteCode) { return TrimTrailingBlanks(siteCode); }

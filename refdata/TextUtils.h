@@ -8,10 +8,10 @@
 // Small text helpers shared by the record classes, the readers of the reference files and the
 // settings writer. Texts are bytes; no character-set conversion is made anywhere.
 
-/// The decimal integer at the start of text: leading white space (blank, tab, LF, VT, FF, CR)
-/// skipped, one optional sign, then digits up to the first non-digit; no digits (or a null
-/// text) gives 0. A number beyond 32 bits saturates to INT32_MAX or INT32_MIN; the digits are
-/// still consumed, so nothing after them is ever taken for part of the number.
+/// The decimal integer at the start of text: leading white space (IsNumberSpace) skipped, one
+/// optional sign, then digits up to the first non-digit; no digits (or a null text) gives 0. A
+/// number beyond 32 bits saturates to INT32_MAX or INT32_MIN; the digits are still consumed, so
+/// nothing after them is ever taken for part of the number.
 inline std::int32_t ReadNumber(const char* text);
 
 /// text from its first character that is neither a blank nor a tab (the terminating NUL for an
@@ -32,9 +32,20 @@ std::string NumberText(std::int32_t value);
 /// Whether c is one of the ten decimal digits '0' to '9' (whatever the locale).
 inline bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
+/// Whether c is white space as ReadNumber skips it before a number: the blank and the five
+/// controls from tab to carriage return (9 to 13), as isspace has them in the C locale.
+inline bool IsNumberSpace(char c) {
+  // Two comparisons: number columns are read for every record line.
+  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+}
+
 /// text without the blanks and tabs before and after it (a record's column pads a name or a
 /// code with them); nothing is copied.
 std::string_view TrimBlanks(std::string_view text);
+
+/// text without the blanks and tabs after it (TrimBlanks' end alone: a site's code keeps the
+/// blanks before it); nothing is copied.
+std::string_view TrimTrailingBlanks(std::string_view text);
 
 /// The most characters of a space code (EQUIV.DAT's code column, an entry's first field).
 inline constexpr std::size_t kSpaceCodeWidth = 7;
@@ -46,10 +57,6 @@ std::uint64_t PackSpaceCode(std::string_view code);
 
 namespace text_utils_detail {
 
-// The blank and the five controls from tab to carriage return (9 to 13), as isspace has them in
-// the C locale; two comparisons, since number columns are read for every record line.
-inline bool IsSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
-
 /// ReadNumber's rest for a number of ten digits or more, which may pass 32 bits: its digits
 /// from text on, the nine before them giving small, negative when the sign was '-'.
 std::int32_t ReadLongNumber(const char* text, std::int32_t small, bool negative);
@@ -58,9 +65,8 @@ std::int32_t ReadLongNumber(const char* text, std::int32_t small, bool negative)
 
 // Inline: every record line has its number read, and the usual number is a few digits.
 inline std::int32_t ReadNumber(const char* text) {
-  using text_utils_detail::IsSpace;
   if (text == nullptr) return 0;
-  while (IsSpace(*text)) ++text;
+  while (IsNumberSpace(*text)) ++text;
   const bool negative = *text == '-';
   if (*text == '+' || *text == '-') ++text;
   // Nine digits never pass 32 bits, so they need no check as they are read.

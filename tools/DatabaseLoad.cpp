@@ -101,24 +101,27 @@ bool DatabaseLoad::LoadNames(const RegionFiles& region, const ReferenceTables& t
     if (!session_->Run(std::string("DELETE FROM ") + table + " WHERE region = $1", {code})) return false;
   }
   RowBatch sites(*session_, "sites", {"region", "code", "number", "name", "next_bag"});
-  for (const SiteName& site : tables.Sites()) {
-    if (!sites.Add({code, Text(site.code), Number(site.number), Text(site.name), Number(site.nextBag)})) return false;
+  for (const SiteItem& site : tables.Sites()) {
+    if (!sites.Add(
+            {code, Text(site.code), Number(site.number), Text(site.name), Number(site.bagNumber)}))
+      return false;
   }
   RowBatch spaces(*session_, "spaces", {"region", "code", "number", "name"});
-  for (const CodedName& space : tables.Spaces()) {
+  for (const CodedItem& space : tables.Spaces()) {
     if (!spaces.Add({code, Text(space.code), Number(space.number), Text(space.name)})) return false;
   }
   RowBatch contexts(*session_, "contexts", {"region", "space_code", "number", "name"});
-  for (const CodedName& context : tables.Contexts()) {
+  for (const CodedItem& context : tables.Contexts()) {
     if (!contexts.Add({code, Text(context.code), Number(context.number), Text(context.name)})) return false;
   }
   RowBatch taxa(*session_, "taxa", {"region", "number", "name", "family_number"});
   for (const auto& [number, taxon] : tables.Taxa()) {
-    if (!taxa.Add({code, Number(number), Text(taxon.name), Number(taxon.familyNumber)})) return false;
+    if (!taxa.Add({code, Number(number), Text(taxon.name), Number(taxon.parent)})) return false;
   }
   RowBatch families(*session_, "families", {"region", "number", "name", "method_number"});
   for (const auto& [number, family] : tables.Families()) {
-    if (!families.Add({code, Number(number), Text(family.name), Number(family.methodNumber)})) return false;
+    if (!families.Add({code, Number(number), Text(family.name), Number(family.parent)}))
+      return false;
   }
   RowBatch methods(*session_, "methods", {"region", "number", "name"});
   for (const auto& [number, name] : tables.Methods()) {
@@ -149,7 +152,7 @@ bool DatabaseLoad::BeginRegion(const RegionFiles& region, const ReferenceTables&
 
 void DatabaseLoad::Add(std::int64_t line, const EntryLine& entry) {
   if (failed_) return;
-  const SiteName* site = tables_->FindSite(entry.spaceCode);
+  const SiteItem* site = tables_->FindSite(entry.spaceCode);
   row_.line = line;
   row_.siteCode = site == nullptr ? std::nullopt : std::optional<std::string>(Utf8(site->code));
   row_.spaceCode.clear();

@@ -26,7 +26,7 @@ EntryNames::Pieces EntryNames::Of(const EntryLine& entry) {
 }
 
 bool EntryNames::Place(const EntryLine& entry, std::string& out) const {
-  const SiteName* site = tables_.FindSite(entry.spaceCode);
+  const SiteItem* site = tables_.FindSite(entry.spaceCode);
   const std::string* space = tables_.FindSpace(entry.spaceCode, entry.spaceNumber);
   const std::string* context = tables_.FindContext(entry.spaceCode, entry.layerNumber);
   CsvRecord record(out);
@@ -49,9 +49,9 @@ bool EntryNames::BoneFields(std::int32_t number, std::string& out) const {
 }
 
 bool EntryNames::TaxonFields(std::int32_t number, std::string& out) const {
-  const TaxonName* taxon = tables_.FindTaxon(number);
-  const FamilyName* family = taxon == nullptr ? nullptr : tables_.FindFamily(taxon->familyNumber);
-  const std::string* method = family == nullptr ? nullptr : tables_.FindMethod(family->methodNumber);
+  const NamedItem* taxon = tables_.FindTaxon(number);
+  const NamedItem* family = taxon == nullptr ? nullptr : tables_.FindFamily(taxon->parent);
+  const std::string* method = family == nullptr ? nullptr : tables_.FindMethod(family->parent);
   CsvRecord record(out);
   record.Number(number);
   record.Text(taxon == nullptr ? std::string_view() : taxon->name, coding_);

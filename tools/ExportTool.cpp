@@ -101,7 +101,7 @@ struct EntryFilter {
     if (space && entry.spaceCode != *space) return false;
     if (bags && (entry.bagNumber < bags->first || entry.bagNumber > bags->second)) return false;
     if (site) {
-      const SiteName* found = tables.FindSite(entry.spaceCode);
+      const SiteItem* found = tables.FindSite(entry.spaceCode);
       if (found == nullptr || found->code != *site) return false;
     }
     return true;
@@ -331,8 +331,8 @@ int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySin
   }
   progress.Finish();
   if (notEntries > kListedProblems) {
-    err << Printable(database) << ":" << lastNotEntry << ": and " << Counted(notEntries - kListedProblems, "more line")
-        << " like the " << kListedProblems << " above, the last of them here\n";
+    err << Printable(database) << ":" << lastNotEntry << ": "
+        << MoreLikeThese(notEntries - kListedProblems) << "\n";
   }
   if (reader.ReadFailed()) {
     err << kName << ": reading " << Printable(database) << " failed after line " << lastLine << "\n";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tools/MessageText.h"
 
@@ -10,8 +11,9 @@
 inline constexpr std::int64_t kListedProblems = 20;
 
 /// The line that counts the problems past the first kListedProblems of a kind, set on the last
-/// of them: "and 5 more lines like the 20 above, the last of them here".
-inline std::string MoreLikeThese(std::int64_t more) {
-  return "and " + Counted(more, "more line") + " like the " + std::to_string(kListedProblems) +
-         " above, the last of them here";
+/// of them, noun naming what they are: "and 5 more lines like the 20 above, the last of them
+/// here" ("line"), "and 1 more entry like the 20 above, the last of them here" ("entry").
+inline std::string MoreLikeThese(std::int64_t more, std::string_view noun = "line") {
+  return "and " + Counted(more, "more " + std::string(noun)) + " like the " +
+         std::to_string(kListedProblems) + " above, the last of them here";
 }

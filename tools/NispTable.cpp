@@ -81,14 +81,14 @@ NispTable::Key NispTable::KeyOf(Grouping grouping, const EntryLine& entry) const
       break;
     case Grouping::Family:
     case Grouping::Method: {
-      const TaxonName* taxon = tables_->FindTaxon(entry.taxonNumber);
-      const FamilyName* family = taxon == nullptr ? nullptr : tables_->FindFamily(taxon->familyNumber);
+      const NamedItem* taxon = tables_->FindTaxon(entry.taxonNumber);
+      const NamedItem* family = taxon == nullptr ? nullptr : tables_->FindFamily(taxon->parent);
       if (grouping == Grouping::Family) {
         key.unknown = taxon == nullptr;
-        key.number = taxon == nullptr ? 0 : taxon->familyNumber;
+        key.number = taxon == nullptr ? 0 : taxon->parent;
       } else {
         key.unknown = family == nullptr;
-        key.number = family == nullptr ? 0 : family->methodNumber;
+        key.number = family == nullptr ? 0 : family->parent;
       }
       break;
     }
@@ -104,7 +104,7 @@ NispTable::Key NispTable::KeyOf(Grouping grouping, const EntryLine& entry) const
       key.number = entry.spaceNumber;
       break;
     case Grouping::Site: {
-      const SiteName* site = tables_->FindSite(entry.spaceCode);
+      const SiteItem* site = tables_->FindSite(entry.spaceCode);
       key.unknown = site == nullptr;
       key.code = site == nullptr ? 0 : PackSpaceCode(site->code);
       break;
@@ -134,15 +134,15 @@ NispTable::Group NispTable::Describe(Grouping grouping, const Key& key, const En
   };
   switch (grouping) {
     case Grouping::Taxon: {
-      const TaxonName* taxon = tables_->FindTaxon(key.number);
-      const FamilyName* family = taxon == nullptr ? nullptr : tables_->FindFamily(taxon->familyNumber);
+      const NamedItem* taxon = tables_->FindTaxon(key.number);
+      const NamedItem* family = taxon == nullptr ? nullptr : tables_->FindFamily(taxon->parent);
       number();
       text(taxon == nullptr ? std::string_view() : taxon->name);
       text(family == nullptr ? std::string_view() : family->name);
       break;
     }
     case Grouping::Family: {
-      const FamilyName* family = key.unknown ? nullptr : tables_->FindFamily(key.number);
+      const NamedItem* family = key.unknown ? nullptr : tables_->FindFamily(key.number);
       number();
       text(family == nullptr ? std::string_view() : family->name);
       break;
@@ -166,7 +166,7 @@ NispTable::Group NispTable::Describe(Grouping grouping, const Key& key, const En
       break;
     }
     case Grouping::Site: {
-      const SiteName* site = tables_->FindSite(entry.spaceCode);
+      const SiteItem* site = tables_->FindSite(entry.spaceCode);
       if (site != nullptr) group.code = site->code;
       text(group.code);
       text(site == nullptr ? std::string_view() : site->name);
@@ -215,9 +215,8 @@ void NispTable::Add(std::int64_t line, const EntryLine& entry) {
 
 bool NispTable::EndRegion(std::int64_t) {
   if (regionLeftOut_ > kListedProblems) {
-    err_ << Printable(database_) << ":" << lastLeftOutLine_ << ": and "
-         << Counted(regionLeftOut_ - kListedProblems, "more entry") << " like the " << kListedProblems
-         << " above, the last of them here\n";
+    err_ << Printable(database_) << ":" << lastLeftOutLine_ << ": "
+         << MoreLikeThese(regionLeftOut_ - kListedProblems, "entry") << "\n";
   }
   names_.reset();
   tables_ = nullptr;

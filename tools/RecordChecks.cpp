@@ -6,15 +6,6 @@
 #include "refdata/TextUtils.h"
 #include "tools/MessageText.h"
 
-namespace {
-
-// The white space ReadNumber skips.
-bool IsNumberSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
-
 NumberSpan SpanAt(const Item& record, std::int64_t column) {
   const char* line = record.Line();
   const std::int64_t length = record.Length();
@@ -64,7 +55,7 @@ void RecordChecks::NameColumn(std::int64_t nameColumn, const char* what) {
                                std::to_string(column) + ", before column " +
                                std::to_string(nameColumn) +
                                " where the program reads it: the form shows " +
-                               Quoted(WithoutTrailingBlanks(record_.Name())));
+                               Quoted(TrimTrailingBlanks(record_.Name())));
     return;
   }
 }
@@ -81,9 +72,4 @@ void RecordChecks::Unique(FirstLines& seen, std::int32_t number, const char* wha
   if (inserted) return;
   findings_.Fault(line_, std::string(what) + " " + std::to_string(number) + " is also on line " +
                              std::to_string(first->second));
-}
-
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }

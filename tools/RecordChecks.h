@@ -51,6 +51,3 @@ NumberSpan SpanAt(const Item& record, std::int64_t column);
 
 /// True when ReadNumber reads at least one digit from text (a 0 it gives is then written).
 bool ReadsDigits(const char* text);
-
-/// text without the blanks at its end, as a name is quoted (a record's name holds no tab).
-std::string WithoutTrailingBlanks(std::string text);

@@ -35,7 +35,7 @@ std::optional<ReferenceTables> ReferenceTables::Load(const RegionFiles& region,
       [&](std::string_view name) { return TextReader(region.Path(name)); }, region.NameWidth(),
       {RegionFile::Taxa, RegionFile::Bones, RegionFile::Families, RegionFile::Methods,
        RegionFile::Sites, RegionFile::Spaces},
-      &problem);
+      RegionCatalogue::Keep::FirstOfEachNumber, &problem);
   if (problem) {
     if (error != nullptr) *error = ProblemText(region, *problem);
     return std::nullopt;
@@ -47,38 +47,38 @@ std::optional<ReferenceTables> ReferenceTables::Load(const RegionFiles& region,
 
 void ReferenceTables::Take(const RegionCatalogue& catalogue) {
   for (const NamedItem& taxon : catalogue.Taxa()) {
-    taxa_.emplace(taxon.number, TaxonName{TrimmedCopy(taxon.name), taxon.parent});
+    taxa_.emplace(taxon.number, NamedItem{taxon.number, TrimmedCopy(taxon.name), taxon.parent});
   }
   for (const NamedItem& bone : catalogue.Bones()) {
     bones_.emplace(bone.number, TrimmedCopy(bone.name));
   }
   for (const NamedItem& family : catalogue.Families()) {
-    families_.emplace(family.number, FamilyName{TrimmedCopy(family.name), family.parent});
+    families_.emplace(family.number,
+                      NamedItem{family.number, TrimmedCopy(family.name), family.parent});
   }
   for (const NamedItem& method : catalogue.Methods()) {
     methods_.emplace(method.number, TrimmedCopy(method.name));
   }
   for (const SiteItem& site : catalogue.Sites()) {
     sites_.push_back(
-        SiteName{TrimmedCopy(site.code), TrimmedCopy(site.name), site.number, site.bagNumber});
+        SiteItem{site.number, TrimmedCopy(site.code), TrimmedCopy(site.name), site.bagNumber});
     siteCodes_.push_back(site.code);
   }
   for (const CodedItem& space : catalogue.Spaces()) {
     const std::uint64_t code = PackSpaceCode(space.code);
-    if (spaces_.emplace(CodeKey{code, space.number}, TrimmedCopy(space.name)).second) {
-      spaceList_.push_back(CodedName{space.code, space.number, TrimmedCopy(space.name)});
-    }
+    // The catalogue kept the first of each code and number only.
+    spaces_.emplace(CodeKey{code, space.number}, TrimmedCopy(space.name));
+    spaceList_.push_back(CodedItem{space.code, space.number, TrimmedCopy(space.name)});
     if (siteOfSpaceCode_.count(code) == 0) {
-      const SiteName* site = SearchSite(space.code);
+      const SiteItem* site = SearchSite(space.code);
       siteOfSpaceCode_.emplace(
           code, site == nullptr ? -1 : static_cast<std::int32_t>(site - sites_.data()));
     }
   }
   for (const CodedItem& context : catalogue.Contexts()) {
-    const CodeKey key{PackSpaceCode(context.code), context.number};
-    if (contexts_.emplace(key, TrimmedCopy(context.name)).second) {
-      contextList_.push_back(CodedName{context.code, context.number, TrimmedCopy(context.name)});
-    }
+    contexts_.emplace(CodeKey{PackSpaceCode(context.code), context.number},
+                      TrimmedCopy(context.name));
+    contextList_.push_back(CodedItem{context.code, context.number, TrimmedCopy(context.name)});
   }
 }
 
@@ -92,11 +92,11 @@ const typename Map::mapped_type* Find(const Map& map, const typename Map::key_ty
 
 }  // namespace
 
-const TaxonName* ReferenceTables::FindTaxon(std::int32_t number) const {
+const NamedItem* ReferenceTables::FindTaxon(std::int32_t number) const {
   return Find(taxa_, number);
 }
 
-const FamilyName* ReferenceTables::FindFamily(std::int32_t number) const {
+const NamedItem* ReferenceTables::FindFamily(std::int32_t number) const {
   return Find(families_, number);
 }
 
@@ -119,7 +119,7 @@ const std::string* ReferenceTables::FindContext(std::string_view code,
   return Find(contexts_, CodeKey{PackSpaceCode(code), layerNumber});
 }
 
-const SiteName* ReferenceTables::FindSite(std::string_view spaceCode) const {
+const SiteItem* ReferenceTables::FindSite(std::string_view spaceCode) const {
   if (spaceCode.size() <= kSpaceCodeWidth) {
     const auto known = siteOfSpaceCode_.find(PackSpaceCode(spaceCode));
     if (known != siteOfSpaceCode_.end())
@@ -128,7 +128,7 @@ const SiteName* ReferenceTables::FindSite(std::string_view spaceCode) const {
   return SearchSite(spaceCode);
 }
 
-const SiteName* ReferenceTables::SearchSite(std::string_view spaceCode) const {
+const SiteItem* ReferenceTables::SearchSite(std::string_view spaceCode) const {
   const std::ptrdiff_t site = SiteOfSpace(
       siteCodes_, spaceCode, [](const std::string& code) -> std::string_view { return code; });
   return site < 0 ? nullptr : &sites_[static_cast<std::size_t>(site)];

@@ -7,44 +7,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "refdata/RegionCatalogue.h"
 #include "tools/RegionFiles.h"
-
-class RegionCatalogue;
-
-/// A taxon of FISH.DAT as the export names it.
-struct TaxonName {
-  std::string name;
-  std::int32_t familyNumber = 0;
-};
-
-/// A family of TAX.DAT as the export names it.
-struct FamilyName {
-  std::string name;
-  std::int32_t methodNumber = 0;
-};
-
-/// A site of BAG.DAT as the export names it.
-struct SiteName {
-  std::string code;
-  std::string name;
-  std::int32_t number = 0;
-  /// The bag number the program gives next at this site.
-  std::int32_t nextBag = 0;
-};
-
-/// A space of EQUIV.DAT, or a context of a space code (number is then the layer number).
-struct CodedName {
-  std::string code;
-  std::int32_t number = 0;
-  std::string name;
-};
 
 /// The names of one region's reference files as the export uses them, read once through the
 /// program's RegionCatalogue: each file as a stream, by its reading rule, so that memory holds
 /// the records kept and not the file (a long line or a large file costs time in proportion,
-/// never memory; the catalogue's records go once they are taken here). Where a number occurs
-/// twice, the first record counts, as in the program's look-ups. Names and codes come without
-/// the blanks around them.
+/// never memory: the catalogue keeps only the first record of each number, and its records go
+/// once they are taken here). Where a number occurs twice, the first record counts, as in the
+/// program's look-ups. The records are the catalogue's, their names and codes without the blanks
+/// around them (a site's code too; its code as it stands is kept for the matching only); a
+/// site's bagNumber is the bag number the program gives next there.
 class ReferenceTables {
 public:
   /// Reads the six files of the region; nothing, with error set, when one cannot be opened or
@@ -52,8 +25,9 @@ public:
   static std::optional<ReferenceTables> Load(const RegionFiles& region, std::string* error);
 
   /// Each gives nullptr when the file holds no record of that number.
-  const TaxonName* FindTaxon(std::int32_t number) const;
-  const FamilyName* FindFamily(std::int32_t number) const;
+  /// A taxon's parent is its family's number, a family's its catching method's.
+  const NamedItem* FindTaxon(std::int32_t number) const;
+  const NamedItem* FindFamily(std::int32_t number) const;
   const std::string* FindMethod(std::int32_t number) const;
   const std::string* FindBone(std::int32_t number) const;
   /// The name of the space with this code and number.
@@ -64,17 +38,17 @@ public:
   /// The site the program counts an entry with this space code at (refdata's SiteOfSpace: the
   /// site whose code as it stands, trailing blanks left out, is the longest prefix of it, the
   /// first of several); nullptr for none. A site with an all-blank code begins every space code.
-  const SiteName* FindSite(std::string_view spaceCode) const;
+  const SiteItem* FindSite(std::string_view spaceCode) const;
 
   /// Every record kept, for loading them elsewhere: the maps by number, the sites, spaces and
   /// contexts in file order (a space or context of a code and number already seen left out).
-  const std::unordered_map<std::int32_t, TaxonName>& Taxa() const { return taxa_; }
-  const std::unordered_map<std::int32_t, FamilyName>& Families() const { return families_; }
+  const std::unordered_map<std::int32_t, NamedItem>& Taxa() const { return taxa_; }
+  const std::unordered_map<std::int32_t, NamedItem>& Families() const { return families_; }
   const std::unordered_map<std::int32_t, std::string>& Methods() const { return methods_; }
   const std::unordered_map<std::int32_t, std::string>& Bones() const { return bones_; }
-  const std::vector<SiteName>& Sites() const { return sites_; }
-  const std::vector<CodedName>& Spaces() const { return spaceList_; }
-  const std::vector<CodedName>& Contexts() const { return contextList_; }
+  const std::vector<SiteItem>& Sites() const { return sites_; }
+  const std::vector<CodedItem>& Spaces() const { return spaceList_; }
+  const std::vector<CodedItem>& Contexts() const { return contextList_; }
 
 private:
   struct CodeKey {
@@ -88,20 +62,20 @@ private:
 
   // Every record of catalogue, its names and codes trimmed.
   void Take(const RegionCatalogue& catalogue);
-  const SiteName* SearchSite(std::string_view spaceCode) const;
+  const SiteItem* SearchSite(std::string_view spaceCode) const;
 
-  std::unordered_map<std::int32_t, TaxonName> taxa_;
-  std::unordered_map<std::int32_t, FamilyName> families_;
+  std::unordered_map<std::int32_t, NamedItem> taxa_;
+  std::unordered_map<std::int32_t, NamedItem> families_;
   std::unordered_map<std::int32_t, std::string> methods_;
   std::unordered_map<std::int32_t, std::string> bones_;
   std::unordered_map<CodeKey, std::string, CodeKeyHash> spaces_;
   std::unordered_map<CodeKey, std::string, CodeKeyHash> contexts_;
-  std::vector<SiteName> sites_;
-  // Each site's code as it stands in BAG.DAT, which entries are matched against (SiteName's is
-  // the one shown).
+  std::vector<SiteItem> sites_;
+  // Each site's code as it stands in BAG.DAT, which entries are matched against (sites_' is the
+  // one shown).
   std::vector<std::string> siteCodes_;
-  std::vector<CodedName> spaceList_;
-  std::vector<CodedName> contextList_;
+  std::vector<CodedItem> spaceList_;
+  std::vector<CodedItem> contextList_;
   // The site of each space code of EQUIV.DAT (-1 for none), so that the usual look-up is one probe.
   std::unordered_map<std::uint64_t, std::int32_t> siteOfSpaceCode_;
 };

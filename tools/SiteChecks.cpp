@@ -119,7 +119,7 @@ void SiteChecks::CheckBagRewrite(const Bag& site, const std::string& asRead, std
   if (after.Number() != site.Number()) change("site number " + std::to_string(after.Number()));
   if (std::strcmp(after.Code(), site.Code()) != 0) change("site code " + Quoted(after.Code()));
   if (after.Name() != site.Name()) {
-    change("site name " + Quoted(WithoutTrailingBlanks(after.Name())));
+    change("site name " + Quoted(TrimTrailingBlanks(after.Name())));
   }
   if (!beyond && changes.empty()) return;
 

@@ -24,8 +24,8 @@ struct Opened {
   std::vector<std::string> names;
 };
 
-Opened ReadRegion(const RegionFixture& region,
-                  std::initializer_list<RegionFile> files = kAllFiles) {
+Opened ReadRegion(const RegionFixture& region, std::initializer_list<RegionFile> files = kAllFiles,
+                  RegionCatalogue::Keep keep = RegionCatalogue::Keep::EveryRecord) {
   std::vector<std::string> names;
   std::optional<RegionCatalogue::Problem> problem;
   RegionCatalogue catalogue = RegionCatalogue::Read(
@@ -33,7 +33,7 @@ Opened ReadRegion(const RegionFixture& region,
         names.emplace_back(name);
         return TextReader(region.FilePath(std::string(name)));
       },
-      kDefaultNameWidth, files, &problem);
+      kDefaultNameWidth, files, keep, &problem);
   return Opened{std::move(catalogue), problem, std::move(names)};
 }
 
@@ -120,6 +120,43 @@ TEST(RegionCatalogue, FindFirstGivesWhatTheKeptRecordsGive) {
   EXPECT_EQ(problem->kind, RegionCatalogue::Problem::Kind::NotOpened);
 }
 
+TEST(RegionCatalogue, KeepingTheFirstOfEachNumberAnswersAsEveryRecordDoes) {
+  RegionFixture region;
+  region.WriteSampleRegion();
+  region.WriteList("FISH.DAT", {FishLine("Cod", 1, 10), FishLine("Snapper", 2, 20),
+                                FishLine("Tarakihi", 2, 10)});
+  // A long line's pieces are records of the count too: kept, each would cost its name.
+  region.WriteList("TAX.DAT",
+                   {FamilyLine("Gadidae", 10, 1), FamilyLine("Sparidae", 20, 2),
+                    FamilyLine("Moridae", 20, 1), std::string(200000, 'x')},
+                   999999);
+  region.WriteSpaces({{SpaceLine(5, "WN12A", "Square A"), {LayerLine(1, "Topsoil")}},
+                      {SpaceLine(5, "WN12A", "Square A again"), {LayerLine(1, "Ash")}},
+                      {SpaceLine(7, "WN13A", "Trench"), {LayerLine(4, "Sand")}}});
+  const Opened every = ReadRegion(region);
+  const Opened first = ReadRegion(region, kAllFiles, RegionCatalogue::Keep::FirstOfEachNumber);
+  ASSERT_FALSE(every.problem);
+  ASSERT_FALSE(first.problem);
+  EXPECT_GT(every.catalogue.Families().size(), 200u);
+  const auto sizes = [](const RegionCatalogue& catalogue) {
+    return std::vector<std::size_t>{catalogue.Taxa().size(), catalogue.Families().size(),
+                                    catalogue.Spaces().size(), catalogue.Contexts().size(),
+                                    catalogue.Sites().size()};
+  };
+  // The pieces of the long line all read as one number.
+  EXPECT_EQ(sizes(first.catalogue),
+            (std::vector<std::size_t>{2, 3, 2, 2, every.catalogue.Sites().size()}));
+  for (const Opened* read : {&every, &first}) {
+    const RegionCatalogue& catalogue = read->catalogue;
+    EXPECT_EQ(NameOf(catalogue.FindTaxon(2)), "Snapper");
+    EXPECT_EQ(NameOf(catalogue.FindFamily(20)), "Sparidae");
+    ASSERT_NE(catalogue.FindSpace("WN12A", 5), nullptr);
+    EXPECT_EQ(TrimBlanks(catalogue.FindSpace("WN12A", 5)->name), "Square A");
+    ASSERT_NE(catalogue.FindContext("WN12A", 1), nullptr);
+    EXPECT_EQ(TrimBlanks(catalogue.FindContext("WN12A", 1)->name), "Topsoil");
+  }
+}
+
 TEST(RegionCatalogue, ReadsEachFileByItsRule) {
   struct Case {
     const char* what;
@@ -170,24 +207,28 @@ TEST(RegionCatalogue, ReadsEachFileByItsRule) {
 TEST(RegionCatalogue, GathersTheContextsOfEveryBlockOfACode) {
   RegionFixture region;
   region.WriteSampleRegion();
+  struct Block {
+    std::string space;
+    const char* layerCount;  // as the file has it
+    std::vector<std::string> layers;
+  };
   // A negative layer count reads no layer line (rule A), so the block after it still reads.
-  region.files["EQUIV.DAT"] = {"Spaces",
-                               "5",
-                               SpaceLine(5, "WN12A", "Square A"),
-                               "2",
-                               LayerLine(1, "Topsoil"),
-                               LayerLine(2, "Midden"),
-                               SpaceLine(6, "WN12B", "Square B"),
-                               "1",
-                               LayerLine(3, "Oven fill"),
-                               SpaceLine(8, "WN12A", "Square A, north"),
-                               "2",
-                               LayerLine(2, "Ash"),
-                               LayerLine(4, "Sand"),
-                               SpaceLine(9, "WN14", "Unlayered"),
-                               "-3",
-                               SpaceLine(10, "WN15", "After"),
-                               "0"};
+  std::vector<std::string>& lines = region.files["EQUIV.DAT"];
+  lines = {"Spaces", "5"};
+  for (const Block& block :
+       std::vector<Block>{{SpaceLine(5, "WN12A", "Square A"),
+                           "2",
+                           {LayerLine(1, "Topsoil"), LayerLine(2, "Midden")}},
+                          {SpaceLine(6, "WN12B", "Square B"), "1", {LayerLine(3, "Oven fill")}},
+                          {SpaceLine(8, "WN12A", "Square A, north"),
+                           "2",
+                           {LayerLine(2, "Ash"), LayerLine(4, "Sand")}},
+                          {SpaceLine(9, "WN14", "Unlayered"), "-3", {}},
+                          {SpaceLine(10, "WN15", "After"), "0", {}}}) {
+    lines.push_back(block.space);
+    lines.push_back(block.layerCount);
+    lines.insert(lines.end(), block.layers.begin(), block.layers.end());
+  }
   region.WriteFiles();
 
   const Opened read = ReadRegion(region);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,19 +121,36 @@ TEST(TrimBlanks, LeavesOutBlanksAndTabsOnBothSidesOnly) {
   struct Case {
     std::string_view text;
     std::string_view trimmed;
+    std::string_view trailingTrimmed;  // TrimTrailingBlanks
   };
   const std::vector<Case> cases = {
-      {"  Cod  ", "Cod"},   {"\tCod\t ", "Cod"},  {"Gadus  morhua", "Gadus  morhua"},
-      {" \t ", ""},         {"", ""},             {"\rCod\n", "\rCod\n"},
-      {std::string_view("\0Cod ", 5), std::string_view("\0Cod", 4)},
+      {"  Cod  ", "Cod", "  Cod"},
+      {"\tCod\t ", "Cod", "\tCod"},
+      {"Gadus  morhua", "Gadus  morhua", "Gadus  morhua"},
+      {" \t ", "", ""},
+      {"", "", ""},
+      {"\rCod\n", "\rCod\n", "\rCod\n"},
+      {std::string_view("\0Cod ", 5), std::string_view("\0Cod", 4), std::string_view("\0Cod", 4)},
   };
   for (const Case& c : cases) {
-    const std::string_view trimmed = TrimBlanks(c.text);
-    EXPECT_EQ(trimmed, c.trimmed) << '"' << c.text << '"';
-    // A view into the text, never a copy.
     const char* end = c.text.data() + c.text.size();
-    EXPECT_TRUE(trimmed.empty() || (trimmed.data() >= c.text.data() && trimmed.data() + trimmed.size() <= end));
+    for (const auto& [trimmed, expected] :
+         {std::pair{TrimBlanks(c.text), c.trimmed},
+          std::pair{TrimTrailingBlanks(c.text), c.trailingTrimmed}}) {
+      EXPECT_EQ(trimmed, expected) << '"' << c.text << '"';
+      // A view into the text, never a copy.
+      EXPECT_TRUE(trimmed.empty() ||
+                  (trimmed.data() >= c.text.data() && trimmed.data() + trimmed.size() <= end));
+    }
   }
+}
+
+TEST(IsNumberSpace, TheBlankAndTheControlsFromTabToCarriageReturn) {
+  for (int c = -128; c < 128; ++c) {
+    EXPECT_EQ(IsNumberSpace(static_cast<char>(c)), c == ' ' || (c >= '\t' && c <= '\r')) << c;
+  }
+  // Windows-1252's no-break space is no white space to ReadNumber.
+  EXPECT_FALSE(IsNumberSpace('\xA0'));
 }
 
 TEST(IsDecimalDigit, OnlyTheTenDigits) {

@@ -2,54 +2,41 @@
 
 #include <utility>
 
-#include "refdata/EntryLine.h"
+EntryBuilder EntryBuilder::With(std::int32_t EntryLine::*field, std::int32_t value) const {
+  EntryBuilder changed = *this;
+  changed.numbers_.*field = value;
+  return changed;
+}
 
 EntryBuilder EntryBuilder::Space(std::string code, std::int32_t number) const {
-  EntryBuilder changed = *this;
+  EntryBuilder changed = With(&EntryLine::spaceNumber, number);
   changed.code_ = std::move(code);
-  changed.space_ = number;
   return changed;
 }
 
 EntryBuilder EntryBuilder::Layer(std::int32_t number) const {
-  EntryBuilder changed = *this;
-  changed.layer_ = number;
-  return changed;
+  return With(&EntryLine::layerNumber, number);
 }
 
 EntryBuilder EntryBuilder::Bone(std::int32_t number) const {
-  EntryBuilder changed = *this;
-  changed.bone_ = number;
-  return changed;
+  return With(&EntryLine::boneNumber, number);
 }
 
 EntryBuilder EntryBuilder::Bones(std::int32_t count) const {
-  EntryBuilder changed = *this;
-  changed.bones_ = count;
-  return changed;
+  return With(&EntryLine::bonesCount, count);
 }
 
 EntryBuilder EntryBuilder::Taxon(std::int32_t number) const {
-  EntryBuilder changed = *this;
-  changed.taxon_ = number;
-  return changed;
+  return With(&EntryLine::taxonNumber, number);
 }
 
 EntryBuilder EntryBuilder::Bag(std::int32_t number) const {
-  EntryBuilder changed = *this;
-  changed.bag_ = number;
-  return changed;
+  return With(&EntryLine::bagNumber, number);
 }
 
 std::string EntryBuilder::Line() const {
-  EntryLine entry;
+  EntryLine entry = numbers_;
   entry.spaceCode = code_;
-  entry.spaceNumber = space_;
-  entry.layerNumber = layer_;
-  entry.boneNumber = bone_;
-  entry.bonesCount = bones_;
-  entry.taxonNumber = taxon_;
-  entry.bagNumber = bag_;
   return FormatEntryLine(entry);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "refdata/EntryLine.h"
+
 // The one way the tests make a BASE.DAT entry line for their input files. A test that checks
 // what the program wrote spells the expected bytes out instead, so that a fault in the entry
 // line's writer is not repeated in the expectation.
@@ -32,13 +34,13 @@ class EntryBuilder {
   std::string Text() const;
 
  private:
+  // A copy with one of the entry's numbers changed.
+  EntryBuilder With(std::int32_t EntryLine::*field, std::int32_t value) const;
+
   std::string code_ = "WN12A  ";
-  std::int32_t space_ = 5;
-  std::int32_t layer_ = 1;
-  std::int32_t bone_ = 1;
-  std::int32_t bones_ = 2;
-  std::int32_t taxon_ = 1;
-  std::int32_t bag_ = 16;
+  // The entry's numbers in the line's order, as the class comment gives them; its code is
+  // code_, set only as the line is written, so that a copy never views another's code.
+  EntryLine numbers_{{}, 5, 1, 1, 2, 1, 16};
 };
 
 /// EntryBuilder's Text() for all its fields in the line's order, for the tables of the tools'

@@ -108,7 +108,7 @@ TEST_F(SiteOfEntryTest, TheProgramTheCatalogueTheExportAndTheCheckerNameOneSite)
   std::optional<RegionCatalogue::Problem> problem;
   const RegionCatalogue catalogue = RegionCatalogue::Read(
       [&](std::string_view name) { return TextReader(region.FilePath(std::string(name))); }, kWidth,
-      {RegionFile::Sites}, &problem);
+      {RegionFile::Sites}, RegionCatalogue::Keep::EveryRecord, &problem);
   ASSERT_FALSE(problem);
   std::ostringstream progress;
   const std::vector<Finding> findings = RegionCheck(files, progress).Run();
