@@ -46,8 +46,8 @@ std::string MakeFreshFolder(const std::string& directory) {
   std::random_device random;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     char part[9];
-    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
-    const std::string path = directory + "/." + kFolderName + "." + part;
+    std::snprintf(part, sizeof part, "%08x", random());
+    std::string path = directory + "/." + kFolderName + "." + part;
     if (::mkdir(path.c_str(), 0777) == 0) return path;
     if (errno != EEXIST) return std::string();
   }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kChunk = size_t{64} * 1024;
 constexpr char kEndOfData = 0x1a;
 
 // Reads up to size bytes, fewer only at the end of the file; -1 on a read error.

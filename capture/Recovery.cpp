@@ -51,6 +51,7 @@ std::optional<std::vector<std::string>> CopiesNumbered(const std::string& direct
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> paths;
+  paths.reserve(found.size());
   for (auto& [n, path] : found) paths.push_back(std::move(path));
   return paths;
 }
@@ -76,7 +77,7 @@ bool ReadDataFrom(const std::string& path, std::int64_t offset, std::string& byt
   const std::optional<std::uint64_t> size = file.Size();
   if (!size) return false;
   bytes.clear();
-  std::vector<char> buffer(64 * 1024);
+  std::vector<char> buffer(std::size_t{64} * 1024);
   for (std::uint64_t at = static_cast<std::uint64_t>(offset); at < *size;) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), *size - at));
     const long n = file.ReadAt(static_cast<long long>(at), buffer.data(), want);

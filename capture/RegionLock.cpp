@@ -93,7 +93,7 @@ bool ReadLockFile(const std::string& path, std::string& bytes) {
 std::string NameBeside(const std::string& path) {
   std::random_device random;
   char digits[16];
-  std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+  std::snprintf(digits, sizeof digits, "%08x", random());
   return ResolvePath(path + "." + std::to_string(getpid()) + "-" + digits + ".tmp");
 }
 
@@ -118,7 +118,7 @@ bool GiveLockAccess(RawFile& file) {
 // so a name that is already there, a link to elsewhere too, is never written through.
 std::string WriteBeside(const std::string& path, const std::string& line) {
   for (int attempt = 0; attempt < kNewFileAttempts; ++attempt) {
-    const std::string name = NameBeside(path);
+    std::string name = NameBeside(path);
     RawFile file = RawFile::Open(name, RawFile::Mode::CreateNewPrivate);
     if (!file.IsOpen()) {
       if (errno == EEXIST) continue;

@@ -160,10 +160,13 @@ void TTaggedCombo::GoToTyped(int index, ListShown shown) {
 
 int TTaggedCombo::AddTagged(std::string_view text, int32_t tag) {
   auto* combo = qobject_cast<QComboBox*>(GetWidget());
+  // The model once: each read of the QPointer could give another answer, as far as the
+  // compiler knows.
+  NameListModel* items = Items.data();
   // Room for the name before the tag is stored, so that a tag never lacks its item.
-  if (!combo || !Items || !Items->MakeRoom(text.size()) || !Tags.Add(tag)) return -1;
+  if (!combo || !items || !items->MakeRoom(text.size()) || !Tags.Add(tag)) return -1;
   const int before = combo->currentIndex();
-  Items->Append(text);
+  items->Append(text);
   // Qt selects the first item added to an empty box; a new list has no selection.
   if (before < 0) combo->setCurrentIndex(-1);
   return combo->count() - 1;

@@ -208,7 +208,7 @@ std::string PrintToPrinter(const BagLabel& label, const QrMatrix& qr,
   printer.setPageSize(LabelPageSize(settings));
   printer.setPageMargins(QMarginsF(0, 0, 0, 0));
   printer.setDocName(DocumentName(label));
-  const std::string refused =
+  std::string refused =
       "the printer " + ToLab(info.printerName()) + " did not take the label";
   if (!Paint(printer, label, qr) || printer.printerState() == QPrinter::Error) return refused;
   // Qt hands the job to CUPS as the painting ends, on this thread, and keeps nothing of the
@@ -223,7 +223,7 @@ std::string PrintToPrinter(const BagLabel& label, const QrMatrix& qr,
 }  // namespace
 
 std::string LabelPdfPath(const std::string& directory, const BagLabel& label, int copy) {
-  const std::string file = PdfName(label, copy);
+  std::string file = PdfName(label, copy);
   if (directory.empty()) return file;
   const char last = directory.back();
   return directory + (last == '/' || last == '\\' ? "" : "/") + file;

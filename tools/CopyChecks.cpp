@@ -83,6 +83,7 @@ std::vector<RecoveryCopy> RecoveryCopies(const std::string& lockPath) {
             [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
   const std::string prefix = directory.empty() ? std::string() : directory.string() + "/";
   std::vector<RecoveryCopy> copies;
+  copies.reserve(names.size());
   for (const std::string& name : names) {
     copies.push_back(
         {prefix + name, IsDroppedCopyName(name) ? CopyKind::Dropped : CopyKind::Recovery});

@@ -153,7 +153,7 @@ std::optional<DbOptions> ReadDbOptions(ArgumentList arguments, std::ostream& err
 
 // A message of libpq or the server on one line: its line ends and the tabs after them (the
 // hint of a message, the place in a statement) as one blank each.
-std::string OneLine(std::string text) {
+std::string OneLine(const std::string& text) {
   std::string line;
   for (const char c : text) {
     if (c == '\n' || c == '\t') {

@@ -16,7 +16,7 @@ Progress::Display Progress::ForStandardError(std::uint64_t totalBytes) {
   return totalBytes >= kLargeFile && ::isatty(STDERR_FILENO) == 1 ? Display::On : Display::Off;
 }
 
-Progress::Progress(std::ostream& out, std::string label, std::uint64_t totalBytes, Display display)
+Progress::Progress(std::ostream& out, const std::string& label, std::uint64_t totalBytes, Display display)
     : out_(out), label_(Printable(label)), totalBytes_(totalBytes), on_(display == Display::On) {}
 
 Progress::~Progress() { Finish(); }

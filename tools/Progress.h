@@ -15,7 +15,7 @@ public:
   /// be noticed; never while the output is collected (as in tests).
   static Display ForStandardError(std::uint64_t totalBytes);
 
-  Progress(std::ostream& out, std::string label, std::uint64_t totalBytes, Display display);
+  Progress(std::ostream& out, const std::string& label, std::uint64_t totalBytes, Display display);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;

@@ -152,6 +152,7 @@ using Clock = BenchClock;
 // and peak resident memory.
 Child Run(const std::vector<std::string>& words, const std::string& errorPath = "/dev/null") {
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const auto start = Clock::now();

@@ -81,6 +81,7 @@ struct Child {
 // Any exit status but 0 aborts: the run did not export its entry.
 Child Run(const std::vector<std::string>& words) {
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const auto start = BenchClock::now();

@@ -46,7 +46,7 @@ int OpenResolved(std::string_view labPath, int flags, unsigned createMode) {
   if (!path) return -1;
   int fd;
   do {
-    fd = ::open(path->c_str(), flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(createMode));
+    fd = ::open(path->c_str(), flags | O_CLOEXEC | O_NONBLOCK, createMode);
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? -1 : KeepRegularFile(fd);
 }
@@ -59,7 +59,7 @@ long ReadSome(int fd, char* buffer, size_t size) {
   do {
     n = ::read(fd, buffer, size);
   } while (n < 0 && errno == EINTR);
-  return static_cast<long>(n);
+  return n;
 }
 
 long ReadSomeAt(int fd, char* buffer, size_t size, long long offset) {
@@ -70,7 +70,7 @@ long ReadSomeAt(int fd, char* buffer, size_t size, long long offset) {
   do {
     n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
-  return static_cast<long>(n);
+  return n;
 }
 
 void CloseQuietly(int fd) {

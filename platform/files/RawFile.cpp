@@ -98,7 +98,7 @@ std::optional<std::uint64_t> RawFile::Size() const {
 std::optional<FileAccess> RawFile::Access() const {
   const std::optional<struct stat> info = StatusOf(fd_);
   if (!info) return std::nullopt;
-  return FileAccess{static_cast<unsigned>(info->st_mode & 07777), static_cast<unsigned>(info->st_gid)};
+  return FileAccess{info->st_mode & 07777, static_cast<unsigned>(info->st_gid)};
 }
 
 bool RawFile::TakeAccess(const FileAccess& access) {
@@ -172,7 +172,7 @@ bool ReadWholeFile(std::string_view labPath, std::string& bytes) {
   if (!file.IsOpen()) return false;
   const std::optional<std::uint64_t> size = file.Size();
   if (!size) return false;
-  constexpr std::uint64_t kBlock = 64 * 1024;
+  constexpr std::uint64_t kBlock = std::uint64_t{64} * 1024;
   const size_t start = bytes.size();
   bytes.resize(start + *size);
   std::uint64_t got = 0;

@@ -32,7 +32,7 @@ bool AccessAt(const std::string& target, std::optional<FileAccess>& access) {
     errno = S_ISDIR(info->st_mode) ? EISDIR : ENXIO;
     return false;
   }
-  access = FileAccess{static_cast<unsigned>(info->st_mode & 07777), static_cast<unsigned>(info->st_gid)};
+  access = FileAccess{info->st_mode & 07777, static_cast<unsigned>(info->st_gid)};
   return true;
 }
 

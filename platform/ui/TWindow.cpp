@@ -59,7 +59,8 @@ void TWindow::AttachWidget(QWidget* widget, WidgetOwnership ownership) {
 }
 
 void TWindow::DetachWidget() {
-  for (TWindow* child : std::vector<TWindow*>(Children)) child->DetachWidget();
+  const std::vector<TWindow*> children = Children;  // as the close query: a copy to walk
+  for (TWindow* child : children) child->DetachWidget();
   QWidget* widget = Widget.data();
   Widget = nullptr;
   if (!widget || Ownership != WidgetOwnership::Owned) return;

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"CtrlZAfterSixteenReads", Pattern(65536) + "\x1a" "x", Pattern(65536)},
         CopyCase{"NulAndCrBytesAreCopiedAsTheyStand", std::string("a\0\r\r\nb", 6),
                  std::string("a\0\r\r\nb", 6)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CopyToEndOfDataFailures, MissingSourceLeavesAnEmptyDestination) {
   TempDir dir;

@@ -228,8 +228,8 @@ TEST_P(BrokenFileTest, IsAFatalErrorWithItsOwnMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loading, BrokenFileTest, testing::ValuesIn(kBrokenFiles),
-                         [](const testing::TestParamInfo<BrokenFile>& info) {
-                           return std::string(info.param.what);
+                         [](const testing::TestParamInfo<BrokenFile>& test) {
+                           return std::string(test.param.what);
                          });
 
 TEST_F(LoadingTest, AMissingCatalogueAtStartUpEndsItBeforeAnythingElseLoads) {

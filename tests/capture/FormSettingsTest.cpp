@@ -20,7 +20,7 @@ class SettingsGlueTest : public FormTest {
 protected:
   void SetUp() override { region.WriteSampleRegion(); }
 
-  void Start(ProfileKeys keys) {
+  void Start(const ProfileKeys& keys) {
     region.WriteProfile(keys);
     StartQuietly();
   }
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "Fish & Chips Room"),
                      "Mus\u00E9e de la Mer, Brest", "Fish & Chips Room"},
         LabLinesCase{"Neither", kRemembered, "", ""}),
-    [](const testing::TestParamInfo<LabLinesCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LabLinesCase>& test) { return test.param.name; });
 
 // The sample names its made-up lab, and its form looks as it did when the template carried
 // those names: the guide's pictures, taken on the sample, stay as they are.

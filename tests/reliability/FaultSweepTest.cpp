@@ -46,8 +46,8 @@ TEST_P(FaultFreeCycle, PutsTheWorkInPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Cycles, FaultFreeCycle,
                          testing::Values(Cycle::SavesThenExit, Cycle::SavesThenRegionChange),
-                         [](const testing::TestParamInfo<Cycle>& info) {
-                           return std::string(NameOf(info.param));
+                         [](const testing::TestParamInfo<Cycle>& test) {
+                           return std::string(NameOf(test.param));
                          });
 
 class FaultSweep : public testing::TestWithParam<std::tuple<Cycle, size_t>> {};
@@ -89,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Cycles, FaultSweep,
                          testing::Combine(testing::Values(Cycle::SavesThenExit,
                                                           Cycle::SavesThenRegionChange),
                                           testing::Range<size_t>(0, kFaultKindCount)),
-                         [](const testing::TestParamInfo<std::tuple<Cycle, size_t>>& info) {
-                           return std::string(NameOf(std::get<0>(info.param))) + "_" +
-                                  kFaultKinds[std::get<1>(info.param)].name;
+                         [](const testing::TestParamInfo<std::tuple<Cycle, size_t>>& test) {
+                           return std::string(NameOf(std::get<0>(test.param))) + "_" +
+                                  kFaultKinds[std::get<1>(test.param)].name;
                          });
 
 }  // namespace

@@ -22,7 +22,7 @@ std::string OwnMountNamespace() {
 
 }  // namespace
 
-ReadOnlyMount::ReadOnlyMount(std::string directory)
+ReadOnlyMount::ReadOnlyMount(const std::string& directory)
     : Directory(std::filesystem::absolute(directory).string()), Why(OwnMountNamespace()) {
   if (!Why.empty()) return;
   if (::mount(Directory.c_str(), Directory.c_str(), nullptr, MS_BIND, nullptr) != 0)

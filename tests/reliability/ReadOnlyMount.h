@@ -10,7 +10,7 @@
 class ReadOnlyMount {
 public:
   /// Binds directory (writable at first); see Bound.
-  explicit ReadOnlyMount(std::string directory);
+  explicit ReadOnlyMount(const std::string& directory);
   /// Unmounts.
   ~ReadOnlyMount();
   ReadOnlyMount(const ReadOnlyMount&) = delete;

@@ -36,6 +36,6 @@ INSTANTIATE_TEST_SUITE_P(
                     BonesCase{"EighteenDigitsSaturate", std::string(18, '9'),
                               std::numeric_limits<std::int32_t>::max()},
                     BonesCase{"NulEndsTheText", "4\0" "5"s, 4}),
-    [](const testing::TestParamInfo<BonesCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<BonesCase>& test) { return test.param.name; });
 
 }  // namespace

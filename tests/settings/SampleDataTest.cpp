@@ -296,8 +296,8 @@ TEST_P(SampleData, EntriesAreProgramLinesThatPointAtRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, SampleData, testing::ValuesIn(kRegions),
-                         [](const testing::TestParamInfo<SampleRegion>& info) {
-                           return std::string(info.param.code);
+                         [](const testing::TestParamInfo<SampleRegion>& test) {
+                           return std::string(test.param.code);
                          });
 
 TEST(SampleProfile, ListsBothRegionsAndRemembersExistingRecords) {

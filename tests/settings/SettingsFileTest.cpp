@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "LastSite=1\r\n" + kDefaultLine + "LastSpace=2\r\n"},
         ColourCase{"BlankValueRewritten", "BagColour=   \r\n", kDefaults, kDefaultLine},
         ColourCase{"MissingKeyAdded", "LastSite=1\r\n", kDefaults, "LastSite=1\r\n" + kDefaultLine}),
-    [](const testing::TestParamInfo<ColourCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ColourCase>& test) { return test.param.name; });
 
 struct RegionCase {
   const char* name;
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "XYZ"},
                     RegionCase{"LongCodeGivesItsFirstThree", "LastRegion=ABCDEF\r\n", "ABCDEF=",
                                "ABC"}),
-    [](const testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<RegionCase>& test) { return test.param.name; });
 
 TEST_F(SettingsFileTest, JoinedRegionTextNeverExceeds999Characters) {
   const std::string longValue(1500, 'v');
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         LabNamesCase{"OnlyTheLaboratory", "laboratory = Fish Room \r\n", "", "Fish Room"},
         LabNamesCase{"QuotesKeepTheBlanks", "Institution=\"  Smith & Sons \"\r\n", "  Smith & Sons ", ""},
         LabNamesCase{"CutTo255Bytes", "Institution=" + std::string(300, 'I') + "\r\n", std::string(255, 'I'), ""}),
-    [](const testing::TestParamInfo<LabNamesCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LabNamesCase>& test) { return test.param.name; });
 
 TEST_F(SettingsFileTest, LabNamesInAnotherSectionAreNotTheLabs) {
   const Settings s = ReadFrom(Profile(kDefaultLine) + "[Labels]\r\nInstitution=Elsewhere\r\n");

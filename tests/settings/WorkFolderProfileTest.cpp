@@ -121,6 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"NotUtf8Refused", {"--institution", "Mus\xE9" "e"}, 1, "", ""},
         FolderCase{"TwoLinesRefused", {"--laboratory", "Fish\nRoom"}, 1, "", ""},
         FolderCase{"AnUpdateNamesNobody", {"--update", "--institution", "X"}, 2, "", ""}),
-    [](const testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<FolderCase>& test) { return test.param.name; });
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(DbServerTest, AMillionEntries) {
                               SiteLine(2, "KELP", "Kelp Cove", 500001, 40)};
   Write();
   std::string base;
-  base.reserve(46u * 1000000u);
+  base.reserve(std::size_t{46} * 1000000);
   for (int i = 0; i < 1000000; ++i) {
     base += EntryBuilder()
                 .Space(i % 2 == 0 ? "KELP-01" : "OTPT-01", i % 2 == 0 ? 3 : 1)

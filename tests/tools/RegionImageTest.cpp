@@ -78,7 +78,7 @@ std::vector<DatabaseCase> Databases() {
       {"CtrlZAfterALine", kEntry + kCtrlZ + "old tail\r\n" + kOther},
       {"CtrlZInsideALine", kEntry + unended + kCtrlZ + "\r\n"},
       {"CtrlZFirst", kCtrlZ + kEntry},
-      {"NulAndStrayText", kEntry + "a stray\0 text\r\n" + std::string("\r\n") + kOther},
+      {"NulAndStrayText", kEntry + std::string("a stray\0 text\r\n", 15) + "\r\n" + kOther},
       {"LongLine", kEntry + std::string(2500, 'x') + "\r\n" + kOther},
   };
 }

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"NegativeCapacity", "PAC", "", -5, ""},
                     TextCase{"DefaultWhenMissing", "XYZ", "fallback", 100, "fallback"},
                     TextCase{"DefaultCutToo", "XYZ", "fallback", 5, "fall"}),
-    [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<TextCase>& test) { return test.param.name; });
 
 struct ListCase {
   const char* name;
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"CutAfterAName", 10, "PAC\0ATL\0\0\0"s},
                     ListCase{"RoomForTheEndOnly", 2, "\0\0"s}, ListCase{"One", 1, "\0"s},
                     ListCase{"Zero", 0, ""}),
-    [](const testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ListCase>& test) { return test.param.name; });
 
 struct IntegerCase {
   const char* name;
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{"MissingGivesDefault", "LastFish", -1234},
                     IntegerCase{"SaturatesHigh", "Huge", std::numeric_limits<int32_t>::max()},
                     IntegerCase{"SaturatesLow", "HugeNegative", std::numeric_limits<int32_t>::min()}),
-    [](const testing::TestParamInfo<IntegerCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<IntegerCase>& test) { return test.param.name; });
 
 TEST_F(ProfileStoreTest, WriteCreatesAMissingFileWithCrLf) {
   const ProfileStore fresh(dir.File("NEW.RUV"));
@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileStoreFault,
                                          FaultCase{"Flush", FileOp::Flush},
                                          FaultCase{"Close", FileOp::Close},
                                          FaultCase{"Rename", FileOp::Rename}),
-                         [](const testing::TestParamInfo<FaultCase>& info) {
-                           return info.param.name;
+                         [](const testing::TestParamInfo<FaultCase>& test) {
+                           return test.param.name;
                          });
 
 TEST_F(ProfileStoreTest, FailedOpenOfTheTemporaryFileLeavesTheOldFileWhole) {
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // The second link is read from its own directory, not from the first's.
                     LinkCase{"LinkToALink", "lab/link.ruv", "lab.ruv", true, "lab.ruv", "lab.ruv link.ruv "},
                     LinkCase{"ToAMissingFile", "lab/lab.ruv", "", false, "lab.ruv", "lab.ruv "}),
-    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LinkCase>& test) { return test.param.name; });
 
 TEST_F(ProfileStoreTest, ALinkThatLeadsRoundInACircleIsNotWritten) {
   ASSERT_EQ(::unlink(dir.File("BONARIX.RUV").c_str()), 0);

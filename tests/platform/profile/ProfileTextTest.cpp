@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"QuotesThatDoNotMatch", "[S]\nA=\"ATL'\n", "S", "A", "\"ATL'"},
         ValueCase{"QuoteOnlyAtTheStart", "[S]\nA=\"ATL\n", "S", "A", "\"ATL"},
         ValueCase{"QuotesInsideTheValue", "[S]\nA=a \"b\" c\n", "S", "A", "a \"b\" c"}),
-    [](const testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ValueCase>& test) { return test.param.name; });
 
 struct KeyListCase {
   const char* name;
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyListCase{"EmptyNameLeftOut", "[S]\n=1\nA=2\n", "S", "A\0\0"s},
         KeyListCase{"NameCutAtNul", "[S]\nA\0B=1\n"s, "S", "A\0\0"s},
         KeyListCase{"ByteOrderMarkBeforeTheSection", "\xEF\xBB\xBF[Regions]\nPAC=x\n", "Regions", "PAC\0\0"s}),
-    [](const testing::TestParamInfo<KeyListCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<KeyListCase>& test) { return test.param.name; });
 
 struct SetCase {
   const char* name;
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "\xEF\xBB\xBF[Fishes]\r\nLastSite=2\r\n"},
         SetCase{"QuotedValueReplacedWhole", "[S]\r\nA=\"ATL\"\r\n", "S", "A", "PAC", "[S]\r\nA=PAC\r\n"},
         SetCase{"BytesKeptAsTheyAre", "[S]\r\nA=1\r\n", "S", "A", "\xe9t\xe9", "[S]\r\nA=\xe9t\xe9\r\n"}),
-    [](const testing::TestParamInfo<SetCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SetCase>& test) { return test.param.name; });
 
 struct RefusedCase {
   const char* name;
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"SectionWithBracket", "Fi]shes", "A"},
                     RefusedCase{"SectionWithLineBreak", "Fi\r\nshes", "A"},
                     RefusedCase{"SectionWithNul", "Fi\0shes"s, "A"}),
-    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<RefusedCase>& test) { return test.param.name; });
 
 TEST(ProfileTextRoundTrip, EveryWrittenValueReadsBackAndOtherKeysKeepTheirs) {
   ProfileText text(kLabProfile);

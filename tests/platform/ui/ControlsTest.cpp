@@ -125,6 +125,7 @@ struct Search {
 };
 
 TEST_F(ControlsFixture, FindStringSearchesAfterAnIndexWithoutRegardToCaseAndWraps) {
+  // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the split ends the escape before "c".
   Fill({"Cod", "Snapper", "Tuna", "cockle", "\xC9" "cureuil", "Codling"});
   const std::vector<Search> cases = {
       {0, "co", 3},        // starts after item 0
