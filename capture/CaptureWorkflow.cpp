@@ -1,25 +1,25 @@
 #include "capture/CaptureWorkflow.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "capture/ServerStore.h"
+#include "capture/SiteCodeText.h"
 #include "refdata/EntryLine.h"
 #include "refdata/TextUtils.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 
 using Icon = WorkflowUser::Icon;
 using Buttons = WorkflowUser::Buttons;
 using Answer = WorkflowUser::Answer;
-
-/// A site's code as a message names it, without the blanks around it.
-std::string SiteCodeText(std::string_view code) {
-  while (!code.empty() && code.front() == ' ') code.remove_prefix(1);
-  while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
-  return std::string(code);
-}
 
 std::string ConfirmationText(long bagNumber) {
   char text[80];
@@ -37,6 +37,24 @@ bool SameBeforeBagColumns(const std::string& line, const char* was, std::int32_t
 
 std::string RegionNotOpenText(const std::string& region) {
   return "Region " + region + " is not open\nData not saved";
+}
+
+// Who runs the program, as the server's runs name them: the login's name, else the
+// environment's.
+std::string LoginName() {
+  if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_name != nullptr) {
+    return entry->pw_name;
+  }
+  for (const char* variable : {"LOGNAME", "USER"}) {
+    if (const char* name = std::getenv(variable); name != nullptr && *name != '\0') return name;
+  }
+  return std::to_string(geteuid());
+}
+
+std::string HostName() {
+  char name[256] = "";
+  if (gethostname(name, sizeof name - 1) != 0) return "localhost";
+  return name;
 }
 
 }  // namespace
@@ -108,8 +126,28 @@ void CaptureWorkflow::SetSiteBagNumber(std::int32_t bagNumber) {
 
 // ---- Working copies ----
 
+std::string CaptureWorkflow::SharedConnection(const Region& region) const {
+  if (*region.Code() == '\0') return std::string();
+  return SettingsFile(profilePath_).ReadSharedConnection(region.Code());
+}
+
 std::unique_ptr<EntryStore> CaptureWorkflow::MakeStore(const Region& region) {
-  return std::make_unique<FileStore>(storeUser_, region, nameWidth_);
+  storeConnection_ = SharedConnection(region);
+  storeRegion_ = region.Code();
+  if (storeConnection_.empty()) return std::make_unique<FileStore>(storeUser_, region, nameWidth_);
+  return std::make_unique<ServerStore>(
+      storeUser_, ServerStoreSetup{storeConnection_, storeRegion_, LoginName(), HostName()});
+}
+
+void CaptureWorkflow::FitStore() {
+  // A FileStore follows the current region; a server's store is its region's alone.
+  const std::string connection = SharedConnection(region_);
+  if (connection == storeConnection_ && (connection.empty() || storeRegion_ == region_.Code())) {
+    return;
+  }
+  store_ = MakeStore(region_);
+  files_ = dynamic_cast<FileStore*>(store_.get());
+  server_ = dynamic_cast<ServerStore*>(store_.get());
 }
 
 // A store that is not the region's files has no working copies to name.
@@ -131,6 +169,7 @@ void CaptureWorkflow::AbandonRegion() {
 
 bool CaptureWorkflow::OpenWorkingFiles() {
   discardChanges_ = false;
+  FitStore();
   const RunOpened opened = store_->OpenRun();
   regionRefused_ = opened == RunOpened::Refused;
   if (opened != RunOpened::Made) return false;
@@ -222,6 +261,11 @@ bool CaptureWorkflow::SaveEntry() {
   const std::optional<std::int32_t> bagNumber = store_->TakeBagNumber(site_);
   numberTaken_ = bagNumber.has_value();
   if (!bagNumber) return false;
+  // Another workstation may have taken the number shown: the display shows the one taken.
+  if (server_ && *bagNumber != site_.BagNumber()) {
+    SetSiteBagNumber(*bagNumber);
+    user_.BagNumberChanged();
+  }
   if (user_.Ask(ConfirmationText(*bagNumber), "Lable bag now", Icon::Information,
                 Buttons::OkCancel) != Answer::Ok) {
     ReturnBagNumber(*bagNumber);
@@ -254,6 +298,24 @@ bool CaptureWorkflow::SaveEntry() {
 void CaptureWorkflow::ReturnBagNumber(std::int32_t bagNumber) {
   store_->ReturnBagNumber(bagNumber);
   numberTaken_ = false;
+  FollowServerCounter();
+}
+
+bool CaptureWorkflow::TakeInCounterMoves() {
+  // A save on its way shows the number it took until it has ended.
+  if (!server_ || InOperation() || !server_->CountersMoved()) return false;
+  return FollowServerCounter();
+}
+
+int CaptureWorkflow::CounterSocket() const { return server_ ? server_->Socket() : -1; }
+
+bool CaptureWorkflow::FollowServerCounter() {
+  if (!server_ || !store_->Ready() || *site_.Line() == '\0') return false;
+  const std::optional<std::int32_t> counter = store_->Counter(site_);
+  if (!counter || *counter <= 0 || *counter == site_.BagNumber()) return false;
+  SetSiteBagNumber(*counter);
+  user_.BagNumberChanged();
+  return true;
 }
 
 bool CaptureWorkflow::AdvanceBagNumber() {
@@ -264,7 +326,8 @@ bool CaptureWorkflow::AdvanceBagNumber() {
   Bag next = site_;
   next.NextBagNumber();
   SetSiteBagNumber(next.BagNumber());
-  user_.BagNumberChanged();
+  // On a server, the site's next number there: past the takes of other workstations meanwhile.
+  if (!FollowServerCounter()) user_.BagNumberChanged();
   return store_->AdvanceCounter(site_);
 }
 
@@ -282,7 +345,9 @@ void CaptureWorkflow::CheckBagNumbersInUse() {
   // The store holds this run's counter; the line applied may be the real BAG.DAT's (start-up,
   // a change of region), which a move past numbers in use has left behind.
   const std::optional<std::int32_t> held = store_->Counter(site_);
-  SetSiteBagNumber(std::max(site_.BagNumber(), held.value_or(0)));
+  // The server's counter is the site's, whatever the line read from BAG.DAT says.
+  const bool shared = server_ && held.value_or(0) > 0;
+  SetSiteBagNumber(shared ? *held : std::max(site_.BagNumber(), held.value_or(0)));
   const std::int32_t highest = bagNumbersInUse_->Highest(site_.Code());
   if (highest <= 0 || site_.BagNumber() > highest) return;
   // A full site says so in its display; a save then says why it is refused.
@@ -305,14 +370,22 @@ void CaptureWorkflow::CheckBagNumbersInUse() {
 
 bool CaptureWorkflow::ReplaceEntryLine(std::int64_t offset, std::string_view oldLine,
                                        std::string_view newLine) {
-  if (!store_->StillOurs(Unsure::Refuses)) return false;
-  return store_->CorrectEntry({offset, 0, std::string(oldLine)}, newLine);
+  return CorrectEntry({offset, 0, std::string(oldLine)}, newLine);
 }
 
 bool CaptureWorkflow::RemoveEntryLine(std::int64_t offset, std::string_view line) {
+  return RemoveEntry({offset, 0, std::string(line)});
+}
+
+bool CaptureWorkflow::CorrectEntry(const StoredEntry& entry, std::string_view newLine) {
   if (!store_->StillOurs(Unsure::Refuses)) return false;
-  if (!store_->RemoveEntry({offset, 0, std::string(line)})) return false;
-  GiveBackBagNumber(line);
+  return store_->CorrectEntry(entry, newLine);
+}
+
+bool CaptureWorkflow::RemoveEntry(const StoredEntry& entry) {
+  if (!store_->StillOurs(Unsure::Refuses)) return false;
+  if (!store_->RemoveEntry(entry)) return false;
+  GiveBackBagNumber(entry.line);
   // The site may have been full only through the removed number.
   user_.BagNumberChanged();
   return true;

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "capture/EntryStore.h"
 #include "capture/FileStore.h"
+#include "capture/ServerStore.h"
 #include "capture/UsedBagNumbers.h"
 #include "capture/WorkflowUser.h"
 #include "refdata/Item.h"
@@ -20,8 +23,9 @@
 /// message, and its callers pass the false on.
 ///
 /// The capture form is one user of it; a window that shows or reprints saved entries reads the
-/// same state through the const accessors.
-class CaptureWorkflow {
+/// same state through the const accessors; the review window reads and changes this run's
+/// entries through its ReviewedEntries.
+class CaptureWorkflow : public ReviewedEntries {
 public:
   /// How CloseWorkingFiles ended (files: Failed keeps the lock; Left replaced nothing; with
   /// PutInPlace the copies replaced the region's files).
@@ -136,6 +140,16 @@ public:
   /// A label of entryLine's bag went to the printer: the bag carries its number, so a removal
   /// of the entry never gives the number back.
   void NoteLabelled(std::string_view entryLine) { store_->NoteLabelled(entryLine); }
+  /// On a shared region: takes in the server's notifications (no round trip when none came)
+  /// and, when a counter of the region moved, shows the current site's next number there;
+  /// true when the number shown changed. Nothing while an operation runs, nor on files.
+  bool TakeInCounterMoves();
+  /// The socket on which the server's notifications arrive; -1 on files or without a
+  /// connection.
+  int CounterSocket() const;
+  /// The region's entries and counters are on a server (its "Shared" key): it has no working
+  /// copies.
+  bool Shared() const { return server_ != nullptr; }
   /// The refusal of a bag number that cannot be written where it would read back: names the
   /// site's code, the real bag file and its line, and asks for bonarix-check.
   void ReportBagLineRefused(std::string_view siteCode, std::int64_t lineNumber);
@@ -159,10 +173,32 @@ public:
   /// when the line was removed, a give-back that failed told by its message.
   bool RemoveEntryLine(std::int64_t offset, std::string_view line);
 
+  /// The store's.
+  std::optional<std::vector<StoredEntry>> RunEntries() override { return store_->RunEntries(); }
+  /// The store's, once the run was found to be still ours.
+  bool CorrectEntry(const StoredEntry& entry, std::string_view newLine) override;
+  /// The store's, once the run was found to be still ours; then, as RemoveEntryLine, the bag
+  /// numbers in use read again and the entry's number given back by the store's rule.
+  bool RemoveEntry(const StoredEntry& entry) override;
+  /// The store's.
+  std::optional<std::int64_t> EarlierCount() override { return store_->EarlierCount(); }
+  std::optional<std::vector<std::string>> EarlierEntries(std::int64_t skip,
+                                                         std::size_t count) override {
+    return store_->EarlierEntries(skip, count);
+  }
+
 private:
-  /// The store of the regions this workflow opens: their files (a FileStore follows the current
-  /// region), as no region names a server yet. The one place where the kind of store is chosen.
+  /// The store of region: a ServerStore when the profile's "Shared" section has a key of its
+  /// code (the key's connection string, the login's name and the host's), else its files (a
+  /// FileStore follows the current region). The one place where the kind of store is chosen.
   std::unique_ptr<EntryStore> MakeStore(const Region& region);
+  /// The "Shared" key of region's code; empty when none.
+  std::string SharedConnection(const Region& region) const;
+  /// Before a run is made: the store is made anew when the current region needs another.
+  void FitStore();
+  /// On a server: the current site's counter there becomes the number shown; true when it
+  /// changed.
+  bool FollowServerCounter();
   /// The first check of a save that fails, as the user reads it; none when all pass.
   const char* FailedCheck() const;
   /// The site's counter becomes bagNumber, in its line too.
@@ -230,10 +266,16 @@ private:
   std::optional<UsedBagNumbers> bagNumbersInUse_;
   std::string lastEntryLine_;
 
+  /// What store_ was made for, set by MakeStore (so declared before store_): the connection
+  /// string (empty: files) and the region's code.
+  std::string storeConnection_;
+  std::string storeRegion_;
   StoreUser storeUser_{*this};
   /// Where the entries go, made by MakeStore for the current region.
   std::unique_ptr<EntryStore> store_;
   /// store_ while it is the region's files, for what only files have (the working copies'
   /// paths, the lock's abandon); null otherwise.
   FileStore* files_ = nullptr;
+  /// store_ while it is a server's, for its notifications; null otherwise.
+  ServerStore* server_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,6 +64,30 @@ struct GivenBack {
   std::int32_t bagNumber = 0;
 };
 
+/// What the review window reads and changes: this run's entries, which it corrects and takes
+/// back, and the region's others, which it only shows. Every operation that fails returns its
+/// failure after the one message it gave, unless it says otherwise.
+class ReviewedEntries {
+public:
+  virtual ~ReviewedEntries() = default;
+
+  /// This run's entries, in the region's order; nothing after the failure's message.
+  virtual std::optional<std::vector<StoredEntry>> RunEntries() = 0;
+  /// Writes newLine in place of entry, while the entry is still as entry says; false after
+  /// the message, the entry as it was.
+  virtual bool CorrectEntry(const StoredEntry& entry, std::string_view newLine) = 0;
+  /// Takes this run's newest entry back, as CorrectEntry checks it.
+  virtual bool RemoveEntry(const StoredEntry& entry) = 0;
+  /// How many lines of the region are not this run's (files: the working copy's lines before
+  /// the run's, as the last RunEntries found them; server: the region's kept entries, counted
+  /// now), the moment EarlierEntries reads; nothing after the failure's message.
+  virtual std::optional<std::int64_t> EarlierCount() = 0;
+  /// Up to count of the lines EarlierCount counted, newest first, skipping the skip newest;
+  /// nothing, and no message, when they cannot be read (a row drawn stays blank).
+  virtual std::optional<std::vector<std::string>> EarlierEntries(std::int64_t skip,
+                                                                 std::size_t count) = 0;
+};
+
 /// Where a region's entries and its sites' bag counters are kept, named for what the workflow
 /// asks of it: the region's files through working copies (one program at a time), or a
 /// database server (many at once). Every operation that fails returns its failure after the
@@ -72,7 +97,7 @@ struct GivenBack {
 /// A save is TakeBagNumber before the user confirms the number, then StillOurs, AddEntry and
 /// AdvanceCounter after the confirmation, or ReturnBagNumber after a refusal. The workflow
 /// calls StillOurs before each write and after each answer of its own.
-class EntryStore {
+class EntryStore : public ReviewedEntries {
 public:
   virtual ~EntryStore() = default;
 
@@ -131,13 +156,5 @@ public:
   virtual GivenBack GiveBackBagNumber(std::string_view removedLine,
                                       const UsedBagNumbers& inUse) = 0;
 
-  // --- This run's entries ---
-
-  /// This run's entries, in the region's order; nothing after the failure's message.
-  virtual std::optional<std::vector<StoredEntry>> RunEntries() = 0;
-  /// Writes newLine in place of entry, while the entry is still as entry says; false after
-  /// the message, the entry as it was.
-  virtual bool CorrectEntry(const StoredEntry& entry, std::string_view newLine) = 0;
-  /// Takes this run's newest entry back, as CorrectEntry checks it.
-  virtual bool RemoveEntry(const StoredEntry& entry) = 0;
+  // This run's entries: ReviewedEntries.
 };

@@ -13,10 +13,12 @@
 #include "capture/KeptCopy.h"
 #include "capture/MoveAside.h"
 #include "capture/PutInPlace.h"
+#include "capture/SiteCodeText.h"
 #include "platform/files/FileOps.h"
 #include "platform/files/Path.h"
 #include "refdata/EntryLine.h"
 #include "refdata/FileMessages.h"
+#include "refdata/RegionFile.h"
 #include "refdata/TextUtils.h"
 
 namespace {
@@ -24,13 +26,6 @@ namespace {
 using Icon = WorkflowUser::Icon;
 using Buttons = WorkflowUser::Buttons;
 using Answer = WorkflowUser::Answer;
-
-/// A site's code as a message names it, without the blanks around it.
-std::string SiteCodeText(std::string_view code) {
-  while (!code.empty() && code.front() == ' ') code.remove_prefix(1);
-  while (!code.empty() && code.back() == ' ') code.remove_suffix(1);
-  return std::string(code);
-}
 
 /// The counter the working bag copy holds for site (found by its number and code; 0 when no
 /// line is the site's); nothing when the copy cannot be opened or read.
@@ -113,6 +108,7 @@ RunOpened FileStore::OpenRun() {
   entrySaved_ = false;
   workingCopiesMade_ = false;
   recovered_.clear();
+  index_.reset();
   workBasePath_.clear();
   workBagPath_.clear();
   const std::string directory = region_.Directory();
@@ -130,8 +126,8 @@ RunOpened FileStore::OpenRun() {
   if (!moved.cleared[1]) workBagPath_.clear();
   const bool baseCopied =
       !workBasePath_.empty() && CopyToEndOfData(FilePath("base.dat"), workBasePath_) == 0;
-  const bool bagCopied =
-      !workBagPath_.empty() && CopyToEndOfData(FilePath("bag.dat"), workBagPath_) == 0;
+  const bool bagCopied = !workBagPath_.empty() &&
+                         CopyToEndOfData(FilePath(FileName(RegionFile::Sites)), workBagPath_) == 0;
   workingCopiesMade_ = baseCopied && bagCopied && RecordCopies();
   if (!workingCopiesMade_) {
     ReportNotReady();
@@ -368,7 +364,7 @@ RunClosed FileStore::PutCopiesInPlace() {
   // its entries in a copy the next start offers back, never entries whose counter is behind.
   bool placed = true;
   if (!workBagPath_.empty()) {
-    placed = PutInPlace({workBagPath_, FilePath("BAG.DAT"), FilePath("BAG.OLD")});
+    placed = PutInPlace({workBagPath_, FilePath(FileName(RegionFile::Sites)), FilePath("BAG.OLD")});
   }
   if (!workBasePath_.empty()) {
     placed = PutInPlace({workBasePath_, FilePath("BASE.DAT"), FilePath("BASE.OLD")}) && placed;
@@ -398,7 +394,8 @@ CopyMatch FileStore::CheckDatabaseCopy() {
 CopyMatch FileStore::CheckBagCopy() {
   if (const CopyMatch same = SameCopy(workBagPath_, bagCopyId_); same != CopyMatch::Matches)
     return same;
-  const CopyMatch advances = BagCopyOnlyAdvances(workBagPath_, FilePath("BAG.DAT"), nameWidth_);
+  const CopyMatch advances =
+      BagCopyOnlyAdvances(workBagPath_, FilePath(FileName(RegionFile::Sites)), nameWidth_);
   if (advances != CopyMatch::Matches) return advances;
   // A counter set back by another program would give this run's numbers again.
   for (const auto& [site, counter] : counters_) {
@@ -501,7 +498,7 @@ std::optional<std::int32_t> FileStore::TakeBagNumber(const Bag& site) {
   pendingBagLine_.Close();
   if (!pendingBagLine_.Open(workBagPath_, nameWidth_)) {
     // The user knows the real bag file, not its working copy.
-    user_.FatalError(std::string(kCouldNotFindFile) + "\n" + FilePath("BAG.DAT"));
+    user_.FatalError(std::string(kCouldNotFindFile) + "\n" + FilePath(FileName(RegionFile::Sites)));
     return std::nullopt;
   }
   const std::int32_t next = std::min(site.BagNumber() + 1, Bag::kLastBagNumber);
@@ -551,7 +548,7 @@ bool FileStore::AdvanceCounter(const Bag& site) {
 
 void FileStore::ReportBagLineRefused(std::string_view siteCode, std::int64_t lineNumber) {
   user_.ReportError("The bag number of site " + SiteCodeText(siteCode) + " cannot be written in\n" +
-                    FilePath("BAG.DAT") + " line " + std::to_string(lineNumber) +
+                    FilePath(FileName(RegionFile::Sites)) + " line " + std::to_string(lineNumber) +
                     ".\nRun bonarix-check on the region.\nData not saved");
 }
 
@@ -596,17 +593,41 @@ GivenBack FileStore::GiveBackBagNumber(std::string_view removedLine, const UsedB
 // ---- This run's entries ----
 
 std::optional<std::vector<StoredEntry>> FileStore::RunEntries() {
-  const std::optional<EntryIndex> index = EntryIndex::Build(workBasePath_, run_.RunStart());
+  index_.reset();  // one index at a time: a million lines' offsets are 8 MB
+  index_ = EntryIndex::Build(workBasePath_, run_.RunStart());
   std::optional<std::vector<std::string>> lines;
-  if (index) lines = index->ReadLines(workBasePath_, index->FirstOfRun(), index->RunCount());
+  if (index_) lines = index_->ReadLines(workBasePath_, index_->FirstOfRun(), index_->RunCount());
   if (!lines) {
     user_.ReportError("can't read tempory database file\n" + workBasePath_);
     return std::nullopt;
   }
   std::vector<StoredEntry> entries;
   for (std::size_t i = 0; i < lines->size(); ++i)
-    entries.push_back({index->Start(index->FirstOfRun() + i), 0, std::move((*lines)[i])});
+    entries.push_back({index_->Start(index_->FirstOfRun() + i), 0, std::move((*lines)[i])});
   return entries;
+}
+
+std::optional<std::int64_t> FileStore::EarlierCount() {
+  if (!index_) index_ = EntryIndex::Build(workBasePath_, run_.RunStart());
+  if (!index_) {
+    user_.ReportError("can't read tempory database file\n" + workBasePath_);
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(index_->FirstOfRun());
+}
+
+std::optional<std::vector<std::string>> FileStore::EarlierEntries(std::int64_t skip,
+                                                                  std::size_t count) {
+  if (!index_ || skip < 0) return std::nullopt;
+  const std::size_t earlier = index_->FirstOfRun();
+  const std::size_t skipped = static_cast<std::size_t>(skip);
+  if (skipped >= earlier) return std::vector<std::string>();
+  const std::size_t last = earlier - skipped;  // one past the newest wanted
+  const std::size_t first = last - std::min(count, last);
+  std::optional<std::vector<std::string>> lines =
+      index_->ReadLines(workBasePath_, first, last - first);
+  if (lines) std::reverse(lines->begin(), lines->end());
+  return lines;
 }
 
 bool FileStore::CorrectEntry(const StoredEntry& entry, std::string_view newLine) {

@@ -11,6 +11,7 @@
 
 #include "capture/BagFileUpdate.h"
 #include "capture/CopyCheck.h"
+#include "capture/EntryIndex.h"
 #include "capture/EntryStore.h"
 #include "capture/Recovery.h"
 #include "capture/RegionLock.h"
@@ -54,6 +55,11 @@ public:
   std::optional<std::vector<StoredEntry>> RunEntries() override;
   bool CorrectEntry(const StoredEntry& entry, std::string_view newLine) override;
   bool RemoveEntry(const StoredEntry& entry) override;
+  /// The lines before the run's in the index the last RunEntries built (one is built when
+  /// none was): lines before RunStart never change in the run, so its offsets stay true.
+  std::optional<std::int64_t> EarlierCount() override;
+  std::optional<std::vector<std::string>> EarlierEntries(std::int64_t skip,
+                                                         std::size_t count) override;
 
   /// The working copies of the database and bag files; empty when none.
   const std::string& WorkBasePath() const { return workBasePath_; }
@@ -128,6 +134,9 @@ private:
   /// The counters this run wrote into the working bag copy, by site number and code: the copy
   /// must still hold each when it is put in place.
   std::map<std::pair<std::int32_t, std::string>, std::int32_t> counters_;
+  /// The working database copy's lines as the last RunEntries (or EarlierCount) read them,
+  /// for the review's pages of earlier lines.
+  std::optional<EntryIndex> index_;
   /// The bags whose label was printed in this run, by space code and bag number.
   std::set<std::pair<std::string, std::int32_t>> labelled_;
 };

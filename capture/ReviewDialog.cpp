@@ -11,20 +11,14 @@
 #include "refdata/TextUtils.h"
 #include "resources/Resources.h"
 
-namespace {
-
-constexpr std::size_t kPageLines = 64;
-
-}  // namespace
-
-ReviewDialog::ReviewDialog(TDlgClient& form, ReviewNames names, EntryIndex index)
+ReviewDialog::ReviewDialog(TDlgClient& form, ReviewNames names, ReviewRows entries)
     : TDialog(&form, DialogResource(ReviewTemplateId)),
       Rows(this, IdRows),
       Earlier(this, IdEarlier),
       BagToFind(this, IdBagToFind, 8),
       Form(form),
       Names(std::move(names)),
-      Index(std::move(index)) {
+      Entries(std::move(entries)) {
   SetCommandHandler(IdRows, Notify::SelChange, [this] { EnableButtons(); });
   SetCommandHandler(IdRows, Notify::DoubleClicked, [this] { CorrectSelected(); });
   SetCommandHandler(IdCorrect, Notify::Clicked, [this] { CorrectSelected(); });
@@ -43,14 +37,10 @@ bool ReviewDialog::Open(TDlgClient& form) {
     form.ReportError("couldn't find the file\n" + form.RegionFilePath(missing));
     return false;
   }
-  // This run's lines are the ones the run put there, whatever became of the region's file.
-  std::optional<EntryIndex> index =
-      EntryIndex::Build(form.Workflow().WorkBasePath(), form.Workflow().RunStart());
-  if (!index) {
-    form.ReportError("can't read tempory database file\n" + form.Workflow().WorkBasePath());
-    return false;
-  }
-  ReviewDialog dialog(form, std::move(*names), std::move(*index));
+  // This run's entries are the ones its store holds for it, whatever became of the region's.
+  ReviewRows entries(form.Reviewed());
+  if (!entries.Read()) return false;
+  ReviewDialog dialog(form, std::move(*names), std::move(entries));
   dialog.Execute();
   return true;
 }
@@ -60,77 +50,56 @@ void ReviewDialog::SetupWindow() {
   if (QWidget* rows = GetItem(IdRows)) rows->setFocus();
 }
 
-std::size_t ReviewDialog::LineOfRow(int row) const {
-  return Index.Count() - 1 - static_cast<std::size_t>(row);
-}
-
-bool ReviewDialog::IsThisRun(int row) const {
-  return row >= 0 && static_cast<std::size_t>(row) < Index.RunCount();
+ReviewRows::Earlier ReviewDialog::EarlierShown() {
+  return Earlier.GetCheck() ? ReviewRows::Earlier::Shown : ReviewRows::Earlier::Hidden;
 }
 
 void ReviewDialog::ShowRows(int selected) {
-  const std::size_t count = Earlier.GetCheck() ? Index.Count() : Index.RunCount();
-  Page.clear();
-  Rows.SetRows(static_cast<int>(count), [this](int row) { return RowText(row); });
-  Rows.SetSelIndex(count > 0 ? std::min<int>(selected, static_cast<int>(count) - 1) : -1);
+  const int count = Entries.Count(EarlierShown());
+  Rows.SetRows(count, [this](int row) { return RowText(row); });
+  Rows.SetSelIndex(count > 0 ? std::min(selected, count - 1) : -1);
   EnableButtons();
 }
 
 void ReviewDialog::EnableButtons() {
   const int row = Rows.GetSelIndex();
   if (QWidget* button = GetItem(IdCorrect)) button->setEnabled(IsThisRun(row));
-  if (QWidget* button = GetItem(IdRemoveLast)) button->setEnabled(Index.RunCount() > 0);
+  if (QWidget* button = GetItem(IdRemoveLast)) button->setEnabled(Entries.RunCount() > 0);
   // Labels go where the profile's "Labels" section sends them; without it none was set up.
   if (QWidget* button = GetItem(IdPrintLabel)) button->setEnabled(row >= 0 && Form.GetLabelSetup().Print);
 }
 
-std::optional<std::string> ReviewDialog::Line(std::size_t index) {
-  if (index < PageFirst || index >= PageFirst + Page.size()) {
-    const std::size_t first = index >= kPageLines / 2 ? index - kPageLines / 2 : 0;
-    std::optional<std::vector<std::string>> page = Index.ReadLines(Form.Workflow().WorkBasePath(), first, kPageLines);
-    if (!page) return std::nullopt;
-    PageFirst = first;
-    Page = std::move(*page);
-  }
-  return Page[index - PageFirst];
-}
-
 std::string ReviewDialog::RowText(int row) {
-  const std::optional<std::string> line = Line(LineOfRow(row));
+  const std::optional<std::string> line = Entries.Line(row);
   return line ? ReviewRowText(*line, Names) : std::string();
 }
 
-bool ReviewDialog::Reindex() {
-  Page.clear();
-  std::optional<EntryIndex> index = EntryIndex::Build(Form.Workflow().WorkBasePath(), Index.RunStart());
-  if (!index) {
-    Form.ReportError("can't read tempory database file\n" + Form.Workflow().WorkBasePath());
-    CloseWindow(2);
-    return false;
-  }
-  Index = std::move(*index);
-  return true;
+bool ReviewDialog::Reread() {
+  if (Entries.Read()) return true;
+  CloseWindow(2);
+  return false;
 }
 
 void ReviewDialog::CorrectSelected() {
   const int row = Rows.GetSelIndex();
-  if (!IsThisRun(row)) return;
-  const std::size_t index = LineOfRow(row);
-  const std::optional<std::string> line = Line(index);
-  const std::optional<EntryLine> entry = line ? ParseEntryLine(*line) : std::nullopt;
+  const StoredEntry* shown = Entries.RunEntry(row);
+  if (!shown) return;
+  const std::string line = shown->line;
+  const std::optional<EntryLine> entry = ParseEntryLine(line);
   if (!entry) return;
-  CorrectDialog correct(Form, Names, *line, *entry);
+  CorrectDialog correct(Form, Names, line, *entry);
   if (correct.Execute() != 1) return;
   const std::string corrected = FormatEntryLine(correct.Corrected());
-  if (corrected == *line || !Form.ReplaceEntryLine(Index.Start(index), *line, corrected)) return;
-  if (Reindex()) ShowRows(row);
+  if (corrected == line) return;
+  // Written or refused, the rows show the entries as they now stand.
+  Entries.Correct(row, corrected);
+  if (Reread()) ShowRows(row);
 }
 
 void ReviewDialog::RemoveLast() {
-  if (Index.RunCount() == 0) return;
-  const std::size_t index = Index.Count() - 1;
-  const std::optional<std::string> line = Line(index);
-  const std::optional<EntryLine> entry = line ? ParseEntryLine(*line) : std::nullopt;
+  const StoredEntry* newest = Entries.RunEntry(0);
+  if (!newest) return;
+  const std::optional<EntryLine> entry = ParseEntryLine(newest->line);
   if (!entry) return;
   char text[120];
   std::snprintf(text, sizeof text, "Remove the entry of bag %ld?\nIts label can be used for the next bag.",
@@ -139,8 +108,8 @@ void ReviewDialog::RemoveLast() {
       MbResult::Yes) {
     return;
   }
-  if (!Form.RemoveEntryLine(Index.Start(index), *line)) return;
-  if (Reindex()) ShowRows(0);
+  Entries.RemoveNewest();
+  if (Reread()) ShowRows(0);
 }
 
 void ReviewDialog::FindBag() {
@@ -153,15 +122,12 @@ void ReviewDialog::FindBag() {
   const std::int32_t bag = ReadNumber(wanted.c_str());
   Earlier.SetCheck(true);
   ShowRows(Rows.GetSelIndex() < 0 ? 0 : Rows.GetSelIndex());
-  for (int row = 0; row < Rows.GetCount(); ++row) {
-    const std::optional<std::string> line = Line(LineOfRow(row));
-    const std::optional<EntryLine> entry = line ? ParseEntryLine(*line) : std::nullopt;
-    if (entry && entry->bagNumber == bag) {
-      Rows.SetSelIndex(row);
-      EnableButtons();
-      if (QWidget* rows = GetItem(IdRows)) rows->setFocus();
-      return;
-    }
+  const int row = Entries.FindBag(bag, EarlierShown());
+  if (row >= 0) {
+    Rows.SetSelIndex(row);
+    EnableButtons();
+    if (QWidget* rows = GetItem(IdRows)) rows->setFocus();
+    return;
   }
   Form.AskUser("No entry of bag " + NumberText(bag) + " in the data base.", "Find bag",
                MbStyle::IconInformation | MbStyle::Ok);
@@ -170,7 +136,7 @@ void ReviewDialog::FindBag() {
 void ReviewDialog::PrintLabel() {
   const int row = Rows.GetSelIndex();
   if (row < 0) return;
-  const std::optional<std::string> line = Line(LineOfRow(row));
+  const std::optional<std::string> line = Entries.Line(row);
   const std::optional<EntryLine> entry = line ? ParseEntryLine(*line) : std::nullopt;
   if (!entry) return;
   LabelNames names;

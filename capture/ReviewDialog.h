@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/EntryIndex.h"
+#include "capture/ReviewDialogRows.h"
 #include "capture/ReviewNames.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TDialog.h"
@@ -14,17 +14,17 @@
 
 class TDlgClient;
 
-/// "Review entries": this run's entries of the working database copy, newest first, and below
-/// them, with "&Earlier entries", those of earlier runs, read-only. "&Correct" (Enter, a double
+/// "Review entries": this run's entries as the run's store gives them, newest first, and below
+/// them, with "&Earlier entries", the region's others, read-only. "&Correct" (Enter, a double
 /// click) corrects one of this run's entries, "&Remove last entry" removes the newest, "&Print
 /// label" prints a shown entry's label again; "&Find bag" goes to the entry of the bag number
-/// typed in "&Bag number:" (with none typed it does nothing). Every change is made in the
-/// working copy only.
+/// typed in "&Bag number:" (with none typed it does nothing). Every change is the store's: in
+/// the working copy only (files), over the version shown (server); the rows are read again
+/// after each.
 ///
-/// Of the form it uses: its Workflow (the region's code, the working database copy) and
-/// RegionText (the region's name), OpenRegionFile, RegionFilePath and GetNameWidth (the names,
-/// where this run's entries begin), ReplaceEntryLine and RemoveEntryLine (the changes, which the
-/// workflow makes), AskUser and ReportError, Labels and GetLabelSetup.
+/// Of the form it uses: its Workflow (the region's code) and RegionText (the region's name),
+/// OpenRegionFile, RegionFilePath and GetNameWidth (the names), Reviewed (the entries and their
+/// changes, which the workflow makes), AskUser and ReportError, Labels and GetLabelSetup.
 class ReviewDialog : public TDialog {
 public:
   enum ControlId : int {
@@ -37,19 +37,18 @@ public:
     IdRemoveLast = 156,
   };
 
-  /// names and index as Open made them.
-  ReviewDialog(TDlgClient& form, ReviewNames names, EntryIndex index);
+  /// names and entries as Open read them.
+  ReviewDialog(TDlgClient& form, ReviewNames names, ReviewRows entries);
 
-  /// Reads the names and indexes the working copy, then runs the window; false (after the one
-  /// message) when they cannot be read.
+  /// Reads the names and the entries, then runs the window; false (after the one message) when
+  /// they cannot be read.
   static bool Open(TDlgClient& form);
 
   void SetupWindow() override;
 
-  /// The line index (of the EntryIndex) shown at row; rows run newest first.
-  std::size_t LineOfRow(int row) const;
-  /// Whether row shows one of this run's entries, which alone may change.
-  bool IsThisRun(int row) const;
+  /// Whether row shows one of this run's entries, which alone may change; rows run newest
+  /// first.
+  bool IsThisRun(int row) const { return Entries.IsThisRun(row); }
 
   TRowList Rows;
   TCheckBox Earlier;
@@ -59,8 +58,9 @@ private:
   void ShowRows(int selected);
   void EnableButtons();
   std::string RowText(int row);
-  std::optional<std::string> Line(std::size_t index);
-  bool Reindex();
+  ReviewRows::Earlier EarlierShown();
+  /// The entries read again after a change; false, the window closing, after the message.
+  bool Reread();
 
   void CorrectSelected();
   void RemoveLast();
@@ -69,8 +69,5 @@ private:
 
   TDlgClient& Form;
   ReviewNames Names;
-  EntryIndex Index;
-  // A page of lines read for the rows being drawn.
-  std::size_t PageFirst = 0;
-  std::vector<std::string> Page;
+  ReviewRows Entries;
 };

@@ -17,7 +17,7 @@ std::optional<ReviewNames> ReviewNames::Read(const OpenFile& open, std::int32_t 
   std::optional<RegionCatalogue::Problem> problem;
   RegionCatalogue catalogue = RegionCatalogue::Read(
       open, nameWidth, {RegionFile::Taxa, RegionFile::Bones, RegionFile::Spaces, RegionFile::Sites},
-      &problem);
+      RegionCatalogue::Keep::EveryRecord, &problem);
   // A read that failed ends that file's data only, as the form's own readers take it.
   if (problem && problem->kind == RegionCatalogue::Problem::Kind::NotOpened) {
     if (missing != nullptr) *missing = FileName(problem->file);

@@ -1,5 +1,6 @@
 #include "capture/ServerStore.h"
 
+#include <cstdio>
 #include <random>
 #include <utility>
 
@@ -27,6 +28,10 @@ constexpr std::chrono::milliseconds kAnswerWithin =
     ServerStore::kStatementTimeout + std::chrono::seconds(1);
 
 constexpr const char* kDataNotSaved = "\nData not saved";
+
+// The schema's channel of counter moves (tools/ServerSchema.h, kCounterChannel); its payload
+// begins with the region's code and a tab.
+constexpr const char* kCounterChannel = "bonarix_counter";
 
 // A new key for a take and its entry: a random UUID (version 4). The system's source seeds a
 // generator once per thread: read for every key, it costs more than the save's statements.
@@ -114,7 +119,7 @@ h AS (
 v AS (
   INSERT INTO bonarix.void_numbers (region, site_code, bag_number, why, run_id)
   SELECT t.region, t.site_code, t.bag_number, 'unused', t.run_id FROM bonarix.bag_takes t
-  WHERE t.run_id = $1 AND NOT EXISTS (
+  WHERE t.run_id = $1 AND t.returned_at IS NULL AND NOT EXISTS (
     SELECT 1 FROM bonarix.entries e WHERE e.region = t.region AND e.site_code = t.site_code
       AND e.bag_number = t.bag_number AND e.origin = 'server')
   ON CONFLICT DO NOTHING),
@@ -140,7 +145,7 @@ h AS (
 v AS (
   INSERT INTO bonarix.void_numbers (region, site_code, bag_number, why, run_id)
   SELECT t.region, t.site_code, t.bag_number, 'unused', t.run_id FROM bonarix.bag_takes t
-  WHERE t.run_id = $1 AND NOT EXISTS (
+  WHERE t.run_id = $1 AND t.returned_at IS NULL AND NOT EXISTS (
     SELECT 1 FROM bonarix.entries e WHERE e.region = t.region AND e.site_code = t.site_code
       AND e.bag_number = t.bag_number AND e.origin = 'server')
   ON CONFLICT DO NOTHING),
@@ -167,20 +172,23 @@ noted AS (
   SELECT $4::uuid, $1::text, line_index, code, bag, $5::bigint FROM taken RETURNING bag_number)
 SELECT bag_number FROM noted)";
 
-// The number of take $1 goes back while its site's counter stands right after it; else it is
-// void (refused). Row: whether it went back.
+// The number of take $1 goes back while its site's counter stands right after it, the take
+// marked given back (a recording user may not delete); else it is void (refused). Row: whether
+// it went back.
 constexpr const char* kReturnNumber = R"(WITH t AS (
-  SELECT region, site_line, bag_number FROM bonarix.bag_takes WHERE take_key = $1),
+  SELECT region, site_line, bag_number FROM bonarix.bag_takes
+  WHERE take_key = $1 AND returned_at IS NULL),
 back AS (
   UPDATE bonarix.sites s SET next_bag = s.next_bag - 1 FROM t
   WHERE s.region = t.region AND s.line_index = t.site_line AND s.next_bag = t.bag_number + 1
   RETURNING s.next_bag),
 gone AS (
-  DELETE FROM bonarix.bag_takes WHERE take_key = $1 AND EXISTS (SELECT 1 FROM back)),
+  UPDATE bonarix.bag_takes SET returned_at = now()
+  WHERE take_key = $1 AND EXISTS (SELECT 1 FROM back)),
 void AS (
   INSERT INTO bonarix.void_numbers (region, site_code, bag_number, why, run_id)
   SELECT region, site_code, bag_number, 'refused', run_id FROM bonarix.bag_takes
-  WHERE take_key = $1 AND NOT EXISTS (SELECT 1 FROM back)
+  WHERE take_key = $1 AND returned_at IS NULL AND NOT EXISTS (SELECT 1 FROM back)
   ON CONFLICT DO NOTHING)
 SELECT count(*) FROM back)";
 
@@ -206,19 +214,20 @@ SELECT id FROM e UNION ALL SELECT id FROM bonarix.entries WHERE save_key = )" +
          "$14::uuid";
 }
 
-// Entry $1 at version $2 of run $10 gets line $11 and its fields $3 to $9, noted in the history
-// by user $12 and host $13. Row: its new version (none when it is not as shown).
+// Entry $1 at version $2, still in a run not ended, gets line $11 and its fields $3 to $9, noted
+// in the history by run $10, user $12 and host $13. Row: its new version (none when it is not
+// as shown). Any run's: the version shown, not the run, tells a change made elsewhere.
 constexpr const char* kCorrectEntry = R"(WITH c AS (
   UPDATE bonarix.entries e SET line = $11, space_code = $3, space_number = $4,
     context_number = $5, element_number = $6, taxon_number = $7, bag_number = $8, bones = $9,
     version = e.version + 1
   FROM bonarix.entries o
-  WHERE e.id = $1 AND e.version = $2 AND e.run_id = $10 AND e.state = 'open' AND o.id = e.id
+  WHERE e.id = $1 AND e.version = $2 AND e.state = 'open' AND o.id = e.id
   RETURNING e.id, e.version, o.line AS old_line),
 h AS (
   INSERT INTO bonarix.entry_history (entry_id, action, old_line, new_line, old_version,
                                      new_version, run_id, user_name, host)
-  SELECT id, 'corrected', old_line, $11, $2, version, $10, $12::text, $13::text FROM c)
+  SELECT id, 'corrected', old_line, $11, $2, version, $10::bigint, $12::text, $13::text FROM c)
 SELECT version FROM c)";
 
 // Entry $1 at version $2, the newest open one of run $3, is withdrawn, noted in the history by
@@ -278,7 +287,7 @@ bool ServerStore::Connect() {
   const PgResult set =
       db->Exec("SET statement_timeout = " +
                    std::to_string(std::chrono::milliseconds(kStatementTimeout).count()) +
-                   "; SET client_min_messages = error",
+                   "; SET client_min_messages = error; LISTEN " + kCounterChannel,
                {}, kAnswerWithin);
   if (!set.Ok()) {
     Unreachable(set.Error());
@@ -458,6 +467,9 @@ RunClosed ServerStore::EndRun(RunEnd end) {
   const Telling was = std::exchange(telling_, Telling::Fatal);
   ending_ = true;
   bool ended = true;
+  // A save whose answer was lost may have stored its entry, its bag labelled: a run ended
+  // without a question keeps whatever the server holds of it for the next start to offer.
+  if (end == RunEnd::Discard && !entrySaved_) entrySaved_ = RunHoldsEntries();
   if (end == RunEnd::Discard && entrySaved_) {
     // The entries stay in the open run, which the next start offers back.
     ended = Call("SELECT " + RunLock("pg_advisory_unlock", "$1"), {PgParam::Number(runId_)},
@@ -474,6 +486,14 @@ RunClosed ServerStore::EndRun(RunEnd end) {
   take_.reset();
   entrySaved_ = false;
   return joined ? RunClosed::PutInPlace : RunClosed::Left;
+}
+
+bool ServerStore::RunHoldsEntries() {
+  const std::optional<PgResult> held = Call(
+      "SELECT EXISTS (SELECT 1 FROM bonarix.entries WHERE run_id = $1 AND state = 'open')",
+      {PgParam::Number(runId_)}, Repeat::Safe);
+  // Not knowing counts as holding: the run then stays open, and nothing labelled is dropped.
+  return !held || held->Text(0, 0) == "t";
 }
 
 std::optional<UsedBagNumbers> ServerStore::NumbersInUse() {
@@ -493,16 +513,17 @@ std::optional<UsedBagNumbers> ServerStore::NumbersInUse() {
   UsedBagNumbers used(std::move(keys));
   // Each site's entry of the highest number, read by the program's own rule of its site.
   const std::optional<PgResult> entries = Call(
-      "SELECT DISTINCT ON (site_code) line FROM bonarix.entries WHERE region = $1 AND "
-      "bag_number IS NOT NULL ORDER BY site_code, bag_number DESC",
+      "SELECT e.line FROM (SELECT DISTINCT code FROM bonarix.sites WHERE region = $1) s "
+      "CROSS JOIN LATERAL (SELECT line FROM bonarix.entries WHERE region = $1 AND site_code = "
+      "s.code AND bag_number IS NOT NULL ORDER BY bag_number DESC LIMIT 1) e",
       {PgParam::Text(regionKey_)}, Repeat::Safe);
   if (!entries) return std::nullopt;
   for (int i = 0; i < entries->Rows(); ++i) used.NoteLine(entries->Bytes(i, 0));
   // Numbers given without an entry (taken now, lost, void) count at the site that gave them.
   const std::optional<PgResult> held = Call(
       "SELECT site_code, max(bag_number) FROM (SELECT site_code, bag_number FROM "
-      "bonarix.bag_takes WHERE region = $1 UNION ALL SELECT site_code, bag_number FROM "
-      "bonarix.void_numbers WHERE region = $1) n GROUP BY site_code",
+      "bonarix.bag_takes WHERE region = $1 AND returned_at IS NULL UNION ALL SELECT site_code, "
+      "bag_number FROM bonarix.void_numbers WHERE region = $1) n GROUP BY site_code",
       {PgParam::Text(regionKey_)}, Repeat::Safe);
   if (!held) return std::nullopt;
   for (int i = 0; i < held->Rows(); ++i) {
@@ -557,6 +578,9 @@ void ServerStore::RaiseCounter(const Bag& site, std::int32_t bagNumber) {
 std::optional<std::int32_t> ServerStore::TakeBagNumber(const Bag& site) {
   if (!StillOurs(Unsure::Refuses)) return std::nullopt;
   const std::string code = SiteCodeText(site.Code());
+  // A take whose entry was not stored (the server out of reach, its answer lost) is the next
+  // save's at its site: added under its key again, an entry that did land is not stored twice.
+  if (take_ && take_->siteCode == code) return take_->number;
   Take take{NewKey(), 0, code};
   const std::optional<PgResult> taken =
       Call(kTakeNumber,
@@ -633,6 +657,18 @@ bool ServerStore::AddEntry(std::string_view line) {
 
 bool ServerStore::AdvanceCounter(const Bag&) { return true; }
 
+bool ServerStore::CountersMoved() {
+  if (!db_ || db_->Lost()) return false;
+  const std::string prefix = regionKey_ + '\t';
+  bool moved = false;
+  while (const std::optional<PgNotification> told = db_->NextNotification({})) {
+    if (told->channel == kCounterChannel && told->payload.compare(0, prefix.size(), prefix) == 0) {
+      moved = true;
+    }
+  }
+  return moved;
+}
+
 void ServerStore::NoteLabelled(std::string_view) {}
 
 GivenBack ServerStore::GiveBackBagNumber(std::string_view, const UsedBagNumbers&) {
@@ -657,7 +693,7 @@ std::optional<std::vector<StoredEntry>> ServerStore::RunEntries() {
 // After a change that wrote nothing: true when a first try, whose answer was lost, had already
 // made it (the entry one version on, as the change leaves it); else the refusal is told.
 bool ServerStore::ChangedOrDone(const StoredEntry& entry, std::string_view line,
-                                std::string_view state, bool repeated, const char* refusal) {
+                                std::string_view state, bool repeated) {
   if (repeated) {
     const std::optional<PgResult> now =
         Call("SELECT version, line, state FROM bonarix.entries WHERE id = $1",
@@ -668,7 +704,12 @@ bool ServerStore::ChangedOrDone(const StoredEntry& entry, std::string_view line,
       return true;
     }
   }
-  Tell(refusal);
+  const std::optional<EntryLine> shown = ParseEntryLine(entry.line);
+  char text[120];
+  std::snprintf(text, sizeof text,
+                "The entry of bag %ld was changed on another workstation.\nThe entry is as it was",
+                static_cast<long>(shown ? shown->bagNumber : 0));
+  Tell(text);
   return false;
 }
 
@@ -687,9 +728,7 @@ bool ServerStore::CorrectEntry(const StoredEntry& entry, std::string_view newLin
   const std::optional<PgResult> corrected = Call(kCorrectEntry, *params, Repeat::Safe, &repeated);
   if (!corrected) return false;
   if (corrected->Rows() == 1) return true;
-  return ChangedOrDone(entry, newLine, "open", repeated,
-                       "The entry was changed since it was shown, or is no longer this run's\n"
-                       "It was not corrected");
+  return ChangedOrDone(entry, newLine, "open", repeated);
 }
 
 bool ServerStore::RemoveEntry(const StoredEntry& entry) {
@@ -701,7 +740,41 @@ bool ServerStore::RemoveEntry(const StoredEntry& entry) {
            Repeat::Safe, &repeated);
   if (!removed) return false;
   if (removed->Rows() == 1) return true;
-  return ChangedOrDone(entry, entry.line, "withdrawn", repeated,
-                       "The entry was changed since it was shown, or is not this run's newest\n"
-                       "It was not removed");
+  return ChangedOrDone(entry, entry.line, "withdrawn", repeated);
+}
+
+std::optional<std::int64_t> ServerStore::EarlierCount() {
+  const std::optional<PgResult> counted = Call(
+      "SELECT count(*), coalesce(max(position), 0) FROM bonarix.entries WHERE region = $1 "
+      "AND state = 'kept'",
+      {PgParam::Text(regionKey_)}, Repeat::Safe);
+  if (!counted) return std::nullopt;
+  earlierUpTo_ = counted->Number(0, 1).value_or(0);
+  earlierNext_ = {};
+  return counted->Number(0, 0).value_or(0);
+}
+
+std::optional<std::vector<std::string>> ServerStore::EarlierEntries(std::int64_t skip,
+                                                                    std::size_t count) {
+  // A row drawn is no moment for a message: it stays blank.
+  const Telling was = std::exchange(telling_, Telling::Nobody);
+  // The page right after the last one goes on below its last position: a search through every
+  // page would otherwise skip ever more rows.
+  const bool next = skip == earlierNext_.skip && earlierNext_.below != 0;
+  const std::optional<PgResult> rows = Call(
+      "SELECT line, position FROM bonarix.entries WHERE region = $1 AND state = 'kept' AND "
+      "position <= $2 ORDER BY position DESC OFFSET $3 LIMIT $4",
+      {PgParam::Text(regionKey_), PgParam::Number(next ? earlierNext_.below - 1 : earlierUpTo_),
+       PgParam::Number(next ? 0 : skip), PgParam::Number(static_cast<std::int64_t>(count))},
+      Repeat::Safe);
+  telling_ = was;
+  if (!rows) return std::nullopt;
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(rows->Rows()));
+  for (int i = 0; i < rows->Rows(); ++i) lines.push_back(rows->Bytes(i, 0));
+  earlierNext_ = {};
+  if (rows->Rows() > 0) {
+    earlierNext_ = {skip + rows->Rows(), rows->Number(rows->Rows() - 1, 1).value_or(0)};
+  }
+  return lines;
 }

@@ -67,7 +67,8 @@ class ServerStore : public EntryStore {
   std::optional<std::int32_t> Counter(const Bag& site) override;
   void RaiseCounter(const Bag& site, std::int32_t bagNumber) override;
   /// Takes the site's next number on the server in one statement; refuses a full site
-  /// ("No bag numbers left for site ...") and a site the server does not know.
+  /// ("No bag numbers left for site ...") and a site the server does not know. The number of
+  /// a take at the same site whose entry was not added is given again, under its own key.
   std::optional<std::int32_t> TakeBagNumber(const Bag& site) override;
   /// Gives the number back while the site's counter stands right after it, else makes it
   /// void; a failure to reach the server leaves it taken, and void once the run ends.
@@ -86,11 +87,27 @@ class ServerStore : public EntryStore {
   std::optional<std::vector<StoredEntry>> RunEntries() override;
   bool CorrectEntry(const StoredEntry& entry, std::string_view newLine) override;
   bool RemoveEntry(const StoredEntry& entry) override;
+  /// The region's kept entries (its file's lines and the runs kept since), counted now; the
+  /// entries kept after the count are not among EarlierEntries'.
+  std::optional<std::int64_t> EarlierCount() override;
+  std::optional<std::vector<std::string>> EarlierEntries(std::int64_t skip,
+                                                         std::size_t count) override;
+
+  /// Takes in the notifications the connection has received, with no round trip to the server
+  /// when none came: true when a counter of the region moved since the last call (this
+  /// program's own takes count too). False, and nothing told, without a connection.
+  bool CountersMoved();
+  /// The connection's socket, which becomes readable when a notification arrives; -1 without
+  /// a connection.
+  int Socket() const { return db_ ? db_->Socket() : -1; }
 
   /// The run's id on the server; 0 before OpenRun.
   std::int64_t RunId() const { return runId_; }
 
  private:
+  /// Whether the server holds entries of this run (a save whose answer was lost may have
+  /// stored one); true when it cannot tell.
+  bool RunHoldsEntries();
   /// Whether a statement may be sent again after its connection was lost on the way.
   enum class Repeat { Safe, Never };
   /// How a failure is told: as an error the form goes on after, as the run's fatal end, or not
@@ -112,7 +129,7 @@ class ServerStore : public EntryStore {
   void Refused(const std::string& why);
   bool TakeAbandonedRun(std::int64_t run, std::string_view started);
   bool ChangedOrDone(const StoredEntry& entry, std::string_view line, std::string_view state,
-                     bool repeated, const char* refusal);
+                     bool repeated);
   std::string RegionName() const;
 
   WorkflowUser& user_;
@@ -127,4 +144,10 @@ class ServerStore : public EntryStore {
   bool lost_ = false;  // the run was taken for ended by another program
   Telling telling_ = Telling::Error;
   bool ending_ = false;  // EndRun is on its way
+  std::int64_t earlierUpTo_ = 0;  // the newest position EarlierCount counted
+  struct EarlierPage {
+    std::int64_t skip = 0;   // the skip of the page that follows the last one read
+    std::int64_t below = 0;  // the last one's oldest position (0: none read)
+  };
+  EarlierPage earlierNext_;
 };

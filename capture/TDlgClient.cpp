@@ -1,11 +1,13 @@
 #include "capture/TDlgClient.h"
 
+#include <QTimer>
 #include <string>
 #include <utility>
 
 #include "platform/files/ExecutablePath.h"
 #include "platform/ui/MessageBox.h"
 #include "refdata/NameWidth.h"
+#include "refdata/RegionFile.h"
 #include "refdata/TextUtils.h"
 #include "resources/Resources.h"
 #include "settings/SettingsFile.h"
@@ -172,7 +174,12 @@ TextReader TDlgClient::OpenRegionFile(std::string_view name) const {
   return TextReader(RegionFilePath(name));
 }
 
-std::string TDlgClient::GetWorkBagPath() const { return Flow.WorkBagPath(); }
+std::string TDlgClient::GetWorkBagPath() const {
+  // The site chooser lists the sites of the file that holds their counters.
+  const std::string& copy = Flow.WorkBagPath();
+  if (!copy.empty() || !Flow.Shared()) return copy;
+  return RegionFilePath(FileName(RegionFile::Sites));
+}
 
 std::string TDlgClient::GetCurSiteCode() const { return Flow.CurSite().Code(); }
 

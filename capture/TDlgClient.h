@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,15 +29,17 @@
 ///   TDlgClientSettings.cpp       ReadSettings, WriteSettings, ReadControls
 ///   TDlgClientLoading.cpp        LoadLists, ShowTaxonDetails, LoadLayers
 ///   TDlgClientStartup.cpp        SetupWindow, CloseWindow, Escape, destruction
-///   TDlgClientWorkingCopies.cpp  OpenWorkingFiles, AskSaveChanges, CloseWorkingFiles, CanClose
-///   TDlgClientSaving.cpp         SaveEntry, AdvanceBagNumber, the Save button
+///   TDlgClientWorkingCopies.cpp  OpenWorkingFiles, CloseWorkingFiles, CanClose
+///   TDlgClientSaving.cpp         SaveEntry, the Save button, the counter watch
 ///   TDlgClientLabels.cpp         PrintBagLabel, PrintEntryLabel, ShownNames
 ///   TDlgClientChange.cpp         ChangeRegion, ChangeSite, ChangeSpace, the Change buttons
-///   TDlgClientReview.cpp         ReviewEntries, the review window's changes
+///   TDlgClientReview.cpp         ReviewEntries (the window's reads and changes: Reviewed)
 /// The state and the decisions that are not widgets live in its CaptureWorkflow; the form shows
 /// them, reads the controls into it and answers its questions. Operations that can fail return
 /// false after the one message the user sees; callers only pass the false on. The controls are
 /// public: they are what the user sees and works.
+class QTimer;
+
 class TDlgClient : public TDialog, public ChooserOwner, private WorkflowUser {
 public:
   /// Control ids of dialog template 2000 that the form handles.
@@ -105,28 +108,27 @@ public:
   /// command, at once. The working copies stay as they are and nothing is written. The caller
   /// returns at once with its failure.
   void FatalError(std::string_view message) override;
-  /// Makes a region profile line current (empty or null: nothing changes): its name shown, no
-  /// site, and the site, bag and space displays emptied. The space and selection stay.
+  /// CaptureWorkflow::ApplyRegion; a line made current has its name shown and the site, bag
+  /// and space displays emptied.
   void ApplyRegion(const char* line) override;
-  /// Makes a BAG.DAT line current (line end removed): site name, code and bag number shown,
-  /// SiteNo set, no space and its displays emptied. The context list is left as it is. While
-  /// the bag numbers in use are known, a counter that is not above them is moved past them
-  /// first, with a notice.
+  /// CaptureWorkflow::ApplySite, then the site's name, code and bag number shown and the
+  /// space's displays emptied. The context list is left as it is.
   void ApplySite(const char* line) override;
-  /// Makes an EQUIV.DAT space line current: its full name and code shown, SpaceNo set, and the
-  /// context list refilled with LoadLayers.
+  /// CaptureWorkflow::ApplySpace, then the space's full name and code shown and the context
+  /// list refilled with LoadLayers.
   void ApplySpace(const char* line) override;
-  /// The region's directory, immediately followed by its code and name; no separator added.
+  /// CaptureWorkflow::RegionFilePath.
   std::string RegionFilePath(std::string_view name) const override;
   /// RegionFilePath(name) opened in text mode; see TextReader::IsOpen. Reports nothing.
   TextReader OpenRegionFile(std::string_view name) const override;
-  /// The working copy of the bag file; empty when none.
+  /// The workflow's WorkBagPath; on a shared region, which has no working copies, the
+  /// region's BAG.DAT.
   std::string GetWorkBagPath() const override;
-  /// The current site's code.
+  /// The code of the workflow's CurSite.
   std::string GetCurSiteCode() const override;
-  /// BONARIX.RUV beside the running executable.
+  /// The workflow's ProfilePath: the profile beside the running executable.
   std::string GetProfilePath() const override;
-  /// The profile's NameWidth, read once at the start: every record's columns depend on it.
+  /// The workflow's NameWidth, which the form reads from that profile once, at its making.
   std::int32_t GetNameWidth() const override;
   /// The current region, site, space and selection, the working copies and the flags, for a
   /// window that works beside the form (reviewing or reprinting entries) and for tests.
@@ -165,44 +167,24 @@ public:
 
   // --- Working copies (TDlgClientWorkingCopies.cpp) ---
 
-  /// Takes the region's lock (BONARIX.LCK in its directory; another program's lock only when
-  /// the user says so), moves copies left by an earlier run aside, copies the region's base.dat
-  /// and bag.dat to delme.dat and delme.bag in its directory and offers back the entries an
-  /// earlier run left in recovery copies; true when both copies were made, else after one
-  /// message. Without the lock the paths stay empty: no copy is touched.
+  /// CaptureWorkflow::OpenWorkingFiles, its messages shown by the form.
   bool OpenWorkingFiles();
-  /// Asks "Save changes to the data base?" when an entry was saved; false on Cancel.
-  bool AskSaveChanges();
-  /// Deletes the working copies, or puts them in place and writes the settings, then gives the
-  /// region's lock back; false only when putting them in place failed (after its FatalError),
-  /// and then the lock stays with the copies. Copies that no longer match the region's files
-  /// replace nothing: they are moved aside, and the user is told where. Without the lock (or
-  /// once another program took the region over) no copy is touched.
+  /// CaptureWorkflow::CloseWorkingFiles, then the settings written once the copies are in
+  /// place; false only when putting them in place failed.
   bool CloseWorkingFiles();
   /// The close query: the children first, then at once after a cancelled start, a fatal error
-  /// or a No to saving, else AskSaveChanges and CloseWorkingFiles.
+  /// or a No to saving, else the workflow's AskSaveChanges and CloseWorkingFiles.
   bool CanClose() override;
 
   // --- Saving (TDlgClientSaving.cpp) ---
 
-  /// Checks the selections, composes and checks the site's line with its next number
-  /// before anything is written), asks for the bag number's confirmation and appends the entry line to
-  /// the working database copy; true when the line was written. Refused, with the message of
-  /// a failed copy, while the working copies were not both made, and with "No bag numbers
-  /// left" for a full site; nothing is written before the confirmation.
+  /// Reads the controls into the workflow (ReadControls), then CaptureWorkflow::SaveEntry.
   bool SaveEntry();
-  /// Advances the site's bag number, shows it, and writes the site's line of the working bag
-  /// copy composed and checked before the entry was appended (composing it now when SaveEntry
-  /// did not); true when it was written. At the last bag number the number stays and the site
-  /// is full.
-  bool AdvanceBagNumber();
-  /// True when the current site has no bag number left: its counter is past the last number,
-  /// or the last number is already used.
-  bool SiteFull() const;
-  /// The refusal of a bag number that cannot be written where it would read back (the site's
-  /// line not found by its number and code, found twice, or the number not where its columns
-  /// are): names the site's code, the real bag file and its line, and asks for bonarix-check.
-  void ReportBagLineRefused(std::string_view siteCode, std::int64_t lineNumber);
+  /// How often the form looks for another workstation's take at the current site.
+  static constexpr int kCounterWatchMs = 300;
+  /// The tick of the form's counter watch (every kCounterWatchMs while the window is up):
+  /// CaptureWorkflow::TakeInCounterMoves, BagText following; true when it changed.
+  bool PollCounterMoves();
 
   // --- Bag labels (TDlgClientLabels.cpp) ---
 
@@ -219,13 +201,11 @@ public:
 
   // --- Review of this run's entries (TDlgClientReview.cpp; the windows in ReviewDialog) ---
 
-  /// "Re&view entries": the modal review window over the working database copy.
+  /// "Re&view entries": the modal review window over the run's store.
   void ReviewEntries();
-  /// The review window's correction: CaptureWorkflow::ReplaceEntryLine.
-  bool ReplaceEntryLine(std::int64_t offset, std::string_view oldLine, std::string_view newLine);
-  /// The review window's removal of this run's newest entry, its bag number given back when
-  /// it may be (BagText follows): CaptureWorkflow::RemoveEntryLine.
-  bool RemoveEntryLine(std::int64_t offset, std::string_view line);
+  /// What the review window reads and changes: the workflow's (a correction and a removal
+  /// after the check that the run is still ours; BagText follows a number given back).
+  ReviewedEntries& Reviewed() { return Flow; }
   /// Whether and where bag labels are printed, as ReadSettings found it.
   const LabelSettings& GetLabelSetup() const { return LabelSetup; }
 
@@ -310,4 +290,7 @@ private:
   std::string LastBonesText;
   /// How many of the form's commands are running (a chooser's runs inside a Change button's).
   int CommandDepth = 0;
+  /// Ticks PollCounterMoves while the window is up; made by SetupWindow. Last, so that it
+  /// stops before anything it reads goes.
+  std::unique_ptr<QTimer> CounterWatch;
 };

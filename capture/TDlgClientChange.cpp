@@ -15,7 +15,7 @@ void TDlgClient::WireChoosers() {
 }
 
 void TDlgClient::ChangeRegion() {
-  if (!AskSaveChanges()) return;
+  if (!Flow.AskSaveChanges()) return;
   if (!CloseWorkingFiles()) return;
   // The site's line carries the number the site has reached, so giving it back offers no
   // number a labelled bag already carries.

@@ -1,11 +1,11 @@
-// SaveEntry, AdvanceBagNumber and the "&Save entry" button (WireSaving) of the capture form;
-// the checks, the entry line and the bag number's rewrite are the workflow's.
+// SaveEntry and the "&Save entry" button (WireSaving) of the capture form; the checks, the
+// entry line and the bag number's rewrite are the workflow's.
 #include "capture/TDlgClient.h"
 
 void TDlgClient::WireSaving() {
   SetCommand(IdSaveEntry, Notify::Clicked, [this] {
     // The label only once the entry is in the copy and the number advanced.
-    if (SaveEntry() && AdvanceBagNumber()) PrintBagLabel(Flow.LastEntryLine());
+    if (SaveEntry() && Flow.AdvanceBagNumber()) PrintBagLabel(Flow.LastEntryLine());
   });
 }
 
@@ -14,10 +14,4 @@ bool TDlgClient::SaveEntry() {
   return Flow.SaveEntry();
 }
 
-bool TDlgClient::AdvanceBagNumber() { return Flow.AdvanceBagNumber(); }
-
-bool TDlgClient::SiteFull() const { return Flow.SiteFull(); }
-
-void TDlgClient::ReportBagLineRefused(std::string_view siteCode, std::int64_t lineNumber) {
-  Flow.ReportBagLineRefused(siteCode, lineNumber);
-}
+bool TDlgClient::PollCounterMoves() { return IsWindow() && Flow.TakeInCounterMoves(); }

@@ -1,6 +1,7 @@
 // How the form gets ready for work before the main window is first shown, and how it goes.
 #include "capture/TDlgClient.h"
 
+#include <QTimer>
 #include <string>
 
 #include "choosers/RegionDialog.h"
@@ -22,6 +23,10 @@ TDlgClient::~TDlgClient() {
 void TDlgClient::SetupWindow() {
   TDialog::SetupWindow();
   RunCommand([this] { GetReady(); });
+  // On files the tick finds no server and returns at once.
+  CounterWatch = std::make_unique<QTimer>();
+  QObject::connect(CounterWatch.get(), &QTimer::timeout, [this] { PollCounterMoves(); });
+  CounterWatch->start(kCounterWatchMs);
 }
 
 void TDlgClient::GetReady() {

@@ -1,10 +1,8 @@
-// OpenWorkingFiles, AskSaveChanges, CloseWorkingFiles and the close query CanClose of the
+// OpenWorkingFiles, CloseWorkingFiles and the close query CanClose of the
 // capture form; the copies, the region's lock and the recovery are the workflow's.
 #include "capture/TDlgClient.h"
 
 bool TDlgClient::OpenWorkingFiles() { return Flow.OpenWorkingFiles(); }
-
-bool TDlgClient::AskSaveChanges() { return Flow.AskSaveChanges(); }
 
 bool TDlgClient::CloseWorkingFiles() { return Finished(Flow.CloseWorkingFiles()); }
 
@@ -18,5 +16,5 @@ bool TDlgClient::CanClose() {
   if (Flow.Cancelled() || Flow.DiscardChanges()) return true;
   // After a fatal end in putting the copies in place the form goes, as after any fatal end:
   // the close that asked (the frame's, say) carries on, once the workflow has returned.
-  return AskSaveChanges() && (CloseWorkingFiles() || Flow.EndedFatally());
+  return Flow.AskSaveChanges() && (CloseWorkingFiles() || Flow.EndedFatally());
 }

@@ -16,6 +16,8 @@ constexpr size_t kRegionLineLength = kRegionBuffer - 1;
 constexpr std::int32_t kBagColourBuffer = 999;
 constexpr size_t kLastBonesLength = 79;
 constexpr std::int32_t kNameLineBuffer = 256;
+// Room for any connection string a lab writes by hand.
+constexpr std::int32_t kConnectionBuffer = 4096;
 
 using ColourNumbers = std::array<std::uint8_t, 9>;
 
@@ -63,6 +65,10 @@ SettingsFile::SettingsFile(std::string profilePath) : store_(std::move(profilePa
 
 std::int32_t SettingsFile::ReadNameWidth() const {
   return store_.ReadInteger(kFishesSection, kNameWidthKey, kDefaultNameWidth);
+}
+
+std::string SettingsFile::ReadSharedConnection(std::string_view code) const {
+  return std::string(TrimBlanks(store_.ReadText(kSharedSection, code, "", kConnectionBuffer)));
 }
 
 Settings SettingsFile::Read() const {

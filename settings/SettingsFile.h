@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/profile/ProfileStore.h"
 #include "settings/Settings.h"
@@ -15,6 +16,10 @@ public:
 
   /// "NameWidth" of "Fishes"; 40 when missing or empty. Never written.
   std::int32_t ReadNameWidth() const;
+
+  /// The libpq connection string of region code's key in "Shared" (the key matched as every
+  /// profile key is); empty when the region has none: its entries are in its files.
+  std::string ReadSharedConnection(std::string_view code) const;
 
   /// Everything else the profile remembers. The region: "LastRegion" (default "PAC") joined by
   /// "=" to that code's value in "Regions" (empty when missing), cut to 999 characters in all.

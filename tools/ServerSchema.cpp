@@ -199,6 +199,34 @@ std::vector<std::string> FirstStep() {
   return statements;
 }
 
+// A take given back is marked, not deleted: a recording user has no DELETE right. And each
+// move of a site's counter is told on kCounterChannel (region, tab, the site's line, tab, its
+// next number), so the programs recording at the site show its next number at once.
+std::vector<std::string> SecondStep() {
+  return {
+      "ALTER TABLE bonarix.bag_takes ADD COLUMN returned_at timestamptz",
+      "COMMENT ON COLUMN bonarix.bag_takes.returned_at IS 'when the number went back to its "
+      "site''s counter (NULL: still taken); a given-back take is no number in use'",
+      std::string(R"(CREATE FUNCTION bonarix.tell_counter() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify(')") +
+          kCounterChannel + R"(', NEW.region || E'\t' || NEW.line_index || E'\t' || NEW.next_bag);
+  RETURN NULL;
+END $$)",
+      "CREATE TRIGGER sites_counter_moved AFTER UPDATE OF next_bag ON bonarix.sites FOR EACH ROW "
+      "WHEN (OLD.next_bag IS DISTINCT FROM NEW.next_bag) EXECUTE FUNCTION bonarix.tell_counter()",
+  };
+}
+
+// A site's highest bag number is read at every start, one index probe a site, however many
+// entries the region holds.
+std::vector<std::string> ThirdStep() {
+  return {
+      "CREATE INDEX entries_site_highest ON bonarix.entries (region, site_code, bag_number DESC) "
+      "WHERE bag_number IS NOT NULL",
+  };
+}
+
 bool Failed(const std::string& what, std::string* error) {
   if (error != nullptr) *error = what;
   return false;
@@ -212,7 +240,8 @@ bool Run(PgConnection& db, const std::string& statement, std::string* error) {
 }  // namespace
 
 const std::vector<ServerMigration>& ServerMigrations() {
-  static const std::vector<ServerMigration> steps = {{1, FirstStep()}};
+  static const std::vector<ServerMigration> steps = {
+      {1, FirstStep()}, {2, SecondStep()}, {3, ThirdStep()}};
   return steps;
 }
 

@@ -11,6 +11,11 @@ class PgConnection;
 /// same database never clash with them.
 inline constexpr const char* kServerSchemaName = "bonarix";
 
+/// The channel on which the server tells each move of a site's counter; its payload is the
+/// region's code, a tab, the site's line in BAG.DAT (sites.line_index), a tab and its next
+/// number.
+inline constexpr const char* kCounterChannel = "bonarix_counter";
+
 /// One step of the schema: its number (1 the first, each one more) and its statements. A step
 /// once released never changes: a later change is a step of its own.
 struct ServerMigration {

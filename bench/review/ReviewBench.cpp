@@ -1,6 +1,8 @@
 // "Review entries" opening on a working copy of many entries, against a raw read of the same
-// file in the same run: where the region's database ends, the index of line offsets, the
-// region's names, the window with its row list, and the first rows' texts resolved. Target:
+// file in the same run, as the window opens it through the run's FileStore: this run's entries
+// and the count of the earlier lines (one index of line offsets), the region's names, the
+// window with its row list over this run's and the earlier lines, and the first rows' texts
+// resolved. Target:
 // under 300 ms for 1,000,000 entries (counter "open_ms"; reported, not asserted), with memory
 // flat in the count: "rss_growth_mb" is what the opening added, the index's 8 bytes a line
 // and nothing per row.
@@ -19,7 +21,8 @@
 #include "bench/support/BaselineCounters.h"
 #include "bench/support/BenchDirectory.h"
 #include "bench/support/BenchFiles.h"
-#include "capture/EntryIndex.h"
+#include "capture/FileStore.h"
+#include "capture/ReviewDialogRows.h"
 #include "capture/ReviewNames.h"
 #include "platform/ui/TDialog.h"
 #include "platform/ui/TRowList.h"
@@ -57,6 +60,20 @@ void WriteRegion(const BenchDirectory& dir) {
   }
 }
 
+// A user whom the store never needs to tell anything.
+class SilentUser : public WorkflowUser {
+public:
+  Answer Ask(std::string_view text, std::string_view, Icon, Buttons) override {
+    std::fprintf(stderr, "review_bench: asked %.*s\n", static_cast<int>(text.size()), text.data());
+    std::exit(1);
+  }
+  void ReportError(std::string_view message) override { FatalError(message); }
+  void FatalError(std::string_view message) override {
+    std::fprintf(stderr, "review_bench: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::exit(1);
+  }
+};
+
 // Resident memory now, in KiB.
 long RssKb() {
   long pages = 0, resident = 0;
@@ -84,13 +101,29 @@ void BM_OpenReview(benchmark::State& state) {
     entry.bagNumber = i % 999999 + 1;
     bytes += FormatEntryLine(entry);
   }
-  // The region's database holds all but this run's last 50 entries.
-  const std::string work = dir.File("delme.dat");
-  if (!WriteBytes(dir.File("PACBASE.DAT"), bytes.substr(0, bytes.size() - 50 * 45)) ||
-      !WriteBytes(work, bytes)) {
+  // The region's database holds all but the last 50 entries, which this run saves.
+  constexpr int kRunEntries = 50;
+  if (!WriteBytes(dir.File("PACBASE.DAT"),
+                  bytes.substr(0, bytes.size() - std::size_t{kRunEntries} * 45))) {
     Fail("cannot write the database");
   }
   bytes = std::string();
+  const std::string work = dir.File("delme.dat");
+  Region region;
+  region.Parse("PAC=Pacific," + dir.Path() + "/", kDefaultNameWidth);
+  SilentUser user;
+  FileStore store(user, region, kDefaultNameWidth);
+  if (store.OpenRun() != RunOpened::Made) Fail("no run");
+  Bag site;
+  site.Parse("1      OTPT Otter Point                                 1235", kDefaultNameWidth);
+  for (int i = count - kRunEntries + 1; i <= count; ++i) {
+    entry.boneNumber = i % 500 + 1;
+    entry.taxonNumber = i % 499 + 1;
+    entry.bagNumber = site.BagNumber();
+    if (!store.TakeBagNumber(site) || !store.AddEntry(FormatEntryLine(entry))) Fail("no save");
+    site.NextBagNumber();
+    if (!store.AdvanceCounter(site)) Fail("no counter");
+  }
   const long rssBefore = RssKb();
   long growth = 0;
   BenchClock::duration raw{}, open{};
@@ -101,19 +134,17 @@ void BM_OpenReview(benchmark::State& state) {
     const std::optional<ReviewNames> names = ReviewNames::Read(
         [&](std::string_view name) { return TextReader(dir.File("PAC" + std::string(name))); },
         kDefaultNameWidth, nullptr);
-    const std::optional<std::int64_t> runStart = DataLength(dir.File("PACBASE.DAT"));
-    std::optional<EntryIndex> index;
-    if (names && runStart) index = EntryIndex::Build(work, *runStart);
-    if (!index) Fail("no index");
+    ReviewRows entries(store);
+    if (!names || !entries.Read()) Fail("no entries");
     TDialog window(nullptr, DialogResource(ReviewTemplateId));
     TRowList rows(&window, 150);
     if (!window.Create()) Fail("no window");
-    const std::size_t shown = index->Count();
-    rows.SetRows(static_cast<int>(shown), [&](int row) {
-      const auto line = index->ReadLines(work, shown - 1 - static_cast<std::size_t>(row), 1);
-      return line && !line->empty() ? ReviewRowText(line->front(), *names) : std::string();
+    rows.SetRows(entries.Count(ReviewRows::Earlier::Shown), [&](int row) {
+      const std::optional<std::string> line = entries.Line(row);
+      return line ? ReviewRowText(*line, *names) : std::string();
     });
-    for (int row = 0; row < 20; ++row) benchmark::DoNotOptimize(rows.GetString(row));
+    // This run's rows and the newest earlier ones.
+    for (int row = 0; row < kRunEntries + 20; ++row) benchmark::DoNotOptimize(rows.GetString(row));
     const auto t2 = BenchClock::now();
     growth = std::max(growth, RssKb() - rssBefore);
     raw += t1 - t0;

@@ -9,23 +9,14 @@
 
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
+#include "tests/support/ChooserAnswer.h"
 #include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
 
 namespace {
 
-constexpr int kNoLine = -1;
 
 const char* const kSaveQuestion = "Save changes to the data base?";
-
-/// A chooser step: notes the caption, selects line (none for kNoLine), then presses button.
-UiScript::DialogHandler Choose(int line, int button, std::vector<std::string>* captions = nullptr) {
-  return [=](TDialog& dialog) {
-    if (captions != nullptr) captions->push_back(dialog.GetCaption());
-    if (line != kNoLine) dialog.SelectLine(PickListId::List, line);
-    dialog.PressButton(button);
-  };
-}
 
 /// What the form shows of its site and space.
 struct Where {

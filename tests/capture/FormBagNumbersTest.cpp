@@ -8,18 +8,12 @@
 
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
+#include "tests/support/ChooserAnswer.h"
 #include "tests/support/EntryBuilder.h"
 #include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
 
 namespace {
-
-UiScript::DialogHandler Choose(int line) {
-  return [=](TDialog& dialog) {
-    dialog.SelectLine(PickListId::List, line);
-    dialog.PressButton(MbResult::Ok);
-  };
-}
 
 std::string InUse(long highest, const std::string& site) {
   return "Bag numbers up to " + std::to_string(highest) + " are already used for site " + site +

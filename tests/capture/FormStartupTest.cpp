@@ -10,6 +10,7 @@
 #include "platform/profile/ProfileStore.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
+#include "tests/support/ChooserAnswer.h"
 #include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
 
@@ -17,15 +18,6 @@ namespace {
 
 std::string Remembered(const RegionFixture& region, const char* key) {
   return ProfileStore(region.ProfilePath()).ReadText("Fishes", key, "<missing>", 1000);
-}
-
-/// A chooser step: select line (none for -1), then press button.
-UiScript::DialogHandler Choose(int line, int button, std::string* caption = nullptr) {
-  return [=](TDialog& dialog) {
-    if (caption != nullptr) *caption = dialog.GetCaption();
-    if (line >= 0) dialog.SelectLine(PickListId::List, line);
-    dialog.PressButton(button);
-  };
 }
 
 class StartupTest : public FormTest {
@@ -89,13 +81,12 @@ TEST(StartupOddFiles, AFileThatIsNoFileReadsAsAMissingOne) {
 
 TEST_F(StartupTest, SiteNotFoundAsksForTheSiteAndThenTheSpace) {
   region.RememberInProfile(9, 5, 4, 2, 3, "4");
-  std::string siteCaption, spaceCaption;
-  script.HandleDialog(Choose(1, MbResult::Ok, &siteCaption))
-      .HandleDialog(Choose(0, MbResult::Ok, &spaceCaption));
+  std::vector<std::string> captions;
+  script.HandleDialog(Choose(1, MbResult::Ok, &captions))
+      .HandleDialog(Choose(0, MbResult::Ok, &captions));
   form = StartForm();
   ASSERT_TRUE(form->IsWindow());
-  EXPECT_EQ(siteCaption, "Current site");
-  EXPECT_EQ(spaceCaption, "Current space");
+  EXPECT_EQ(captions, (std::vector<std::string>{"Current site", "Current space"}));
   EXPECT_EQ(form->SiteCode.GetText(), "WN13");
   EXPECT_EQ(form->Workflow().Selected().SiteNo, 2);
   EXPECT_EQ(form->SpaceCode.GetText(), "WN13A  ") << "only the site's spaces are offered";
@@ -120,7 +111,7 @@ TEST_F(StartupTest, CancelInTheSiteChooserEndsTheProgramWithoutWritingAnything) 
 
 TEST_F(StartupTest, OkWithNoLineInTheSpaceChooserEndsTheProgram) {
   region.RememberInProfile(1, 9, 2, 2, 3, "4");
-  script.HandleDialog(Choose(-1, MbResult::Ok)).AnswerBox(MbResult::Ok);
+  script.HandleDialog(Choose(kNoLine, MbResult::Ok)).AnswerBox(MbResult::Ok);
   form = StartForm();
   EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Closing down because\nno space selected"});
   EXPECT_TRUE(form->Workflow().Cancelled());
@@ -143,14 +134,14 @@ TEST_F(StartupTest, ARegionChosenAtStartUpBringsItsOwnCopiesAndLists) {
                          {"LastLayer", "2"}, {"LastFish", "2"}, {"LastBone", "3"}},
                         {atlantic.RegionLine()});
 
-  std::string regionCaption;
+  std::vector<std::string> regionCaption;
   script
       .HandleDialog(Choose(1, MbResult::Ok, &regionCaption))  // PAC's line first, then ATL's
       .HandleDialog(Choose(0, MbResult::Ok))
       .HandleDialog(Choose(0, MbResult::Ok));
   form = StartForm();
   ASSERT_TRUE(form->IsWindow());
-  EXPECT_EQ(regionCaption, "Working region");
+  EXPECT_EQ(regionCaption, std::vector<std::string>{"Working region"});
   EXPECT_EQ(form->RegionText.GetText(), "Atlantic");
   EXPECT_EQ(form->Workflow().WorkBasePath(), atlantic.WorkPath("delme.dat"));
   EXPECT_TRUE(RegionFixture::Exists(atlantic.WorkPath("delme.bag")));
@@ -170,7 +161,7 @@ TEST_F(StartupTest, NoRegionChosenEndsTheProgram) {
   RegionFixture nameless("PAC", "");
   nameless.WriteSampleRegion();
   nameless.RememberInProfile(1, 5, 2, 2, 3, "4");
-  script.HandleDialog(Choose(-1, MbResult::Ok)).AnswerBox(MbResult::Ok);
+  script.HandleDialog(Choose(kNoLine, MbResult::Ok)).AnswerBox(MbResult::Ok);
   form = StartForm();
   EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Closing down because\nno region selected"});
   EXPECT_FALSE(form->IsWindow());

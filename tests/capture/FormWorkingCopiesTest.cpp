@@ -19,6 +19,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
 #include "tests/support/CaughtFailures.h"
+#include "tests/support/ChooserAnswer.h"
 #include "tests/support/FaultSweep.h"
 #include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
@@ -30,13 +31,6 @@ const std::string kOlder = "a generation before\r\n";
 
 std::string Remembered(const std::string& profile, const char* key) {
   return ProfileStore(profile).ReadText("Fishes", key, "<missing>", 1000);
-}
-
-UiScript::DialogHandler Choose(int line) {
-  return [=](TDialog& dialog) {
-    dialog.SelectLine(PickListId::List, line);
-    dialog.PressButton(MbResult::Ok);
-  };
 }
 
 /// The names in a directory that begin with prefix.

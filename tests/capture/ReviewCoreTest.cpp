@@ -11,6 +11,8 @@
 #include "capture/BagGiveBack.h"
 #include "capture/EntryIndex.h"
 #include "capture/EntryRewrite.h"
+#include "capture/FileStore.h"
+#include "capture/ReviewDialogRows.h"
 #include "capture/ReviewNames.h"
 #include "platform/files/FileFaults.h"
 #include "platform/files/FileOps.h"
@@ -219,6 +221,78 @@ TEST(ReviewRowText, ShowsTheNamesOfTheNumbersOrTheNumbersWhereNoNameIsKnown) {
   ASSERT_TRUE(names->SiteOf("WN13A"));
   EXPECT_EQ(names->SiteOf("WN13A")->name, "Kaikoura");
   EXPECT_FALSE(names->SiteOf("XX1"));
+}
+
+/// Keeps every text the store shows; none asks a question here.
+class TellingUser : public WorkflowUser {
+ public:
+  Answer Ask(std::string_view text, std::string_view caption, Icon, Buttons) override {
+    ADD_FAILURE() << "unexpected question: " << caption << ": " << text;
+    return Answer::Cancel;
+  }
+  void ReportError(std::string_view message) override { shown.push_back(std::string(message)); }
+  void FatalError(std::string_view message) override { shown.push_back(std::string(message)); }
+
+  std::vector<std::string> shown;
+};
+
+// On files the review reads through the store as on a server: this run's entries newest first,
+// then the working copy's earlier lines, newest first and in the same order on whatever page a
+// row falls, read only; a correction goes over the entry the rows hold.
+TEST(ReviewRows, OnFilesShowTheRunsEntriesThenTheCopysEarlierLinesPageByPage) {
+  RegionFixture files;
+  files.WriteSampleRegion();
+  // More earlier lines than a page of rows and than a search's stride, of bags 100001 on.
+  constexpr int kEarlier = 1100;
+  const auto earlier = [](int k) { return 100000 + k; };
+  std::string base;
+  for (int k = 1; k <= kEarlier; ++k) base += kEntry.Bag(earlier(k)).Line();
+  RegionFixture::WriteBytes(files.FilePath("BASE.DAT"), base);
+  Region region;
+  region.Parse(files.RegionLine().c_str(), kDefaultNameWidth);
+  TellingUser user;
+  FileStore store(user, region, kDefaultNameWidth);
+  ASSERT_EQ(store.OpenRun(), RunOpened::Made);
+  Bag site;
+  site.Parse(SiteLine(1, "WN12", "Wairau Bar", 17).c_str(), kDefaultNameWidth);
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<std::int32_t> bag = store.TakeBagNumber(site);
+    ASSERT_TRUE(bag);
+    ASSERT_TRUE(store.AddEntry(kEntry.Bag(*bag).Line()));
+    site.NextBagNumber();
+    ASSERT_TRUE(store.AdvanceCounter(site));
+  }
+
+  ReviewRows rows(store);
+  ASSERT_TRUE(rows.Read());
+  ASSERT_EQ(rows.RunCount(), 2);
+  ASSERT_EQ(rows.Count(ReviewRows::Earlier::Shown), 2 + kEarlier);
+  struct Shown {
+    int row;
+    std::int32_t bag;
+  };
+  for (const Shown& c : std::vector<Shown>{{0, 18},
+                                           {1, 17},
+                                           {2, earlier(kEarlier)},
+                                           {2 + 700, earlier(kEarlier - 700)},
+                                           {1 + kEarlier, earlier(1)},
+                                           {40, earlier(kEarlier - 38)}}) {
+    EXPECT_EQ(rows.Line(c.row), kEntry.Bag(c.bag).Line()) << "row " << c.row;
+  }
+  EXPECT_FALSE(rows.Line(2 + kEarlier));
+  EXPECT_EQ(rows.FindBag(earlier(1), ReviewRows::Earlier::Shown), 1 + kEarlier);
+  EXPECT_EQ(rows.FindBag(earlier(1), ReviewRows::Earlier::Hidden), -1);
+  EXPECT_EQ(rows.FindBag(17, ReviewRows::Earlier::Hidden), 1);
+  EXPECT_FALSE(rows.Correct(2, kEntry.Bag(earlier(kEarlier)).Bones(9).Line()));
+
+  EXPECT_TRUE(rows.Correct(1, kEntry.Bag(17).Bones(9).Line()));
+  ASSERT_TRUE(rows.Read());
+  EXPECT_EQ(rows.Line(1), kEntry.Bag(17).Bones(9).Line());
+  EXPECT_TRUE(rows.RemoveNewest());
+  ASSERT_TRUE(rows.Read());
+  EXPECT_EQ(rows.Count(ReviewRows::Earlier::Shown), 1 + kEarlier);
+  EXPECT_EQ(RegionFixture::ReadBytes(store.WorkBasePath()), base + kEntry.Bag(17).Bones(9).Line());
+  EXPECT_EQ(user.shown, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(ServerStoreLostTest, ANumberTakenOrGivenBackAtEitherMomentMovesTheCounter
     store->ReturnBagNumber(17);
     EXPECT_EQ(Number("SELECT next_bag FROM bonarix.sites WHERE number = 1"), 17);
     EXPECT_EQ(Number("SELECT count(*) FROM bonarix.void_numbers"), 0);
-    EXPECT_EQ(Number("SELECT count(*) FROM bonarix.bag_takes"), 0);
+    EXPECT_EQ(Number("SELECT count(*) FROM bonarix.bag_takes WHERE returned_at IS NULL"), 0);
     EXPECT_TRUE(user.shown.empty());
   }
 }

@@ -182,8 +182,8 @@ TEST_F(ServerStoreTest, ACorrectionIsWrittenOnlyOverTheVersionShown) {
   // The window still shows version 1: the second correction finds it gone.
   EXPECT_FALSE(store->CorrectEntry(shown[0], WairauEntry(17, 5)));
   EXPECT_EQ(user.shown,
-            std::vector<std::string>{"Error: The entry was changed since it was shown, or is no "
-                                     "longer this run's\nIt was not corrected"});
+            std::vector<std::string>{"Error: The entry of bag 17 was changed on another "
+                                     "workstation.\nThe entry is as it was"});
   EXPECT_EQ(Rows("SELECT bones, version FROM bonarix.entries"), std::vector<std::string>{"9|2"});
 }
 
@@ -195,8 +195,8 @@ TEST_F(ServerStoreTest, OnlyTheRunsNewestEntryIsTakenBackAndItsNumberIsNeverGive
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_FALSE(store->RemoveEntry(shown[0]));
   EXPECT_EQ(user.shown,
-            std::vector<std::string>{"Error: The entry was changed since it was shown, or is not "
-                                     "this run's newest\nIt was not removed"});
+            std::vector<std::string>{"Error: The entry of bag 17 was changed on another "
+                                     "workstation.\nThe entry is as it was"});
   EXPECT_TRUE(store->RemoveEntry(shown[1]));
   EXPECT_EQ(Rows("SELECT bag_number, state, version FROM bonarix.entries ORDER BY position"),
             (std::vector<std::string>{"17|open|1", "18|withdrawn|2"}));

@@ -5,15 +5,9 @@
 #include "platform/ui/MessageBox.h"
 #include "resources/Resources.h"
 #include "tests/support/CaughtFailures.h"
+#include "tests/support/ChooserAnswer.h"
 
 namespace {
-
-UiScript::DialogHandler Choose(int line) {
-  return [line](TDialog& dialog) {
-    dialog.SelectLine(PickListId::List, line);
-    dialog.PressButton(MbResult::Ok);
-  };
-}
 
 bool IsConfirmation(const UiScript::Event& event) {
   return event.What == UiScript::Event::Kind::Box && event.Caption == "Lable bag now";
