@@ -7,7 +7,8 @@
 #include "platform/ui/MessageBox.h"
 #include "resources/Resources.h"
 
-TBonarixApp::TBonarixApp(StartPlace place) : TApplication("Capture fish data"), Place(std::move(place)) {}
+TBonarixApp::TBonarixApp(StartPlace place)
+    : TApplication("Capture fish data"), Place(std::move(place)) {}
 
 TBonarixApp::~TBonarixApp() = default;
 
@@ -16,7 +17,9 @@ void TBonarixApp::InitMainWindow() {
     ShowMessageBox(nullptr, Place.message, GetName(), MbStyle::Ok | MbStyle::IconExclamation);
     return;
   }
-  if (Place.made) ShowMessageBox(nullptr, FirstStartNotice(Place.folder), GetName(), MbStyle::Ok | MbStyle::IconInformation);
+  if (Place.made)
+    ShowMessageBox(nullptr, FirstStartNotice(Place.folder), GetName(),
+                   MbStyle::Ok | MbStyle::IconInformation);
   auto* form = new TDlgClient(nullptr, CaptureFormTemplateId);
   // The frame owns the form from here on.
   auto* frame = new TSDIDecFrame(nullptr, GetName(), form, TrackMenuSelect::Off);

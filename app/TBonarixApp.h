@@ -5,7 +5,7 @@
 
 /// The application "Capture fish data": one main window whose client is the capture form.
 class TBonarixApp : public TApplication {
-public:
+ public:
   /// place: where the program runs (see WorkFolder); by default beside its executable.
   explicit TBonarixApp(StartPlace place = StartPlace{});
   ~TBonarixApp() override;
@@ -18,6 +18,6 @@ public:
   /// lab's regions; a work folder that cannot be used is reported and no window is made.
   void InitMainWindow() override;
 
-private:
+ private:
   StartPlace Place;
 };

@@ -1,8 +1,8 @@
 #include "app/WorkFolder.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,7 +28,9 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-bool HasProfile(const std::string& directory) { return FileExists(ResolvePath(directory + "/" + kProfileName)); }
+bool HasProfile(const std::string& directory) {
+  return FileExists(ResolvePath(directory + "/" + kProfileName));
+}
 
 StartPlace Refusal(const std::string& folder, const std::string& message) {
   StartPlace place;
@@ -64,9 +66,10 @@ fs::perms CopiedMode(const fs::directory_entry& entry, fs::perms allowed, std::e
   const fs::perms now = status.permissions();
   const fs::perms kept = now & fs::perms::set_gid;
   if (fs::is_directory(status)) return kept | allowed | fs::perms::owner_all;
-  const fs::perms wanted = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                           fs::perms::group_write | fs::perms::others_read | fs::perms::others_write |
-                           (now & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  const fs::perms wanted =
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+      fs::perms::group_write | fs::perms::others_read | fs::perms::others_write |
+      (now & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
   return kept | (wanted & allowed) | fs::perms::owner_read | fs::perms::owner_write;
 }
 
@@ -74,8 +77,8 @@ fs::perms CopiedMode(const fs::directory_entry& entry, fs::perms allowed, std::e
 void ApplyUmask(const fs::path& folder, std::error_code& error) {
   const fs::perms allowed = fs::status(folder, error).permissions() & fs::perms::all;
   if (error) return;
-  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
     const fs::perms mode = CopiedMode(*it, allowed, error);
     if (!error) fs::permissions(it->path(), mode, fs::perm_options::replace, error);
     if (error) break;
@@ -86,12 +89,14 @@ void ApplyUmask(const fs::path& folder, std::error_code& error) {
 // success, else why it failed (nothing is left behind).
 std::string MakeFromSample(const std::string& sample, const std::string& target) {
   const std::string made = MakeFreshFolder(DirectoryOf(target));
-  if (made.empty()) return "cannot make a folder in " + DirectoryOf(target) + ": " + std::strerror(errno);
+  if (made.empty())
+    return "cannot make a folder in " + DirectoryOf(target) + ": " + std::strerror(errno);
   const fs::path temporary(made);
   std::error_code error;
   fs::copy(sample, temporary, fs::copy_options::recursive, error);
   if (!error) ApplyUmask(temporary, error);
-  if (!error && !RenameNoReplace(temporary.string(), target)) error.assign(errno, std::generic_category());
+  if (!error && !RenameNoReplace(temporary.string(), target))
+    error.assign(errno, std::generic_category());
   if (!error) return std::string();
   std::error_code ignored;
   fs::remove_all(temporary, ignored);
@@ -105,8 +110,9 @@ StartPlace PrepareStartPlace(const std::string& executablePath, const std::strin
   const std::string sample = programDirectory + "/../share/bonarix/sample";
   if (HasProfile(programDirectory) || !HasProfile(sample)) return StartPlace{};
   if (home.empty() || home[0] != '/') {
-    return Refusal(std::string(), "No home directory is known, so there is no work folder to run in.\nStart the "
-                                  "program with HOME set, or make a work folder with bonarix-make-workfolder.");
+    return Refusal(std::string(),
+                   "No home directory is known, so there is no work folder to run in.\nStart the "
+                   "program with HOME set, or make a work folder with bonarix-make-workfolder.");
   }
   const std::string folder = (home.back() == '/' ? home : home + "/") + kFolderName;
   StartPlace place;
@@ -115,9 +121,11 @@ StartPlace PrepareStartPlace(const std::string& executablePath, const std::strin
   if (HasProfile(folder)) return place;
   std::error_code error;
   if (fs::exists(fs::symlink_status(folder, error))) {
-    return Refusal(folder, folder + " exists but holds no " + kProfileName +
-                               ", so it is not a work folder.\nMove it aside, or make a work folder elsewhere with "
-                               "bonarix-make-workfolder and start the program there.");
+    return Refusal(
+        folder,
+        folder + " exists but holds no " + kProfileName +
+            ", so it is not a work folder.\nMove it aside, or make a work folder elsewhere with "
+            "bonarix-make-workfolder and start the program there.");
   }
   const std::string failure = MakeFromSample(fs::weakly_canonical(sample, error).string(), folder);
   if (!failure.empty()) return Refusal(folder, failure);
@@ -127,14 +135,16 @@ StartPlace PrepareStartPlace(const std::string& executablePath, const std::strin
 
 std::string HomeDirectory() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
+  if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_dir != nullptr)
+    return entry->pw_dir;
   return std::string();
 }
 
 bool EnterStartPlace(StartPlace& place) {
   if (place.kind != StartPlace::Kind::HomeFolder) return true;
   if (::chdir(place.folder.c_str()) != 0) {
-    place = Refusal(place.folder, "cannot enter the work folder " + place.folder + ": " + std::strerror(errno));
+    place = Refusal(place.folder,
+                    "cannot enter the work folder " + place.folder + ": " + std::strerror(errno));
     return false;
   }
   // The profile is looked for beside the executable: in the work folder, as for its own copy.

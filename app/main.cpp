@@ -47,7 +47,8 @@ int AnswerArguments(int argc, char** argv) {
   const std::string_view word = argv[1];
   const bool help = word == "--help" || word == "-h";
   if (!help && word != "--version") {
-    return UsageError(word.size() > 1 && word[0] == '-' ? "unknown option" : "unexpected argument", word);
+    return UsageError(word.size() > 1 && word[0] == '-' ? "unknown option" : "unexpected argument",
+                      word);
   }
   if (argc > 2) return UsageError("unexpected argument", argv[2]);
   return help ? Print(kUsage) : Print("bonarix " BONARIX_VERSION "\n", kVersionNotice);

@@ -1,10 +1,10 @@
 #include "capture/BagFileUpdate.h"
 
-#include "refdata/BagLine.h"
-
 #include <algorithm>
 #include <string_view>
 #include <utility>
+
+#include "refdata/BagLine.h"
 
 namespace {
 
@@ -99,8 +99,8 @@ void BagFileUpdate::Close() {
   }
 }
 
-BagRaise RaiseBagNumber(std::string_view workBagPath, std::int32_t nameWidth, std::int32_t siteNumber,
-                        std::string_view siteCode, std::int32_t atLeast) {
+BagRaise RaiseBagNumber(std::string_view workBagPath, std::int32_t nameWidth,
+                        std::int32_t siteNumber, std::string_view siteCode, std::int32_t atLeast) {
   BagRaise raise;
   BagFileUpdate update;
   if (!update.Open(workBagPath, nameWidth)) return raise;
@@ -108,7 +108,8 @@ BagRaise RaiseBagNumber(std::string_view workBagPath, std::int32_t nameWidth, st
   raise.result = update.Prepare(siteNumber, siteCode, target);
   raise.lineNumber = update.LineNumber();
   raise.bagNumber = update.OldBagNumber();
-  if (raise.result != BagFileUpdate::Result::Done && raise.result != BagFileUpdate::Result::Misplaced) {
+  if (raise.result != BagFileUpdate::Result::Done &&
+      raise.result != BagFileUpdate::Result::Misplaced) {
     update.Close();
     return raise;
   }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/files/UpdateFile.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/files/UpdateFile.h"
 
 /// The checked rewrite of one site's bag number in the working bag copy, in two steps so that
 /// nothing is written before the rewrite is known to be sound: Open (never creates the file),
@@ -14,7 +14,7 @@
 /// together; the new line must read back, as the program reads BAG.DAT, as that same site with
 /// the new bag number.
 class BagFileUpdate {
-public:
+ public:
   enum class Result {
     OpenFailed,   // the file was not open (Open failed, or Close or Write came before)
     WriteFailed,  // the file could not be read through, or the write or the close failed
@@ -27,8 +27,8 @@ public:
   /// Opens the file at workBagPath for reading and writing in binary mode; false when it
   /// does not exist or cannot be opened. Its site lines are read with the region's nameWidth.
   bool Open(std::string_view workBagPath, std::int32_t nameWidth);
-  /// Once per Open. Walks every site line after the header and count (count lines, or to the end when the
-  /// count is negative), finds the one whose site number and code (Bag::Code, exactly) are
+  /// Once per Open. Walks every site line after the header and count (count lines, or to the end
+  /// when the count is negative), finds the one whose site number and code (Bag::Code, exactly) are
   /// siteNumber and siteCode, and composes it with bagNumber in place of its number
   /// (Bag::WriteBagNumber, same length). Writes nothing; the file stays open for Write, except
   /// after OpenFailed or WriteFailed, when it is closed. LineNumber tells which line.
@@ -48,7 +48,7 @@ public:
   /// The bag number the site's line holds before the rewrite (after Prepare found it).
   std::int32_t OldBagNumber() const { return oldBagNumber_; }
 
-private:
+ private:
   std::optional<UpdateFile> file_;
   std::string composed_;  // the site's new line, line end included
   long lineStart_ = -1;   // where the site's line begins; -1 while nothing is ready to write
@@ -66,8 +66,8 @@ struct BagRaise {
 };
 
 /// Raises the counter of the site (found by its number and its code) in the working bag copy
-/// at workBagPath (its site lines read with nameWidth) to atLeast, capped at the last bag number (999999), through the checked
-/// rewrite; a counter already there or above is left as it is (nothing written, Done). On any
-/// other result nothing was written.
-BagRaise RaiseBagNumber(std::string_view workBagPath, std::int32_t nameWidth, std::int32_t siteNumber,
-                        std::string_view siteCode, std::int32_t atLeast);
+/// at workBagPath (its site lines read with nameWidth) to atLeast, capped at the last bag number
+/// (999999), through the checked rewrite; a counter already there or above is left as it is
+/// (nothing written, Done). On any other result nothing was written.
+BagRaise RaiseBagNumber(std::string_view workBagPath, std::int32_t nameWidth,
+                        std::int32_t siteNumber, std::string_view siteCode, std::int32_t atLeast);

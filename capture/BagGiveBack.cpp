@@ -26,5 +26,5 @@ GiveBackResult GiveBackBagNumber(std::string_view workBagPath, std::int32_t name
     return GiveBackResult::Kept;
   }
   return update.Write() == BagFileUpdate::Result::Done ? GiveBackResult::Given
-                                                      : GiveBackResult::Failed;
+                                                       : GiveBackResult::Failed;
 }

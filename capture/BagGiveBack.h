@@ -19,8 +19,8 @@ enum class GiveBackResult {
 };
 
 /// Gives the removed entry's bag number back to its site (found by its number and code) in the
-/// working bag copy at workBagPath (records of nameWidth), through the checked rewrite, when MayGiveBack allows it;
-/// nothing is written otherwise.
+/// working bag copy at workBagPath (records of nameWidth), through the checked rewrite, when
+/// MayGiveBack allows it; nothing is written otherwise.
 GiveBackResult GiveBackBagNumber(std::string_view workBagPath, std::int32_t nameWidth,
                                  std::int32_t siteNumber, std::string_view siteCode,
                                  std::int32_t removedBag, std::int32_t highestStillUsed);

@@ -26,7 +26,7 @@
 /// same state through the const accessors; the review window reads and changes this run's
 /// entries through its ReviewedEntries.
 class CaptureWorkflow : public ReviewedEntries {
-public:
+ public:
   /// How CloseWorkingFiles ended (files: Failed keeps the lock; Left replaced nothing; with
   /// PutInPlace the copies replaced the region's files).
   using Closed = RunClosed;
@@ -187,7 +187,7 @@ public:
     return store_->EarlierEntries(skip, count);
   }
 
-private:
+ private:
   /// The store of region: a ServerStore when the profile's "Shared" section has a key of its
   /// code (the key's connection string, the login's name and the host's), else its files (a
   /// FileStore follows the current region). The one place where the kind of store is chosen.
@@ -217,7 +217,7 @@ private:
   /// The workflow's user as its store tells it: a fatal end the store meets ends the workflow
   /// too, as EndWith does.
   class StoreUser : public WorkflowUser {
-  public:
+   public:
     explicit StoreUser(CaptureWorkflow& flow) : flow_(flow) {}
     Answer Ask(std::string_view text, std::string_view caption, Icon icon,
                Buttons buttons) override {
@@ -227,19 +227,19 @@ private:
     void FatalError(std::string_view message) override { flow_.EndWith(message); }
     void BagNumberChanged() override { flow_.user_.BagNumberChanged(); }
 
-  private:
+   private:
     CaptureWorkflow& flow_;
   };
 
   /// Marks an operation that can meet a fatal end as running for its scope.
   class Operation {
-  public:
+   public:
     explicit Operation(CaptureWorkflow& flow) : flow_(flow) { ++flow_.operationDepth_; }
     ~Operation() { --flow_.operationDepth_; }
     Operation(const Operation&) = delete;
     Operation& operator=(const Operation&) = delete;
 
-  private:
+   private:
     CaptureWorkflow& flow_;
   };
 

@@ -1,15 +1,15 @@
 #include "capture/CopyCheck.h"
 
-#include "platform/files/LineJoiner.h"
-#include "platform/files/RawFile.h"
-#include "platform/files/TextReader.h"
-#include "refdata/Item.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/files/LineJoiner.h"
+#include "platform/files/RawFile.h"
+#include "platform/files/TextReader.h"
+#include "refdata/Item.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string AsWritten(const FileLine& line) {
 // A digest of a stream of bytes, the same however the stream is cut into reads: not a
 // defence against a forger, a check that a file is still the one it was.
 class Digest {
-public:
+ public:
   void Add(const char* bytes, size_t n) {
     for (size_t i = 0; i < n; ++i) {
       state_ = (state_ ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ULL;
@@ -48,7 +48,7 @@ public:
   }
   DataPrint Print() const { return DataPrint{length_, state_, length_ == 0 || last_ == '\n'}; }
 
-private:
+ private:
   std::uint64_t state_ = 0xcbf29ce484222325ULL;
   std::int64_t length_ = 0;
   char last_ = 0;
@@ -88,7 +88,8 @@ CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current) {
   while (true) {
     const long n = ReadFull(real, a.data(), a.size());
     if (n < 0) return CopyMatch::Unreadable;
-    const char* end = static_cast<const char*>(std::memchr(a.data(), kEndOfData, static_cast<size_t>(n)));
+    const char* end =
+        static_cast<const char*>(std::memchr(a.data(), kEndOfData, static_cast<size_t>(n)));
     const size_t data = end ? static_cast<size_t>(end - a.data()) : static_cast<size_t>(n);
     if (data > 0) {
       const long got = ReadFull(copy, b.data(), data);
@@ -100,7 +101,8 @@ CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current) {
   }
 }
 
-CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current, std::int32_t nameWidth) {
+CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current,
+                              std::int32_t nameWidth) {
   // Both read a line at a time as they stand (carriage returns kept, up to the end of data),
   // so a bag file of any size takes the memory of its longest line, not its size.
   TextReader was(current, CarriageReturns::Keep);
@@ -142,7 +144,8 @@ CopyMatch DatabaseCopyHolds(std::string_view work, const DataPrint& base, std::s
   Digest prefix;
   std::int64_t left = base.length;
   while (left > 0) {
-    const long n = ReadFull(copy, buffer.data(), static_cast<size_t>(std::min<std::int64_t>(left, kChunk)));
+    const long n =
+        ReadFull(copy, buffer.data(), static_cast<size_t>(std::min<std::int64_t>(left, kChunk)));
     if (n < 0) return CopyMatch::Unreadable;
     if (n == 0) return CopyMatch::Differs;
     prefix.Add(buffer.data(), static_cast<size_t>(n));

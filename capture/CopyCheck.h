@@ -21,8 +21,8 @@ CopyMatch DatabaseCopyExtends(std::string_view work, std::string_view current);
 /// data) in the same order, where a site line may differ only in its bag number, and only to a
 /// higher one (the site lines read with the region's nameWidth). Unreadable when either cannot
 /// be opened or read.
-CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current, std::int32_t nameWidth);
-
+CopyMatch BagCopyOnlyAdvances(std::string_view work, std::string_view current,
+                              std::int32_t nameWidth);
 
 /// What a working database copy held when it was made: the region's data, told by its length,
 /// a digest of its bytes and whether its last byte is a line feed. A copy is later held to

@@ -1,12 +1,12 @@
 #include "capture/CopyToEndOfData.h"
 
-#include "platform/files/RawFile.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
+
+#include "platform/files/RawFile.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ constexpr char kCtrlZ = 26;
 // that renamed over the region's file it leaves the lab's users the access they had.
 std::optional<RawFile> CreateDestination(std::string_view destination, const RawFile& in) {
   const std::optional<FileAccess> access = in.IsOpen() ? in.Access() : std::nullopt;
-  RawFile out = RawFile::Open(destination, access ? RawFile::Mode::CreateNewPrivate
-                                                  : RawFile::Mode::CreateNew);
+  RawFile out = RawFile::Open(destination,
+                              access ? RawFile::Mode::CreateNewPrivate : RawFile::Mode::CreateNew);
   if (!out.IsOpen()) return std::nullopt;
   if (access && !out.TakeAccess(*access)) return std::nullopt;  // it stays, empty
   return out;
@@ -50,8 +50,8 @@ bool CopyData(RawFile& in, RawFile& out) {
     }
     left -= static_cast<std::uint64_t>(n);
     const void* end = std::memchr(chunk, kCtrlZ, static_cast<size_t>(n));
-    pending += end ? static_cast<size_t>(static_cast<const char*>(end) - chunk)
-                   : static_cast<size_t>(n);
+    pending +=
+        end ? static_cast<size_t>(static_cast<const char*>(end) - chunk) : static_cast<size_t>(n);
     if (end != nullptr) {
       break;
     }

@@ -72,7 +72,7 @@ void CorrectDialog::CmOk() {
   const EntryLine entry = FromControls();
   // The checks of a save, in its order and words.
   const char* failure = entry.layerNumber <= 0   ? "No layer selected\nData not saved"
-                        : entry.taxonNumber <= 0  ? "No fish eh?\nData not saved"
+                        : entry.taxonNumber <= 0 ? "No fish eh?\nData not saved"
                         : entry.boneNumber <= 0  ? "Please select a nice juicy bone\nData not saved"
                         : entry.bonesCount == 0 ? "No bones in a bag is just silly!\nData not saved"
                                                 : nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "refdata/EntryLine.h"
 #include "capture/ReviewNames.h"
 #include "controls/TTaggedCombo.h"
 #include "platform/ui/TDialog.h"
 #include "platform/ui/TEdit.h"
+#include "refdata/EntryLine.h"
 
 class TDlgClient;
 
@@ -13,7 +13,7 @@ class TDlgClient;
 /// colours of the form's lists. "&Ok" checks them as a save does (the form's message) and ends
 /// with 1; the entry's space and bag never change.
 class CorrectDialog : public TDialog {
-public:
+ public:
   /// entry as read from line.
   CorrectDialog(TDlgClient& form, const ReviewNames& names, std::string_view line,
                 const EntryLine& entry);
@@ -30,7 +30,7 @@ public:
   TTaggedCombo BoneCombo;
   TTaggedCombo FishCombo;
 
-private:
+ private:
   TDlgClient& Form;
   const ReviewNames& Names;
   std::string Code;  // the entry's space code, which Original views

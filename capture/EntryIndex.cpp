@@ -40,7 +40,8 @@ std::optional<EntryIndex> EntryIndex::Build(std::string_view path, std::int64_t 
   index.runStart_ = runStart;
   std::int64_t end = 0;
   const bool read = ForEachDataBlock(file, [&](const char* bytes, long n, std::int64_t offset) {
-    for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', bytes + n - p)));) {
+    for (const char* p = bytes;
+         (p = static_cast<const char*>(std::memchr(p, '\n', bytes + n - p)));) {
       ++p;
       index.starts_.push_back(offset + (p - bytes));
     }
@@ -67,8 +68,8 @@ std::optional<std::vector<std::string>> EntryIndex::ReadLines(std::string_view p
   std::string bytes(static_cast<std::size_t>(starts_[first + count] - from), '\0');
   std::size_t got = 0;
   while (got < bytes.size()) {
-    const long n = file.ReadAt(from + static_cast<std::int64_t>(got), bytes.data() + got,
-                               bytes.size() - got);
+    const long n =
+        file.ReadAt(from + static_cast<std::int64_t>(got), bytes.data() + got, bytes.size() - got);
     if (n <= 0) return std::nullopt;  // a copy shorter than its index has changed under it
     got += static_cast<std::size_t>(n);
   }

@@ -11,7 +11,7 @@
 /// million entries holding only their offsets. Lines are counted up to the first Ctrl-Z, as the
 /// program reads the file; the last line may lack its line end.
 class EntryIndex {
-public:
+ public:
   /// Reads the file at path once. Lines that begin at or after runStart (where the region's
   /// own database ended when the copy was made) are this run's. Nothing when the file cannot
   /// be opened or read through.
@@ -35,7 +35,7 @@ public:
   std::optional<std::vector<std::string>> ReadLines(std::string_view path, std::size_t first,
                                                     std::size_t count) const;
 
-private:
+ private:
   std::vector<std::int64_t> starts_{0};  // each line's start, then the end of the data
   std::size_t firstOfRun_ = 0;
   std::int64_t runStart_ = 0;

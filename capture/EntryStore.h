@@ -68,7 +68,7 @@ struct GivenBack {
 /// back, and the region's others, which it only shows. Every operation that fails returns its
 /// failure after the one message it gave, unless it says otherwise.
 class ReviewedEntries {
-public:
+ public:
   virtual ~ReviewedEntries() = default;
 
   /// This run's entries, in the region's order; nothing after the failure's message.
@@ -98,7 +98,7 @@ public:
 /// AdvanceCounter after the confirmation, or ReturnBagNumber after a refusal. The workflow
 /// calls StillOurs before each write and after each answer of its own.
 class EntryStore : public ReviewedEntries {
-public:
+ public:
   virtual ~EntryStore() = default;
 
   // --- The run ---

@@ -29,7 +29,7 @@ std::string RegionFilePath(const Region& region, std::string_view name);
 /// the workflow opens in turn, so that its lock moves with the region and no recovery copy is
 /// offered twice.
 class FileStore : public EntryStore {
-public:
+ public:
   /// A store on the workflow's current region (followed as it changes), with records
   /// nameWidth wide, telling user; nothing held.
   FileStore(WorkflowUser& user, const Region& region, std::int32_t nameWidth);
@@ -74,7 +74,7 @@ public:
   /// site's code, the real bag file and its line, and asks for bonarix-check.
   void ReportBagLineRefused(std::string_view siteCode, std::int64_t lineNumber);
 
-private:
+ private:
   std::string RegionName() const;
   std::string FilePath(std::string_view name) const { return RegionFilePath(region_, name); }
   bool TakeRegion(const std::string& directory);

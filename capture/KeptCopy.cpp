@@ -75,7 +75,8 @@ std::optional<std::string> WriteKeptCopy(const std::string& workBasePath, std::s
   const std::optional<std::string> temporary = WriteTemporary(workBasePath, basePath, lines);
   if (!temporary) return std::nullopt;
   const std::string suffix = kind == KeptAs::Dropped ? ".dropped" : "";
-  for (int n = FirstFreeNumber({workBasePath}, 1); n > 0; n = FirstFreeNumber({workBasePath}, n + 1)) {
+  for (int n = FirstFreeNumber({workBasePath}, 1); n > 0;
+       n = FirstFreeNumber({workBasePath}, n + 1)) {
     const std::string kept = workBasePath + "." + std::to_string(n) + suffix;
     if (RenameNoReplace(*temporary, kept)) {
       SyncDirectory(kept);

@@ -1,9 +1,9 @@
 #include "capture/MoveAside.h"
 
-#include "platform/files/FileOps.h"
-
 #include <cerrno>
 #include <string>
+
+#include "platform/files/FileOps.h"
 
 namespace {
 

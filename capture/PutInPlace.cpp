@@ -1,10 +1,10 @@
 #include "capture/PutInPlace.h"
 
-#include "platform/files/FileOps.h"
-#include "platform/files/Path.h"
-
 #include <cerrno>
 #include <optional>
+
+#include "platform/files/FileOps.h"
+#include "platform/files/Path.h"
 
 namespace {
 

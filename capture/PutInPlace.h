@@ -4,9 +4,9 @@
 
 /// One working copy and the two names of the real file it is to replace.
 struct WorkingCopyPlace {
-  std::string work;     // the working copy, e.g. the region's delme.dat
-  std::string current;  // the real file, e.g. the region's BASE.DAT
-  std::string previous; // its backup, e.g. the region's BASE.OLD
+  std::string work;      // the working copy, e.g. the region's delme.dat
+  std::string current;   // the real file, e.g. the region's BASE.DAT
+  std::string previous;  // its backup, e.g. the region's BASE.OLD
 };
 
 /// Puts a working copy in place: flushes it to stable storage, deletes the old backup in

@@ -1,16 +1,16 @@
 #include "capture/Recovery.h"
 
-#include "capture/CopyCheck.h"
-#include "capture/EntryIndex.h"
-#include "refdata/EntryLine.h"
-#include "platform/files/FileOps.h"
-#include "platform/files/Path.h"
-#include "platform/files/RawFile.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
+
+#include "capture/CopyCheck.h"
+#include "capture/EntryIndex.h"
+#include "platform/files/FileOps.h"
+#include "platform/files/Path.h"
+#include "platform/files/RawFile.h"
+#include "refdata/EntryLine.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ bool ReadDataFrom(const std::string& path, std::int64_t offset, std::string& byt
   bytes.clear();
   std::vector<char> buffer(std::size_t{64} * 1024);
   for (std::uint64_t at = static_cast<std::uint64_t>(offset); at < *size;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), *size - at));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), *size - at));
     const long n = file.ReadAt(static_cast<long long>(at), buffer.data(), want);
     if (n < 0) return false;
     if (n == 0) break;

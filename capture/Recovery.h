@@ -10,12 +10,12 @@
 /// put in place (delme.dat.N), as read against the region's database file now.
 struct RecoveryCopy {
   std::string path;
-  bool follows = false;      // it begins with every byte the database file holds now
+  bool follows = false;           // it begins with every byte the database file holds now
   bool holdsNothingMore = false;  // it follows, and holds no byte beyond (a line end put after
                                   // data without one aside): a run that saved nothing
-  std::string lines;         // the whole lines after those bytes (a cut last line left out)
-  std::size_t entries = 0;         // the lines among them
-  std::vector<long> bagNumbers;    // the bag numbers of those that read as entry lines
+  std::string lines;              // the whole lines after those bytes (a cut last line left out)
+  std::size_t entries = 0;        // the lines among them
+  std::vector<long> bagNumbers;   // the bag numbers of those that read as entry lines
 };
 
 /// The database recovery copies in directory (names "delme.dat." and a number, in any case;

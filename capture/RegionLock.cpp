@@ -1,11 +1,5 @@
 #include "capture/RegionLock.h"
 
-#include "platform/files/BootId.h"
-#include "platform/files/FileFaults.h"
-#include "platform/files/FileOps.h"
-#include "platform/files/Path.h"
-#include "platform/files/RawFile.h"
-
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -23,6 +17,12 @@
 #include <map>
 #include <optional>
 #include <random>
+
+#include "platform/files/BootId.h"
+#include "platform/files/FileFaults.h"
+#include "platform/files/FileOps.h"
+#include "platform/files/Path.h"
+#include "platform/files/RawFile.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ std::string WriteBeside(const std::string& path, const std::string& line) {
 // ever judged so on the host it names, so the programs racing for one are on one host anyway;
 // between hosts only two takeovers the users said yes to at the same moment could meet.
 class FileGuard {
-public:
+ public:
   enum class State { Held, Gone, Unsupported, Failed };
 
   /// Opens the file at the resolved path and waits for the lock on it.
@@ -175,7 +175,7 @@ public:
     return now.st_dev == file_.st_dev && now.st_ino == file_.st_ino;
   }
 
-private:
+ private:
   // Counted as the file layer's opens are, so a fault sweep reaches this one too; read-write
   // where allowed, else read-only (enough on a local disk). Never waits, so a FIFO put under
   // the lock's name cannot hang the program (only a regular file is then kept).
@@ -248,14 +248,14 @@ LockOwner ParseLockLine(std::string_view bytes) {
   }
   for (size_t i = found; i < 4; ++i) fields[i] = "?";
   const std::string boot = found == 5 && IsBootId(fields[4]) ? fields[4] : std::string();
-  LockOwner owner{fields[0], fields[1], fields[2], fields[3], boot,
-                  found >= 4 && IsDecimal(fields[2])};
+  LockOwner owner{fields[0], fields[1], fields[2],
+                  fields[3], boot,      found >= 4 && IsDecimal(fields[2])};
   return owner;
 }
 
 LockOwner ThisProgram() {
-  return LockOwner{LoginName(), HostName(), std::to_string(getpid()), LocalTimeNow(), ThisBootId(),
-                   true};
+  return LockOwner{LoginName(),    HostName(),   std::to_string(getpid()),
+                   LocalTimeNow(), ThisBootId(), true};
 }
 
 RegionLock::~RegionLock() { Abandon(); }

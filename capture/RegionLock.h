@@ -7,11 +7,11 @@
 /// Who holds a region: the one line of its lock file, "USER HOST PID START BOOT" ended by CR LF.
 /// BOOT came later: a line of the four first fields is still a whole lock.
 struct LockOwner {
-  std::string user;   // login name, blanks replaced by '_'
-  std::string host;   // host name, blanks replaced by '_'
-  std::string pid;    // process id in decimal
-  std::string start;  // local time the lock was taken, ISO 8601 with offset
-  std::string boot;   // the host's boot id when it was taken; empty when the line has none
+  std::string user;       // login name, blanks replaced by '_'
+  std::string host;       // host name, blanks replaced by '_'
+  std::string pid;        // process id in decimal
+  std::string start;      // local time the lock was taken, ISO 8601 with offset
+  std::string boot;       // the host's boot id when it was taken; empty when the line has none
   bool complete = false;  // the four first fields were there and the process id is a number
 };
 
@@ -38,11 +38,11 @@ LockOwner ThisProgram();
 /// judged. Dropping the object keeps the file (a program ended badly still has its working
 /// copies on disk); only Release removes it.
 class RegionLock {
-public:
+ public:
   enum class Result {
-    Taken,    // this program holds the lock now
-    InUse,    // another program's lock is there; Owner() says whose
-    Failed,   // the lock could not be created, read or removed (errno kept): not taken
+    Taken,   // this program holds the lock now
+    InUse,   // another program's lock is there; Owner() says whose
+    Failed,  // the lock could not be created, read or removed (errno kept): not taken
   };
 
   RegionLock() = default;
@@ -88,7 +88,7 @@ public:
   /// id is judged by its process alone.
   static bool IsStale(const LockOwner& owner, const std::string& path);
 
-private:
+ private:
   enum class Swap;
   /// Whether a replacement may go on where the directory cannot lock a file (the user said
   /// yes to taking the region, or the lock is this program's own).

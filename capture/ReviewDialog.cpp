@@ -1,7 +1,6 @@
 #include "capture/ReviewDialog.h"
 
 #include <QWidget>
-
 #include <cstdio>
 #include <utility>
 
@@ -30,9 +29,9 @@ ReviewDialog::ReviewDialog(TDlgClient& form, ReviewNames names, ReviewRows entri
 
 bool ReviewDialog::Open(TDlgClient& form) {
   std::string missing;
-  std::optional<ReviewNames> names = ReviewNames::Read(
-      [&form](std::string_view name) { return form.OpenRegionFile(name); }, form.GetNameWidth(),
-      &missing);
+  std::optional<ReviewNames> names =
+      ReviewNames::Read([&form](std::string_view name) { return form.OpenRegionFile(name); },
+                        form.GetNameWidth(), &missing);
   if (!names) {
     form.ReportError("couldn't find the file\n" + form.RegionFilePath(missing));
     return false;
@@ -66,7 +65,8 @@ void ReviewDialog::EnableButtons() {
   if (QWidget* button = GetItem(IdCorrect)) button->setEnabled(IsThisRun(row));
   if (QWidget* button = GetItem(IdRemoveLast)) button->setEnabled(Entries.RunCount() > 0);
   // Labels go where the profile's "Labels" section sends them; without it none was set up.
-  if (QWidget* button = GetItem(IdPrintLabel)) button->setEnabled(row >= 0 && Form.GetLabelSetup().Print);
+  if (QWidget* button = GetItem(IdPrintLabel))
+    button->setEnabled(row >= 0 && Form.GetLabelSetup().Print);
 }
 
 std::string ReviewDialog::RowText(int row) {
@@ -102,10 +102,11 @@ void ReviewDialog::RemoveLast() {
   const std::optional<EntryLine> entry = ParseEntryLine(newest->line);
   if (!entry) return;
   char text[120];
-  std::snprintf(text, sizeof text, "Remove the entry of bag %ld?\nIts label can be used for the next bag.",
+  std::snprintf(text, sizeof text,
+                "Remove the entry of bag %ld?\nIts label can be used for the next bag.",
                 static_cast<long>(entry->bagNumber));
-  if (Form.AskUser(text, "Remove entry", MbStyle::YesNo | MbStyle::IconQuestion | MbStyle::DefButton2) !=
-      MbResult::Yes) {
+  if (Form.AskUser(text, "Remove entry",
+                   MbStyle::YesNo | MbStyle::IconQuestion | MbStyle::DefButton2) != MbResult::Yes) {
     return;
   }
   Entries.RemoveNewest();

@@ -26,7 +26,7 @@ class TDlgClient;
 /// OpenRegionFile, RegionFilePath and GetNameWidth (the names), Reviewed (the entries and their
 /// changes, which the workflow makes), AskUser and ReportError, Labels and GetLabelSetup.
 class ReviewDialog : public TDialog {
-public:
+ public:
   enum ControlId : int {
     IdRows = 150,
     IdEarlier = 151,
@@ -54,7 +54,7 @@ public:
   TCheckBox Earlier;
   TEdit BagToFind;
 
-private:
+ private:
   void ShowRows(int selected);
   void EnableButtons();
   std::string RowText(int row);

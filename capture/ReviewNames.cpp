@@ -53,7 +53,8 @@ std::string ReviewRowText(std::string_view line, const ReviewNames& names) {
   }
   char head[64];
   const std::string code(entry->spaceCode);
-  std::snprintf(head, sizeof head, "%6ld  %-7s  ", static_cast<long>(entry->bagNumber), code.c_str());
+  std::snprintf(head, sizeof head, "%6ld  %-7s  ", static_cast<long>(entry->bagNumber),
+                code.c_str());
   std::string layer = names.LayerName(code, entry->layerNumber);
   if (layer.empty()) layer = std::to_string(entry->layerNumber);
   std::string bone = names.BoneName(entry->boneNumber);

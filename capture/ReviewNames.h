@@ -14,7 +14,7 @@
 /// RegionCatalogue) so that a review resolves each row it shows without reading them again:
 /// taxa (FISH.DAT), bones (ANAT.DAT), each space's contexts (EQUIV.DAT) and the sites (BAG.DAT).
 class ReviewNames {
-public:
+ public:
   /// Opens a region file by its name ("FISH.DAT").
   using OpenFile = RegionCatalogue::OpenFile;
 
@@ -45,7 +45,7 @@ public:
   };
   std::optional<Site> SiteOf(std::string_view spaceCode) const;
 
-private:
+ private:
   explicit ReviewNames(RegionCatalogue catalogue) : catalogue_(std::move(catalogue)) {}
 
   RegionCatalogue catalogue_;

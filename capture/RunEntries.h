@@ -15,7 +15,7 @@
 /// region's data followed by Tail(); whatever else another program left there is not this
 /// run's. Knows no file: the workflow writes, then tells.
 class RunEntries {
-public:
+ public:
   /// A new run on a copy of data with this print: no line yet.
   void Start(const DataPrint& base);
   /// The print of the data the copy was made of.
@@ -49,7 +49,7 @@ public:
   /// The run's lines.
   std::size_t Count() const { return entries_.size(); }
 
-private:
+ private:
   struct Entry {
     std::string line;
     std::string recoveredFrom;  // empty: saved in this run

@@ -489,9 +489,9 @@ RunClosed ServerStore::EndRun(RunEnd end) {
 }
 
 bool ServerStore::RunHoldsEntries() {
-  const std::optional<PgResult> held = Call(
-      "SELECT EXISTS (SELECT 1 FROM bonarix.entries WHERE run_id = $1 AND state = 'open')",
-      {PgParam::Number(runId_)}, Repeat::Safe);
+  const std::optional<PgResult> held =
+      Call("SELECT EXISTS (SELECT 1 FROM bonarix.entries WHERE run_id = $1 AND state = 'open')",
+           {PgParam::Number(runId_)}, Repeat::Safe);
   // Not knowing counts as holding: the run then stays open, and nothing labelled is dropped.
   return !held || held->Text(0, 0) == "t";
 }

@@ -143,7 +143,7 @@ class ServerStore : public EntryStore {
   bool entrySaved_ = false;
   bool lost_ = false;  // the run was taken for ended by another program
   Telling telling_ = Telling::Error;
-  bool ending_ = false;  // EndRun is on its way
+  bool ending_ = false;           // EndRun is on its way
   std::int64_t earlierUpTo_ = 0;  // the newest position EarlierCount counted
   struct EarlierPage {
     std::int64_t skip = 0;   // the skip of the page that follows the last one read

@@ -18,14 +18,15 @@ namespace {
 /// of a longer message is cut off (the message box never shows more).
 constexpr size_t kMessageLimit = 299;
 
-constexpr int kTextLimit = 255;      // static texts and the bones box
+constexpr int kTextLimit = 255;  // static texts and the bones box
 constexpr int kComboTextLimit = 200;
 
 /// The profile beside the executable: the executable's directory and "BONARIX.RUV", whatever
 /// the executable is called. Without a known path, the current directory.
 std::string ProfileBeside(const std::string& executable) {
   const size_t slash = executable.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string() : executable.substr(0, slash + 1);
+  const std::string directory =
+      slash == std::string::npos ? std::string() : executable.substr(0, slash + 1);
   return directory + "BONARIX.RUV";
 }
 
@@ -121,22 +122,42 @@ WorkflowUser::Answer TDlgClient::Ask(std::string_view text, std::string_view cap
                                      Buttons buttons) {
   int style = 0;
   switch (icon) {
-    case Icon::Information: style = MbStyle::IconInformation; break;
-    case Icon::Exclamation: style = MbStyle::IconExclamation; break;
-    case Icon::Question: style = MbStyle::IconQuestion; break;
+    case Icon::Information:
+      style = MbStyle::IconInformation;
+      break;
+    case Icon::Exclamation:
+      style = MbStyle::IconExclamation;
+      break;
+    case Icon::Question:
+      style = MbStyle::IconQuestion;
+      break;
   }
   switch (buttons) {
-    case Buttons::Ok: style |= MbStyle::Ok; break;
-    case Buttons::OkCancel: style |= MbStyle::OkCancel; break;
-    case Buttons::YesNo: style |= MbStyle::YesNo; break;
-    case Buttons::YesNoDefaultNo: style |= MbStyle::YesNo | MbStyle::DefButton2; break;
-    case Buttons::YesNoCancel: style |= MbStyle::YesNoCancel; break;
+    case Buttons::Ok:
+      style |= MbStyle::Ok;
+      break;
+    case Buttons::OkCancel:
+      style |= MbStyle::OkCancel;
+      break;
+    case Buttons::YesNo:
+      style |= MbStyle::YesNo;
+      break;
+    case Buttons::YesNoDefaultNo:
+      style |= MbStyle::YesNo | MbStyle::DefButton2;
+      break;
+    case Buttons::YesNoCancel:
+      style |= MbStyle::YesNoCancel;
+      break;
   }
   switch (AskUser(text, caption, style)) {
-    case MbResult::Ok: return Answer::Ok;
-    case MbResult::Yes: return Answer::Yes;
-    case MbResult::No: return Answer::No;
-    default: return Answer::Cancel;
+    case MbResult::Ok:
+      return Answer::Ok;
+    case MbResult::Yes:
+      return Answer::Yes;
+    case MbResult::No:
+      return Answer::No;
+    default:
+      return Answer::Cancel;
   }
 }
 

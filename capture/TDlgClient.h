@@ -41,7 +41,7 @@
 class QTimer;
 
 class TDlgClient : public TDialog, public ChooserOwner, private WorkflowUser {
-public:
+ public:
   /// Control ids of dialog template 2000 that the form handles.
   enum ControlId : int {
     IdBoneCombo = 110,
@@ -149,7 +149,8 @@ public:
   void WriteSettings();
   /// Brings the selection's LayerNo, FishNo and BoneNo (the boxes' tags; negative for a box
   /// without a current item) and BonesCount (the number the bones box starts with, 0 for none)
-  /// up to date from the controls and returns BonesCount. Once the window is gone, the values last read stand.
+  /// up to date from the controls and returns BonesCount. Once the window is gone, the values last
+  /// read stand.
   std::int32_t ReadControls();
 
   // --- Loading (TDlgClientLoading.cpp) ---
@@ -242,7 +243,7 @@ public:
   /// so none reaches a form being destroyed (they are dropped with the spooler).
   LabelSpooler Labels{[this](const std::string& reason) { ReportLabelFailure(reason); }};
 
-private:
+ private:
   /// Sets handler as the form's command for id's notification what (RunCommand).
   void SetCommand(int id, Notify what, std::function<void()> handler);
   /// Runs one of the form's commands. When the outermost one returns after a fatal end met on

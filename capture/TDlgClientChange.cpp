@@ -1,9 +1,8 @@
 // ChangeRegion, ChangeSite, ChangeSpace and the three Change buttons (WireChoosers) of the
 // capture form.
-#include "capture/TDlgClient.h"
-
 #include <string>
 
+#include "capture/TDlgClient.h"
 #include "choosers/RegionDialog.h"
 #include "choosers/SiteDialog.h"
 #include "choosers/SpaceDialog.h"

@@ -1,6 +1,5 @@
 // The bag label printed after a save, when the profile asks for one.
 #include "capture/TDlgClient.h"
-
 #include "platform/ui/MessageBox.h"
 
 namespace {

@@ -1,12 +1,11 @@
 // Filling the form's lists and displays from the region's reference files. Every run reopens
 // and rereads its files from the start: the lab edits them between runs, and nothing is cached.
-#include "capture/TDlgClient.h"
-
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "capture/TDlgClient.h"
 #include "refdata/FileMessages.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/RegionCatalogue.h"

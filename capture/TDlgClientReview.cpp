@@ -1,8 +1,7 @@
 // The "Re&view entries" button; the review window's reads and changes are the workflow's
 // (TDlgClient::Reviewed).
-#include "capture/TDlgClient.h"
-
 #include "capture/ReviewDialog.h"
+#include "capture/TDlgClient.h"
 
 void TDlgClient::ReviewEntries() {
   // Without the run (files: both copies) there is nothing of it to show, and nothing may be

@@ -1,7 +1,6 @@
 // The form's side of the settings profile: what SettingsFile reads goes to the state and the
 // controls, and what the controls show goes back.
 #include "capture/TDlgClient.h"
-
 #include "refdata/TextUtils.h"
 #include "settings/BonesText.h"
 #include "settings/LabelSettings.h"
@@ -11,8 +10,10 @@ namespace {
 
 template <class Control>
 void GiveDisplayColours(Control& display, const Settings& settings) {
-  display.SetTextColour(settings.TextColour.Red, settings.TextColour.Green, settings.TextColour.Blue);
-  display.SetBackColour(settings.BackColour.Red, settings.BackColour.Green, settings.BackColour.Blue);
+  display.SetTextColour(settings.TextColour.Red, settings.TextColour.Green,
+                        settings.TextColour.Blue);
+  display.SetBackColour(settings.BackColour.Red, settings.BackColour.Green,
+                        settings.BackColour.Blue);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // How the form gets ready for work before the main window is first shown, and how it goes.
-#include "capture/TDlgClient.h"
-
 #include <QTimer>
 #include <string>
 
+#include "capture/TDlgClient.h"
 #include "choosers/RegionDialog.h"
 #include "choosers/SiteDialog.h"
 #include "choosers/SpaceDialog.h"

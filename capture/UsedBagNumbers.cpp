@@ -1,15 +1,15 @@
 #include "capture/UsedBagNumbers.h"
 
-#include "refdata/EntryLine.h"
+#include <algorithm>
+#include <utility>
+
 #include "platform/files/LineJoiner.h"
 #include "platform/files/TextReader.h"
+#include "refdata/EntryLine.h"
 #include "refdata/ReadingRules.h"
 #include "refdata/SiteOfSpace.h"
 #include "refdata/SiteWalk.h"
 #include "refdata/TextUtils.h"
-
-#include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -30,14 +30,16 @@ UsedBagNumbers::UsedBagNumbers(std::vector<SiteKey> sites) : sites_(std::move(si
   }
 }
 
-std::optional<UsedBagNumbers> UsedBagNumbers::ForBagFile(std::string_view bagPath, std::int32_t nameWidth) {
+std::optional<UsedBagNumbers> UsedBagNumbers::ForBagFile(std::string_view bagPath,
+                                                         std::int32_t nameWidth) {
   TextReader file(bagPath);
   if (!file.IsOpen()) return std::nullopt;
   std::vector<SiteKey> sites;
-  WalkSites(file, ReadRecordCount(file), nameWidth, SiteLine::Stripped, [&](const Bag& site, char*) {
-    sites.push_back(SiteKey{site.Number(), site.Code()});
-    return Walk::Continue;
-  });
+  WalkSites(file, ReadRecordCount(file), nameWidth, SiteLine::Stripped,
+            [&](const Bag& site, char*) {
+              sites.push_back(SiteKey{site.Number(), site.Code()});
+              return Walk::Continue;
+            });
   return UsedBagNumbers(std::move(sites));
 }
 
@@ -90,4 +92,6 @@ std::int32_t UsedBagNumbers::Highest(std::string_view siteCode) const {
   return slot == slotOfCode_.end() ? 0 : highest_[slot->second];
 }
 
-int UsedBagNumbers::SiteOf(std::string_view spaceCode) const { return SiteOfSpaceCode(SpaceCodeOf(spaceCode)); }
+int UsedBagNumbers::SiteOf(std::string_view spaceCode) const {
+  return SiteOfSpaceCode(SpaceCodeOf(spaceCode));
+}

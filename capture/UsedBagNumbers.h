@@ -18,7 +18,7 @@ struct SiteKey {
 /// the entry's space code (refdata's SiteOfSpace); an entry that no site's code begins is
 /// nobody's. Sites that share a code share their entries, so each is told the highest of them.
 class UsedBagNumbers {
-public:
+ public:
   /// An index over sites, nothing used yet.
   explicit UsedBagNumbers(std::vector<SiteKey> sites);
 
@@ -42,7 +42,7 @@ public:
   /// Index into Sites() of the first site that the entry's space code belongs to; -1 for none.
   int SiteOf(std::string_view spaceCode) const;
 
-private:
+ private:
   /// The slot of the shared code the space code belongs to (-1 for none), remembered per code.
   int SlotOf(std::string_view spaceCode);
   int LongestPrefixSlot(std::string_view spaceCode) const;

@@ -5,7 +5,7 @@
 /// What the capture workflow needs of the window it serves: the person's answers, and word of
 /// the changes the window shows. The workflow composes every text; the window only shows it.
 class WorkflowUser {
-public:
+ public:
   enum class Icon { Information, Exclamation, Question };
   enum class Buttons { Ok, OkCancel, YesNo, YesNoDefaultNo, YesNoCancel };
   enum class Answer { Ok, Cancel, Yes, No };

@@ -10,7 +10,7 @@
 /// form). The choosers reach it through ListDialog::GetForm(); the form implements it, so the
 /// choosers never depend on the form's own class.
 class ChooserOwner {
-public:
+ public:
   virtual ~ChooserOwner() = default;
 
   /// Makes a region profile line (code=name,directory) current; an empty line changes nothing.

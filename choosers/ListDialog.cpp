@@ -11,7 +11,10 @@ constexpr int ChoiceSize = 255;
 }  // namespace
 
 ListDialog::ListDialog(TWindow* owner, int resourceId)
-    : TDialog(owner, DialogResource(resourceId)), Owner(owner), ListBox(this, PickListId::List), Prompt(this, PickListId::Prompt, 255) {}
+    : TDialog(owner, DialogResource(resourceId)),
+      Owner(owner),
+      ListBox(this, PickListId::List),
+      Prompt(this, PickListId::Prompt, 255) {}
 
 void ListDialog::SetupWindow() {
   TDialog::SetupWindow();

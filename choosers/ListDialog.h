@@ -16,7 +16,7 @@ class ChooserOwner;
 /// selected; Cancel and Escape end with 2 without TakeChoice. Double-clicking a line only
 /// selects it. The choosers derive from it.
 class ListDialog : public TDialog {
-public:
+ public:
   /// Sets the texts, then fills the list; no line is selected afterwards.
   void SetupWindow() override;
   /// Adds display as the next line and keeps a copy of value for it; nothing without a list.
@@ -29,7 +29,7 @@ public:
   /// The owner as the capture form's chooser interface, or none when it is not one.
   ChooserOwner* GetForm() const;
 
-protected:
+ protected:
   /// A pick list on template resourceId (the choosers pass the pick-list template), run for
   /// owner (the window that opens it; not owned).
   ListDialog(TWindow* owner, int resourceId);

@@ -33,10 +33,11 @@ void SiteDialog::FillList() {
     return;
   }
   // The reader ends the data at the first Ctrl-Z, so a line that starts with one ends the list.
-  WalkSites(file, count, form->GetNameWidth(), SiteLine::Stripped, [this](const Bag& site, char* line) {
-    AddEntry(site.Name(), line);
-    return Walk::Continue;
-  });
+  WalkSites(file, count, form->GetNameWidth(), SiteLine::Stripped,
+            [this](const Bag& site, char* line) {
+              AddEntry(site.Name(), line);
+              return Walk::Continue;
+            });
 }
 
 void SiteDialog::TakeChoice(const char* text) {

@@ -8,11 +8,11 @@ class TWindow;
 /// name and keeping its whole line; Ok hands the kept line to ApplySite. A bag file that cannot
 /// be opened, or whose count is 0, is reported and ends the chooser with 2.
 class SiteDialog : public ListDialog {
-public:
+ public:
   /// A chooser owned by owner (the capture form), on the pick-list template.
   explicit SiteDialog(TWindow* owner);
 
-protected:
+ protected:
   void FillList() override;
   void SetTexts() override;
   void TakeChoice(const char* text) override;

@@ -23,7 +23,8 @@ void SpaceDialog::FillList() {
   const RegionFileKind& spaces = KindOf(RegionFile::Spaces);
   TextReader file = form->OpenRegionFile(spaces.name);
   if (!file.IsOpen()) {
-    form->ReportError(std::string(spaces.missingMessage) + "\n" + form->RegionFilePath(spaces.name));
+    form->ReportError(std::string(spaces.missingMessage) + "\n" +
+                      form->RegionFilePath(spaces.name));
     CloseWindow(2);
     return;
   }

@@ -9,11 +9,11 @@ class TWindow;
 /// the name column and keeping its whole line; Ok hands the kept line to ApplySpace. A file that
 /// cannot be opened, or whose count is 0, is reported and ends the chooser with 2.
 class SpaceDialog : public ListDialog {
-public:
+ public:
   /// A chooser owned by owner (the capture form), on the pick-list template.
   explicit SpaceDialog(TWindow* owner);
 
-protected:
+ protected:
   void FillList() override;
   void SetTexts() override;
   void TakeChoice(const char* text) override;

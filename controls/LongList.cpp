@@ -21,7 +21,8 @@ bool LongList::Grow(int32_t value) {
 
 int32_t LongList::Get(int32_t index) const {
   if (index < 0) return -1;
-  return static_cast<std::size_t>(index) < values_.size() ? values_[static_cast<std::size_t>(index)] : 0;
+  return static_cast<std::size_t>(index) < values_.size() ? values_[static_cast<std::size_t>(index)]
+                                                          : 0;
 }
 
 void LongList::Clear() { values_.clear(); }

@@ -5,7 +5,7 @@
 
 /// An append-only list of 32-bit integers: the tags of a box's items, by position.
 class LongList {
-public:
+ public:
   /// Appends a value. Where the list cannot grow its usual step, it grows by the one value;
   /// false (and nothing stored) when not even that can be allocated.
   bool Add(int32_t value) {
@@ -21,7 +21,7 @@ public:
   /// from a file of the same size allocates nothing.
   void Clear();
 
-private:
+ private:
   bool Grow(int32_t value);
 
   std::vector<int32_t> values_;

@@ -20,7 +20,9 @@ void NameListModel::Clear() {
   endResetModel();
 }
 
-int NameListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Names.Count(); }
+int NameListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Names.Count();
+}
 
 QVariant NameListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Names.Count()) return {};

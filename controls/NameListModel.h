@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractListModel>
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,7 +11,7 @@
 /// The items of a drop-down list as a Qt model over one NameList: the box's names stay in one
 /// buffer, in the lab's bytes, and are decoded for the screen only when Qt asks for one.
 class NameListModel : public QAbstractListModel {
-public:
+ public:
   explicit NameListModel(QObject* parent);
 
   /// Makes room for one more name of length bytes, so that the next Append of a name that long
@@ -39,6 +38,6 @@ public:
   bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-private:
+ private:
   NameList Names;
 };

@@ -18,8 +18,9 @@ constexpr char SpokenText[] = "bonarixDisplayText";
 // A display as a screen reader sees it: a static text with its label as name and what it shows
 // as value, as description and as its read-only text (which a reader reviewing the screen says).
 class DisplayAccessible : public LabelledAccessible {
-public:
-  explicit DisplayAccessible(QWidget* widget) : LabelledAccessible(widget, QAccessible::StaticText) {}
+ public:
+  explicit DisplayAccessible(QWidget* widget)
+      : LabelledAccessible(widget, QAccessible::StaticText) {}
 
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Description) return ShownText();
@@ -68,9 +69,13 @@ void TColourStatic::SetText(std::string_view text) {
   Repaint();
 }
 
-void TColourStatic::SetTextColour(uint8_t red, uint8_t green, uint8_t blue) { TextColour = TColor{red, green, blue}; }
+void TColourStatic::SetTextColour(uint8_t red, uint8_t green, uint8_t blue) {
+  TextColour = TColor{red, green, blue};
+}
 
-void TColourStatic::SetBackColour(uint8_t red, uint8_t green, uint8_t blue) { BackColour = TColor{red, green, blue}; }
+void TColourStatic::SetBackColour(uint8_t red, uint8_t green, uint8_t blue) {
+  BackColour = TColor{red, green, blue};
+}
 
 void TColourStatic::PaintContents(TDC& dc) {
   if (!IsWindow()) return;

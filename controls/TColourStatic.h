@@ -14,7 +14,7 @@ class TDC;
 /// bold, scaled to three quarters of its height, cut to fit and centred. It sits on an
 /// owner-drawn, disabled button of the dialog template.
 class TColourStatic : public TButton {
-public:
+ public:
   /// The display on the template's control resourceId of parent.
   TColourStatic(TDialog* parent, int resourceId);
 
@@ -38,7 +38,7 @@ public:
   /// Every draw request repaints the whole display; its state and action change nothing.
   void EvDrawItem(int ctrlId, const DrawItemStruct& info) override;
 
-private:
+ private:
   // The colours a display has before its owner sets them: the program's default colours.
   TColor TextColour{kDefaultTextColour.Red, kDefaultTextColour.Green, kDefaultTextColour.Blue};
   TColor BackColour{kDefaultBackColour.Red, kDefaultBackColour.Green, kDefaultBackColour.Blue};

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-
 #include <chrono>
 #include <string>
 #include <utility>
@@ -30,7 +29,7 @@ std::int64_t SteadyMilliseconds() {
 // its padding, as the value and as its read-only text. The open list is its one child, as in
 // Qt's.
 class TaggedListAccessible : public LabelledAccessible {
-public:
+ public:
   explicit TaggedListAccessible(QComboBox* box) : LabelledAccessible(box, QAccessible::ComboBox) {}
 
   // The current item, as the closed list shows it (also the text a reader reviewing the screen
@@ -58,16 +57,18 @@ public:
     Box()->showPopup();
   }
 
-private:
+ private:
   QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
-  QAccessibleInterface* List() const { return QAccessible::queryAccessibleInterface(Box()->view()); }
+  QAccessibleInterface* List() const {
+    return QAccessible::queryAccessibleInterface(Box()->view());
+  }
 };
 
 }  // namespace
 
 // Hands the key presses of the closed box and of its open list to the box's control first.
 class TTaggedCombo::TypingFilter : public QObject {
-public:
+ public:
   explicit TypingFilter(TTaggedCombo& owner) : Owner(owner) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -85,7 +86,7 @@ public:
     return Owner.KeyPressed(key, watched == box ? ListShown::Closed : ListShown::Open);
   }
 
-private:
+ private:
   TTaggedCombo& Owner;
 };
 
@@ -117,7 +118,8 @@ bool TTaggedCombo::KeyPressed(const QKeyEvent& key, ListShown shown) {
   const bool typing = IsTyping();
   if (!typing) Typed.clear();
   // Shortcuts and mnemonics stay Qt's.
-  const bool plain = !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  const bool plain =
+      !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
   if (plain && key.key() == Qt::Key_Escape) {
     Typed.clear();
     return typing;
@@ -137,7 +139,8 @@ bool TTaggedCombo::KeyPressed(const QKeyEvent& key, ListShown shown) {
   Typed += ToLab(text);
   LastKeyAt = Clock();
   auto* box = qobject_cast<QComboBox*>(GetWidget());
-  const int current = shown == ListShown::Open ? box->view()->currentIndex().row() : box->currentIndex();
+  const int current =
+      shown == ListShown::Open ? box->view()->currentIndex().row() : box->currentIndex();
   GoToTyped(Items->FindTyped(Typed, current, typing ? TypedKey::Further : TypedKey::First), shown);
   return true;
 }
@@ -197,11 +200,17 @@ void TTaggedCombo::ReserveList(int32_t count, int32_t nameWidth) {
   if (IsWindow() && Items) Items->Reserve(count, nameWidth);
 }
 
-void TTaggedCombo::SetTextColour(uint8_t red, uint8_t green, uint8_t blue) { TextColour = TColor{red, green, blue}; }
+void TTaggedCombo::SetTextColour(uint8_t red, uint8_t green, uint8_t blue) {
+  TextColour = TColor{red, green, blue};
+}
 
-void TTaggedCombo::SetBackColour(uint8_t red, uint8_t green, uint8_t blue) { BackColour = TColor{red, green, blue}; }
+void TTaggedCombo::SetBackColour(uint8_t red, uint8_t green, uint8_t blue) {
+  BackColour = TColor{red, green, blue};
+}
 
-void TTaggedCombo::SetSelColour(uint8_t red, uint8_t green, uint8_t blue) { SelColour = TColor{red, green, blue}; }
+void TTaggedCombo::SetSelColour(uint8_t red, uint8_t green, uint8_t blue) {
+  SelColour = TColor{red, green, blue};
+}
 
 void TTaggedCombo::EvSelChange(int index) { CurIndex = index; }
 

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,7 +29,7 @@ class QKeyEvent;
 /// With nothing typed, Esc and a blank do what they always did (Esc goes on to the dialog, a
 /// blank opens the closed list).
 class TTaggedCombo : public TComboBox {
-public:
+ public:
   TTaggedCombo(TDialog* parent, int resourceId, int textLimit);
 
   /// Takes a drop-down list as the box's window and gives it the box's list of names. A screen
@@ -71,7 +70,7 @@ public:
   /// The user chose item index: it becomes the current item before the form hears of it.
   void EvSelChange(int index) override;
 
-private:
+ private:
   class TypingFilter;
   enum class ListShown { Closed, Open };
 

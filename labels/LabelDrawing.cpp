@@ -5,7 +5,6 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QString>
-
 #include <algorithm>
 
 namespace {
@@ -57,7 +56,9 @@ void DrawQr(QPainter& painter, const QRectF& square, const QrMatrix& qr) {
 double DrawBagNumber(QPainter& painter, const QRectF& column, const QString& number) {
   double size = std::min(column.height() * kBagNumberShare, Pixels(painter, kLargestBagNumberMm));
   QFont font = LabelFont(size, true);
-  const auto width = [&] { return QFontMetricsF(font, painter.device()).horizontalAdvance(number); };
+  const auto width = [&] {
+    return QFontMetricsF(font, painter.device()).horizontalAdvance(number);
+  };
   while (size > 1 && width() > column.width()) {
     size *= 0.9;
     font = LabelFont(size, true);

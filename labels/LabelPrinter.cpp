@@ -1,5 +1,10 @@
 #include "labels/LabelPrinter.h"
 
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
@@ -7,12 +12,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-
-#include <cups/cups.h>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -95,7 +94,7 @@ bool MoveNoReplace(const std::string& from, const std::string& to) {
 // it from them, and reading the umask back means setting it, for every thread at once.
 // Removed when it goes unless moved to its name.
 class TemporaryPdf {
-public:
+ public:
   TemporaryPdf(const std::string& folder, const BagLabel& label) {
     std::uint64_t bits = 0;
     if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) return;
@@ -147,7 +146,7 @@ public:
     return true;
   }
 
-private:
+ private:
   std::string path_;
   int fd_ = -1;
 };
@@ -208,8 +207,7 @@ std::string PrintToPrinter(const BagLabel& label, const QrMatrix& qr,
   printer.setPageSize(LabelPageSize(settings));
   printer.setPageMargins(QMarginsF(0, 0, 0, 0));
   printer.setDocName(DocumentName(label));
-  std::string refused =
-      "the printer " + ToLab(info.printerName()) + " did not take the label";
+  std::string refused = "the printer " + ToLab(info.printerName()) + " did not take the label";
   if (!Paint(printer, label, qr) || printer.printerState() == QPrinter::Error) return refused;
   // Qt hands the job to CUPS as the painting ends, on this thread, and keeps nothing of the
   // answer: a printer that refuses jobs would pass for printed. CUPS keeps its last answer

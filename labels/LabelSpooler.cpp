@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-
 #include <utility>
 
 #include "labels/LabelPrinter.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -18,7 +17,7 @@
 /// A label that does not go out is reported on the thread that made the spooler, from its
 /// event loop, through the callback given.
 class LabelSpooler {
-public:
+ public:
   /// Why a label was not printed, in the lab's bytes.
   using FailureReport = std::function<void(const std::string& reason)>;
 
@@ -39,7 +38,7 @@ public:
   /// For tests and measurements; the program never waits on a printer.
   void WaitUntilDone();
 
-private:
+ private:
   struct Job {
     BagLabel label;
     LabelSettings settings;

@@ -12,7 +12,6 @@
 //   --abandon      ends without Exit, the working copies and the lock left as a crash leaves them.
 // Without --abandon the run ends with "Exit" and Yes to "Save changes?".
 #include <QApplication>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,7 +87,8 @@ void Act(const std::string& what, const std::vector<std::string>& expected,
 }
 
 void ReprintLabel(TDlgClient& form, const std::string& bag) {
-  Act("the reprint of bag " + bag, {"(dialog)"},
+  Act(
+      "the reprint of bag " + bag, {"(dialog)"},
       [&bag](UiScript& script) {
         script.HandleDialog([&bag](TDialog& dialog) {
           auto& review = dynamic_cast<ReviewDialog&>(dialog);
@@ -106,7 +106,8 @@ void ReprintLabel(TDlgClient& form, const std::string& bag) {
 int main(int argc, char** argv) {
   Options options;
   if (!ReadOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s FOLDER SAVES [--recover] [--reprint BAG] [--hold | --abandon]\n",
+    std::fprintf(stderr,
+                 "usage: %s FOLDER SAVES [--recover] [--reprint BAG] [--hold | --abandon]\n",
                  argv[0]);
     return 2;
   }
@@ -118,18 +119,22 @@ int main(int argc, char** argv) {
   SetExecutablePathForTests(options.folder + "/bonarix");
 
   auto form = std::make_unique<TDlgClient>(nullptr, CaptureFormTemplateId);
-  Act("the start", options.recover ? std::vector<std::string>{"Recover entries?"} : std::vector<std::string>{},
+  Act(
+      "the start",
+      options.recover ? std::vector<std::string>{"Recover entries?"} : std::vector<std::string>{},
       [&options](UiScript& script) {
         if (options.recover) script.AnswerBox(MbResult::Yes);
       },
       [&form] { form->Create(); });
   for (int i = 0; i < options.saves && form->IsWindow(); ++i) {
-    Act("a save", {"Lable bag now"}, [](UiScript& script) { script.AnswerBox(MbResult::Ok); },
+    Act(
+        "a save", {"Lable bag now"}, [](UiScript& script) { script.AnswerBox(MbResult::Ok); },
         [&form] { form->PressButton(TDlgClient::IdSaveEntry); });
   }
   if (!options.reprintBag.empty() && form->IsWindow()) ReprintLabel(*form, options.reprintBag);
   // A label that failed comes back as a box here.
-  Act("the labels", {}, [](UiScript&) {}, [&form] { form->Labels.WaitUntilDone(); });
+  Act(
+      "the labels", {}, [](UiScript&) {}, [&form] { form->Labels.WaitUntilDone(); });
 
   if (options.end == Options::End::Abandon) return troubles == 0 ? 0 : 1;
   if (options.end == Options::End::HoldThenExit) {
@@ -138,7 +143,8 @@ int main(int argc, char** argv) {
     std::getline(std::cin, line);
   }
   const bool asked = form->Workflow().EntrySaved();
-  Act("the exit", asked ? std::vector<std::string>{"Save changes?"} : std::vector<std::string>{},
+  Act(
+      "the exit", asked ? std::vector<std::string>{"Save changes?"} : std::vector<std::string>{},
       [asked](UiScript& script) {
         if (asked) script.AnswerBox(MbResult::Yes);
       },

@@ -43,7 +43,9 @@ constexpr std::size_t kPaddedColumns = 5;
 // five columns before end, a blank before them; end moves to the blank. False, nothing changed,
 // for any other field (wider, negative), which ReadFieldBackwards then reads.
 bool ReadPaddedField(std::string_view line, std::size_t& end, std::int32_t& value) {
-  if (end < kPaddedColumns + 1 || line[end - kPaddedColumns - 1] != ' ' || !IsDecimalDigit(line[end - 1])) return false;
+  if (end < kPaddedColumns + 1 || line[end - kPaddedColumns - 1] != ' ' ||
+      !IsDecimalDigit(line[end - 1]))
+    return false;
   std::int32_t number = 0;
   bool seenDigit = false;
   bool valid = true;
@@ -81,8 +83,8 @@ Piece ReadPiece(const char* at) {
   const __m128i values = _mm_sub_epi8(chunk, _mm_set1_epi8('0'));
   const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
   const __m128i isBlank = _mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '));
-  return {static_cast<unsigned>(_mm_movemask_epi8(isDigit)), static_cast<unsigned>(_mm_movemask_epi8(isBlank)),
-          _mm_and_si128(values, isDigit)};
+  return {static_cast<unsigned>(_mm_movemask_epi8(isDigit)),
+          static_cast<unsigned>(_mm_movemask_epi8(isBlank)), _mm_and_si128(values, isDigit)};
 }
 
 // Each byte of a piece's values times its place (weights, 16 of them), summed in pairs of bytes
@@ -90,14 +92,17 @@ Piece ReadPiece(const char* at) {
 void SumPairs(__m128i values, const std::int16_t* weights, std::int32_t* pairs) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i* weight = reinterpret_cast<const __m128i*>(weights);
-  _mm_store_si128(reinterpret_cast<__m128i*>(pairs), _mm_madd_epi16(_mm_unpacklo_epi8(values, zero), weight[0]));
-  _mm_store_si128(reinterpret_cast<__m128i*>(pairs + 4), _mm_madd_epi16(_mm_unpackhi_epi8(values, zero), weight[1]));
+  _mm_store_si128(reinterpret_cast<__m128i*>(pairs),
+                  _mm_madd_epi16(_mm_unpacklo_epi8(values, zero), weight[0]));
+  _mm_store_si128(reinterpret_cast<__m128i*>(pairs + 4),
+                  _mm_madd_epi16(_mm_unpackhi_epi8(values, zero), weight[1]));
 }
 
 // Every sixth bit from bit first on, one for each field.
 constexpr std::uint64_t EveryField(int first) {
   std::uint64_t bits = 0;
-  for (int i = 0; i < EntryLine::kNumbers; ++i) bits |= std::uint64_t{1} << (first + i * (kPaddedColumns + 1));
+  for (int i = 0; i < EntryLine::kNumbers; ++i)
+    bits |= std::uint64_t{1} << (first + i * (kPaddedColumns + 1));
   return bits;
 }
 
@@ -148,7 +153,8 @@ bool ReadPaddedFields(std::string_view line, std::int32_t (&numbers)[EntryLine::
 // number as printf's %d writes it, an optional '-' and digits, in one pass backwards; end moves
 // to the field's start and past one blank before it (the blank the program writes between
 // fields), so that ReadPaddedField can read the field before it.
-bool ReadFieldBackwards(std::string_view line, std::size_t& end, std::int32_t& value, std::string* problem) {
+bool ReadFieldBackwards(std::string_view line, std::size_t& end, std::int32_t& value,
+                        std::string* problem) {
   while (end > 0 && IsBlank(line[end - 1])) --end;
   if (end == 0) return Fail(problem, "fewer than six numbers at the end of the line");
   std::size_t start = end;
@@ -171,7 +177,8 @@ bool ReadFieldBackwards(std::string_view line, std::size_t& end, std::int32_t& v
   const std::int64_t signedValue = negative ? -magnitude : magnitude;
   if (digits > kMostDigits || signedValue < std::numeric_limits<std::int32_t>::min() ||
       signedValue > std::numeric_limits<std::int32_t>::max()) {
-    return Fail(problem, "\"" + std::string(line.substr(start, end - start)) + "\" does not fit in 32 bits");
+    return Fail(problem,
+                "\"" + std::string(line.substr(start, end - start)) + "\" does not fit in 32 bits");
   }
   value = static_cast<std::int32_t>(signedValue);
   end = start > 0 && line[start - 1] == ' ' ? start - 1 : start;
@@ -180,8 +187,8 @@ bool ReadFieldBackwards(std::string_view line, std::size_t& end, std::int32_t& v
 
 // Reads the six numbers at the end of line, the last first; end moves to the start of the
 // first one's field.
-bool ReadNumbers(std::string_view line, std::int32_t (&numbers)[EntryLine::kNumbers], std::size_t& end,
-                 std::string* problem, NumberRead read) {
+bool ReadNumbers(std::string_view line, std::int32_t (&numbers)[EntryLine::kNumbers],
+                 std::size_t& end, std::string* problem, NumberRead read) {
 #ifdef __SSE2__
   if (read == NumberRead::Wide && ReadPaddedFields(line, numbers)) {
     end -= kPaddedSpan;
@@ -191,7 +198,9 @@ bool ReadNumbers(std::string_view line, std::int32_t (&numbers)[EntryLine::kNumb
   static_cast<void>(read);  // without SSE2 every line is read field by field
 #endif
   for (int i = EntryLine::kNumbers - 1; i >= 0; --i) {
-    if (!ReadPaddedField(line, end, numbers[i]) && !ReadFieldBackwards(line, end, numbers[i], problem)) return false;
+    if (!ReadPaddedField(line, end, numbers[i]) &&
+        !ReadFieldBackwards(line, end, numbers[i], problem))
+      return false;
   }
   return true;
 }

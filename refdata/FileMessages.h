@@ -4,7 +4,8 @@
 // quotes them, so they are stated here once. A path follows the "find" messages on a line of
 // its own.
 
-/// A catalogue file (FISH.DAT, ANAT.DAT, TAX.DAT, CATCH.DAT), or the bag copy at a save, is missing.
+/// A catalogue file (FISH.DAT, ANAT.DAT, TAX.DAT, CATCH.DAT), or the bag copy at a save, is
+/// missing.
 inline constexpr const char* kCouldNotFindFile = "couldn't find the file";
 /// EQUIV.DAT is missing.
 inline constexpr const char* kUnableToFindSpaceFile = "unable to find space file";

@@ -16,7 +16,7 @@
 
 /// One record line and the column access shared by every record class.
 class Item {
-public:
+ public:
   /// An empty record: empty line, length 0.
   Item() = default;
   virtual ~Item() = default;
@@ -55,11 +55,11 @@ public:
   /// The same characters as Extract, as a view into the stored line.
   std::string_view View(std::int64_t column, std::int64_t count) const;
 
-protected:
+ protected:
   /// The column offset columns past the end of the name (64-bit, so any width is safe).
   std::int64_t PastName(std::int64_t offset) const { return std::int64_t{nameWidth_} + offset; }
 
-private:
+ private:
   static std::string Copy(std::string_view text);
 
   /// A length must fit Length()'s 32 bits; a longer line is refused like one that cannot be
@@ -87,7 +87,7 @@ inline std::string_view Item::View(std::int64_t column, std::int64_t count) cons
 
 /// A record with a short code of at most 7 characters (empty until set).
 class CharCodeItem : public Item {
-public:
+ public:
   /// The code (never null, at most 7 characters).
   const char* Code() const { return code_; }
   /// Code becomes the first 7 characters of text (fewer when it is shorter; empty for null).
@@ -98,7 +98,7 @@ public:
   /// The longest code a record keeps: a space code's.
   static constexpr std::int32_t kCodeSize = static_cast<std::int32_t>(kSpaceCodeWidth);
 
-private:
+ private:
   char code_[kCodeSize + 1] = {};
 };
 
@@ -110,7 +110,7 @@ inline constexpr std::int64_t kSecondNumberPastName = 6;
 
 /// A taxon of FISH.DAT: name in the first NameWidth columns, then taxon and family numbers.
 class Fish final : public Item {
-public:
+ public:
   /// The taxon name: NameWidth characters from column 0, blanks included.
   std::string_view NameView() const override { return View(0, NameWidth()); }
   /// The taxon number, read from column NameWidth + 1.
@@ -121,7 +121,7 @@ public:
 
 /// An anatomical element of ANAT.DAT: number from column 0, name from column 5.
 class Bone final : public Item {
-public:
+ public:
   /// The element name: NameWidth characters from column 5.
   std::string_view NameView() const override { return View(kNameColumn, NameWidth()); }
   /// The bone number, read from column 0.
@@ -133,7 +133,7 @@ public:
 
 /// A family of TAX.DAT: name, family number and catching-method number.
 class Family final : public Item {
-public:
+ public:
   /// The family name: NameWidth characters from column 0.
   std::string_view NameView() const override { return View(0, NameWidth()); }
   /// The family number, read from column NameWidth + 1.
@@ -144,7 +144,7 @@ public:
 
 /// A catching method of CATCH.DAT: name and method number.
 class CatchMethod final : public Item {
-public:
+ public:
   /// The method's name: NameWidth characters from column 0.
   std::string_view NameView() const override { return View(0, NameWidth()); }
   /// The method number, read from column NameWidth + 1.
@@ -153,7 +153,7 @@ public:
 
 /// A stratigraphic context: one layer line nested under a space of EQUIV.DAT.
 class Layer final : public Item {
-public:
+ public:
   /// The context's name: NameWidth characters from column 4.
   std::string_view NameView() const override { return View(kNameColumn, NameWidth()); }
   /// The layer number, read from column 0.
@@ -165,7 +165,7 @@ public:
 
 /// A working region, from a profile text code=name,directory.
 class Region : public CharCodeItem {
-public:
+ public:
   /// Stores text; the code is its first 3 characters as given (tabs unexpanded), cut before a
   /// '=' among them.
   using Item::Parse;
@@ -182,7 +182,7 @@ public:
 
 /// An excavation unit: a space line of EQUIV.DAT (number, blanks, 7-character code, name).
 class Space : public CharCodeItem {
-public:
+ public:
   /// Stores line; the code offset k is the run of blanks from column 4, the code the 7
   /// characters from column 4 + k as they stand.
   using Item::Parse;
@@ -202,14 +202,13 @@ public:
   static constexpr std::int64_t kCodeColumn = 4;
   static constexpr std::int64_t kNameColumn = 12;
 
-private:
+ private:
   std::int32_t codeOffset_ = 0;
-
 };
 
 /// An archaeological site with its bag counter: a line of BAG.DAT.
 class Bag : public CharCodeItem {
-public:
+ public:
   /// Stores line; the site code is columns 7 to 10 as they stand, the bag number is read from
   /// column NameWidth + 12.
   using Item::Parse;
@@ -243,6 +242,6 @@ public:
   /// The highest bag number a site can give.
   static constexpr std::int32_t kLastBagNumber = 999999;
 
-private:
+ private:
   std::int32_t bagNumber_ = 0;
 };

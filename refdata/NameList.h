@@ -11,7 +11,7 @@
 /// The names of a list's items, in the order they were added, held in one buffer with the end
 /// of each name beside it: a list of 100,000 taxa costs a few allocations, not one per name.
 class NameList {
-public:
+ public:
   /// Appends a copy of name (its bytes as they are, NULs included); false, and nothing stored,
   /// when it cannot be stored.
   bool Add(std::string_view name) {
@@ -46,7 +46,7 @@ public:
   static constexpr std::int32_t kMostReserved = 1 << 18;
   static constexpr std::size_t kMostReservedBytes = std::size_t{16} << 20;
 
-private:
+ private:
   /// Whether one more name of length bytes fits without growing (every fill asks this twice
   /// per name, so it stays inline).
   bool HasRoom(std::size_t length) const {

@@ -12,10 +12,12 @@ namespace {
 // The small letter without its accent of each character from U+00C0 to U+00FF; the two that
 // are not letters (multiplication and division signs) stand for themselves.
 constexpr std::array<char16_t, 64> kLatin1Letters = {
-    u'a', u'a', u'a', u'a', u'a', u'a', u'\u00E6', u'c', u'e', u'e', u'e', u'e', u'i', u'i', u'i', u'i',
-    u'd', u'n', u'o', u'o', u'o', u'o', u'o', u'\u00D7', u'o', u'u', u'u', u'u', u'u', u'y', u'\u00FE', u'\u00DF',
-    u'a', u'a', u'a', u'a', u'a', u'a', u'\u00E6', u'c', u'e', u'e', u'e', u'e', u'i', u'i', u'i', u'i',
-    u'd', u'n', u'o', u'o', u'o', u'o', u'o', u'\u00F7', u'o', u'u', u'u', u'u', u'u', u'y', u'\u00FE', u'y',
+    u'a', u'a', u'a',      u'a', u'a', u'a', u'\u00E6', u'c',      u'e', u'e', u'e', u'e',
+    u'i', u'i', u'i',      u'i', u'd', u'n', u'o',      u'o',      u'o', u'o', u'o', u'\u00D7',
+    u'o', u'u', u'u',      u'u', u'u', u'y', u'\u00FE', u'\u00DF', u'a', u'a', u'a', u'a',
+    u'a', u'a', u'\u00E6', u'c', u'e', u'e', u'e',      u'e',      u'i', u'i', u'i', u'i',
+    u'd', u'n', u'o',      u'o', u'o', u'o', u'o',      u'\u00F7', u'o', u'u', u'u', u'u',
+    u'u', u'y', u'\u00FE', u'y',
 };
 
 struct OtherLetter {
@@ -25,8 +27,14 @@ struct OtherLetter {
 
 // The letters of the code page outside ASCII and U+00C0 to U+00FF.
 constexpr std::array<OtherLetter, 8> kOtherLetters = {{
-    {u'\u0160', u's'}, {u'\u0161', u's'}, {u'\u0152', u'\u0153'}, {u'\u0153', u'\u0153'},
-    {u'\u017D', u'z'}, {u'\u017E', u'z'}, {u'\u0178', u'y'}, {u'\u0192', u'f'},
+    {u'\u0160', u's'},
+    {u'\u0161', u's'},
+    {u'\u0152', u'\u0153'},
+    {u'\u0153', u'\u0153'},
+    {u'\u017D', u'z'},
+    {u'\u017E', u'z'},
+    {u'\u0178', u'y'},
+    {u'\u0192', u'f'},
 }};
 
 // A character's small form without its accent, when it is a letter or a digit.
@@ -72,7 +80,8 @@ const Folding& Fold() {
 bool HoldsAt(std::string_view name, std::size_t at, std::string_view folded, const Folding& f) {
   if (name.size() - at < folded.size()) return false;
   for (std::size_t i = 0; i < folded.size(); ++i) {
-    if (f.Byte[static_cast<unsigned char>(name[at + i])] != static_cast<unsigned char>(folded[i])) return false;
+    if (f.Byte[static_cast<unsigned char>(name[at + i])] != static_cast<unsigned char>(folded[i]))
+      return false;
   }
   return true;
 }

@@ -7,7 +7,9 @@ std::int32_t Region::Parse(std::string_view text, std::int32_t nameWidth) {
   // The code comes from the text as given, not from the stored line, whose tabs are expanded:
   // it must name the same [Regions] key.
   std::int32_t size = 0;
-  while (size < kRegionCodeSize && static_cast<std::size_t>(size) < text.size() && text[size] != '=') ++size;
+  while (size < kRegionCodeSize && static_cast<std::size_t>(size) < text.size() &&
+         text[size] != '=')
+    ++size;
   SetCode(text.data(), size);
   return length;
 }

@@ -13,8 +13,8 @@
 enum class SiteLine { Stripped, AsRead };
 
 /// Walks the site lines of BAG.DAT after its header and count (see ReadRecordCount) by its rule:
-/// each line is parsed with nameWidth into one reused Bag and handed as handle(const Bag&, char* line) ->
-/// Walk, line being the reader's writable buffer in the chosen form.
+/// each line is parsed with nameWidth into one reused Bag and handed as handle(const Bag&, char*
+/// line) -> Walk, line being the reader's writable buffer in the chosen form.
 template <class Source, class Handle>
 WalkEnd WalkSites(Source& source, std::int32_t siteCount, std::int32_t nameWidth, SiteLine form,
                   Handle&& handle) {

@@ -11,9 +11,7 @@ std::int32_t Space::Parse(std::string_view line, std::int32_t nameWidth) {
   return length;
 }
 
-std::string_view Space::NameView() const {
-  return View(kNameColumn + codeOffset_, NameWidth());
-}
+std::string_view Space::NameView() const { return View(kNameColumn + codeOffset_, NameWidth()); }
 
 std::int32_t Space::Number() const { return ReadNumber(At(0)); }
 

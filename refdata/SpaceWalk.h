@@ -13,14 +13,14 @@ enum class SpaceAction { Stop, SkipLayers, ReadLayers };
 /// Walks the space blocks of EQUIV.DAT after its header and count (see ReadRecordCount), by the
 /// file's rules (RegionFile.h) over spaceCount blocks, each a space line, a layer-count line M and
 /// M layer lines.
-/// Each space line is cut at its line feed, parsed with nameWidth and shown to onSpace(const Space&) ->
-/// SpaceAction; Stop ends the walk before the block's layer-count line is read. Under
+/// Each space line is cut at its line feed, parsed with nameWidth and shown to onSpace(const
+/// Space&) -> SpaceAction; Stop ends the walk before the block's layer-count line is read. Under
 /// ReadLayers each layer line is parsed and shown to onLayer(const Layer&); under SkipLayers
 /// the layer lines are read and passed over. The counts alone give the structure: a layer
 /// count larger than the lines that belong to it takes the following space lines as layers.
 template <class Source, class OnSpace, class OnLayer>
-WalkEnd WalkSpaces(Source& source, std::int32_t spaceCount, std::int32_t nameWidth, OnSpace&& onSpace,
-                   OnLayer&& onLayer) {
+WalkEnd WalkSpaces(Source& source, std::int32_t spaceCount, std::int32_t nameWidth,
+                   OnSpace&& onSpace, OnLayer&& onLayer) {
   Space space;
   Layer layer;
   bool dataEnded = false;

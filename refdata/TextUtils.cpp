@@ -11,7 +11,8 @@ constexpr std::size_t kTabStop = 8;
 
 }  // namespace
 
-std::int32_t text_utils_detail::ReadLongNumber(const char* text, std::int32_t small, bool negative) {
+std::int32_t text_utils_detail::ReadLongNumber(const char* text, std::int32_t small,
+                                               bool negative) {
   // Accumulate the magnitude in 64 bits and stop growing it once it is past every 32-bit value,
   // so arbitrarily long digit runs neither overflow nor wrap.
   const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}

@@ -30,8 +30,10 @@ int main(int argc, char** argv) {
   TDialog dialog(nullptr, tmpl);
   std::vector<std::unique_ptr<TControl>> controls;
   for (const ControlTemplate& control : tmpl.Controls) {
-    if (control.Kind == ControlKind::OwnerDrawButton) controls.push_back(std::make_unique<TColourStatic>(&dialog, control.Id));
-    if (control.Kind == ControlKind::DropDownList) controls.push_back(std::make_unique<TTaggedCombo>(&dialog, control.Id, 200));
+    if (control.Kind == ControlKind::OwnerDrawButton)
+      controls.push_back(std::make_unique<TColourStatic>(&dialog, control.Id));
+    if (control.Kind == ControlKind::DropDownList)
+      controls.push_back(std::make_unique<TTaggedCombo>(&dialog, control.Id, 200));
   }
   if (!dialog.Create()) return 1;
   QWidget* widget = dialog.GetWidget();

@@ -65,22 +65,25 @@ DialogTemplate CaptureForm() {
   };
   const std::vector<ControlTemplate> entry = EntryControls(90);
   t.Controls.insert(t.Controls.end(), entry.begin(), entry.end());
-  t.Controls.insert(t.Controls.end(), {
-      {-1, K::Static, "Family:", 5, 160, 30, 8, 0},
-      {114, K::Static, "", 35, 160, 110, 8, Group},
-      {-1, K::Static, "Catching method:", 150, 160, 60, 8, Group},
-      {133, K::Static, "", 210, 160, 90, 8, Group},
-      {-1, K::Static, "New bag number:", 5, 176, 60, 8, Group},
-      {111, K::OwnerDrawButton, "", 70, 172, 85, 22, Disabled | Border},
-      {128, K::PushButton, "&Save entry", 165, 176, 65, 12, Default | TabStop},
-      {136, K::PushButton, "Exit", 255, 176, 30, 12, Group | TabStop},
-      // In the column of the Change buttons, the row under them, where nothing stood.
-      {140, K::PushButton, "Re&view entries", 245, 76, 55, 12, Group | TabStop},
-      // The lab's institution and laboratory, which the form shows from its profile.
-      {141, K::Static, "", 37, 4, 230, 10, Centred | Group},
-      {142, K::Static, "", 37, 14, 230, 10, Centred},
-      {-1, K::Static, "Capture Archaeological Fish Bone Identifications", 37, 24, 230, 10, Centred},
-  });
+  t.Controls.insert(
+      t.Controls.end(),
+      {
+          {-1, K::Static, "Family:", 5, 160, 30, 8, 0},
+          {114, K::Static, "", 35, 160, 110, 8, Group},
+          {-1, K::Static, "Catching method:", 150, 160, 60, 8, Group},
+          {133, K::Static, "", 210, 160, 90, 8, Group},
+          {-1, K::Static, "New bag number:", 5, 176, 60, 8, Group},
+          {111, K::OwnerDrawButton, "", 70, 172, 85, 22, Disabled | Border},
+          {128, K::PushButton, "&Save entry", 165, 176, 65, 12, Default | TabStop},
+          {136, K::PushButton, "Exit", 255, 176, 30, 12, Group | TabStop},
+          // In the column of the Change buttons, the row under them, where nothing stood.
+          {140, K::PushButton, "Re&view entries", 245, 76, 55, 12, Group | TabStop},
+          // The lab's institution and laboratory, which the form shows from its profile.
+          {141, K::Static, "", 37, 4, 230, 10, Centred | Group},
+          {142, K::Static, "", 37, 14, 230, 10, Centred},
+          {-1, K::Static, "Capture Archaeological Fish Bone Identifications", 37, 24, 230, 10,
+           Centred},
+      });
   return t;
 }
 
@@ -95,7 +98,8 @@ DialogTemplate PickList() {
   t.Style = DlgStyle::Popup | DlgStyle::Caption | DlgStyle::ModalFrame;
   t.Controls = {
       {138, K::Static, "Need label", 5, 2, 150, 8, Centred | Group},
-      {137, K::ListBox, "", 5, 12, 231, 92, Border | VScroll | TabStop | NotifyOwner | NoIntegralHeight},
+      {137, K::ListBox, "", 5, 12, 231, 92,
+       Border | VScroll | TabStop | NotifyOwner | NoIntegralHeight},
       {2, K::PushButton, "Cancel", 132, 108, 48, 12, Group},
       {1, K::PushButton, "&Ok", 184, 108, 48, 12, TabStop},
   };
@@ -132,10 +136,11 @@ DialogTemplate Correct() {
   t.h = 92;
   t.Style = DlgStyle::Popup | DlgStyle::Caption | DlgStyle::SysMenu | DlgStyle::ModalFrame;
   t.Controls = EntryControls(0);
-  t.Controls.insert(t.Controls.end(), {
-      {2, K::PushButton, "Cancel", 196, 74, 50, 14, Group | TabStop},
-      {1, K::PushButton, "&Ok", 250, 74, 50, 14, Default | TabStop},
-  });
+  t.Controls.insert(t.Controls.end(),
+                    {
+                        {2, K::PushButton, "Cancel", 196, 74, 50, 14, Group | TabStop},
+                        {1, K::PushButton, "&Ok", 250, 74, 50, 14, Default | TabStop},
+                    });
   return t;
 }
 

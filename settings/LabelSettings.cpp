@@ -51,8 +51,8 @@ LabelSettings ReadLabelSettings(const std::string& profilePath) {
   const ProfileStore store(profilePath);
   LabelSettings settings;
   settings.Print = store.ReadInteger(kLabelsSection, kLabelsPrintKey, 0) != 0;
-  settings.Printer = std::string(
-      TrimBlanks(store.ReadText(kLabelsSection, kLabelsPrinterKey, "", kValueBuffer)));
+  settings.Printer =
+      std::string(TrimBlanks(store.ReadText(kLabelsSection, kLabelsPrinterKey, "", kValueBuffer)));
   const auto size = ParseLabelSize(
       store.ReadText(kLabelsSection, kLabelsSizeKey, kDefaultLabelSize, kValueBuffer));
   const auto fallback = *ParseLabelSize(kDefaultLabelSize);

@@ -73,12 +73,13 @@ std::string SettingsFile::ReadSharedConnection(std::string_view code) const {
 
 Settings SettingsFile::Read() const {
   Settings settings;
-  const std::string code = store_.ReadText(kFishesSection, kLastRegionKey, kDefaultRegion, kRegionBuffer);
+  const std::string code =
+      store_.ReadText(kFishesSection, kLastRegionKey, kDefaultRegion, kRegionBuffer);
   const auto room = static_cast<std::int32_t>(kRegionBuffer - code.size() - 1);
   // A code that fills the whole buffer leaves no room for the "=": the joined text is still cut
   // to the buffer, so it never runs past it.
-  settings.RegionLine = (code + "=" + store_.ReadText(kRegionsSection, code, "", room))
-                            .substr(0, kRegionLineLength);
+  settings.RegionLine =
+      (code + "=" + store_.ReadText(kRegionsSection, code, "", room)).substr(0, kRegionLineLength);
   Region region;
   region.Parse(settings.RegionLine.c_str(), ReadNameWidth());
   settings.RegionCode = region.Code();
@@ -88,7 +89,8 @@ Settings SettingsFile::Read() const {
 
   const std::string colours = store_.ReadText(kFishesSection, kBagColourKey, "", kBagColourBuffer);
   if (colours.empty()) store_.WriteText(kFishesSection, kBagColourKey, DefaultColourText());
-  const ColourNumbers numbers = colours.empty() ? kDefaultColourNumbers : ParseColourNumbers(colours);
+  const ColourNumbers numbers =
+      colours.empty() ? kDefaultColourNumbers : ParseColourNumbers(colours);
   settings.TextColour = ColourAt(numbers, 0);
   settings.BackColour = ColourAt(numbers, 3);
   settings.SelColour = ColourAt(numbers, 6);

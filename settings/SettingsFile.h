@@ -10,7 +10,7 @@
 /// The remembered values in the settings profile: how they are read at start-up and written
 /// back. Only the section "Fishes" is ever written, and of it only the keys named below.
 class SettingsFile {
-public:
+ public:
   /// The profile at profilePath (beside the executable; the caller finds it).
   explicit SettingsFile(std::string profilePath);
 
@@ -27,7 +27,8 @@ public:
   /// taken as its low 8 bits, the defaults standing for numbers not given; a missing or empty
   /// "BagColour" is written back as the default text (a failed write goes unnoticed). The Last*
   /// numbers default to 0. "Institution" and "Laboratory" as they stand, at most 255 bytes each
-  /// (the form's text limit), empty when missing. Always succeeds: a missing profile gives the defaults.
+  /// (the form's text limit), empty when missing. Always succeeds: a missing profile gives the
+  /// defaults.
   Settings Read() const;
 
   /// Writes, in this order, "LastRegion" = RegionCode, "LastSite", "LastSpace", "LastLayer",
@@ -35,6 +36,6 @@ public:
   /// Every write is tried; true when all of them succeeded.
   bool Write(const Settings& settings) const;
 
-private:
+ private:
   ProfileStore store_;
 };

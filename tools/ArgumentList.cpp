@@ -8,7 +8,8 @@ bool IsOption(std::string_view word) { return word.size() > 2 && word.substr(0, 
 
 }  // namespace
 
-ArgumentList ReadArguments(int argc, const char* const* argv, const std::set<std::string>& valueOptions,
+ArgumentList ReadArguments(int argc, const char* const* argv,
+                           const std::set<std::string>& valueOptions,
                            const std::set<std::string>& flags) {
   ArgumentList list;
   bool optionsEnded = false;
@@ -25,7 +26,8 @@ ArgumentList ReadArguments(int argc, const char* const* argv, const std::set<std
       continue;
     }
     const std::size_t equals = word.find('=');
-    const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const std::string name =
+        word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     if (list.Has(name)) {
       list.error = "option --" + name + " is given twice";
       return list;

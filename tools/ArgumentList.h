@@ -22,5 +22,6 @@ struct ArgumentList {
 /// or "--name=VALUE"; one in flags takes none. "--" ends the options; "-" alone is an operand.
 /// An unknown option, a missing value, a value given to a flag, or an option given twice sets
 /// error (the first such fault is described).
-ArgumentList ReadArguments(int argc, const char* const* argv, const std::set<std::string>& valueOptions,
+ArgumentList ReadArguments(int argc, const char* const* argv,
+                           const std::set<std::string>& valueOptions,
                            const std::set<std::string>& flags);

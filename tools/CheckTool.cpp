@@ -70,7 +70,8 @@ std::string Summary(std::int64_t faults, std::int64_t notes) {
 }  // namespace
 
 int RunCheck(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  const ArgumentList arguments = ReadArguments(argc, argv, {"profile", "name-width"}, {"help", "version"});
+  const ArgumentList arguments =
+      ReadArguments(argc, argv, {"profile", "name-width"}, {"help", "version"});
   if (!arguments.error.empty()) return UsageError(err, arguments.error);
   if (arguments.Has("help")) {
     out << kUsage;
@@ -85,12 +86,14 @@ int RunCheck(int argc, const char* const* argv, std::ostream& out, std::ostream&
   if (arguments.operands.size() > lookup.operandsUsed) return UsageError(err, "too many operands");
 
   std::vector<Finding> findings;
-  for (const std::string& note : lookup.notes) findings.push_back(Finding{arguments.options.at("profile"), 0, note});
+  for (const std::string& note : lookup.notes)
+    findings.push_back(Finding{arguments.options.at("profile"), 0, note});
   if (lookup.nameWidthFault) {
-    findings.push_back(
-        Finding{arguments.options.at("profile"), lookup.nameWidthFault->line, lookup.nameWidthFault->text});
+    findings.push_back(Finding{arguments.options.at("profile"), lookup.nameWidthFault->line,
+                               lookup.nameWidthFault->text});
   }
-  RegionCheck check(*lookup.region, err, lookup.nameWidthFault ? WidthColumns::Skip : WidthColumns::Check);
+  RegionCheck check(*lookup.region, err,
+                    lookup.nameWidthFault ? WidthColumns::Skip : WidthColumns::Check);
   for (Finding& finding : check.Run()) findings.push_back(std::move(finding));
   std::int64_t faults = 0;
   for (const Finding& finding : findings) {

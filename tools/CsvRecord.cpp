@@ -18,7 +18,8 @@ bool NeedsQuotes(std::string_view text) {
 bool KeptAsText(std::string_view text, TextCoding coding) {
   if (coding.formulas == TextCoding::Formulas::AsTheyAre || text.empty()) return false;
   const char first = text.front();
-  return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+  return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' ||
+         first == '\r';
 }
 
 }  // namespace

@@ -21,11 +21,15 @@ struct TextCoding {
   Bytes bytes = Bytes::Utf8;
   Formulas formulas = Formulas::AsTheyAre;
 
-  bool operator==(const TextCoding& other) const { return bytes == other.bytes && formulas == other.formulas; }
+  bool operator==(const TextCoding& other) const {
+    return bytes == other.bytes && formulas == other.formulas;
+  }
   bool operator!=(const TextCoding& other) const { return !(*this == other); }
 };
-inline constexpr TextCoding TextCoding::Utf8{TextCoding::Bytes::Utf8, TextCoding::Formulas::AsTheyAre};
-inline constexpr TextCoding TextCoding::Cp1252{TextCoding::Bytes::Cp1252, TextCoding::Formulas::AsTheyAre};
+inline constexpr TextCoding TextCoding::Utf8{TextCoding::Bytes::Utf8,
+                                             TextCoding::Formulas::AsTheyAre};
+inline constexpr TextCoding TextCoding::Cp1252{TextCoding::Bytes::Cp1252,
+                                               TextCoding::Formulas::AsTheyAre};
 
 /// Appends bytes to out in coding's bytes (its Formulas apply to whole fields, in CsvRecord).
 void AppendCoded(std::string_view bytes, TextCoding coding, std::string& out);
@@ -34,7 +38,7 @@ void AppendCoded(std::string_view bytes, TextCoding coding, std::string& out);
 /// quoted when it holds a comma, a double quote, a carriage return or a line feed (its quotes
 /// then doubled), the record ended by CR LF. Bytes pass unchanged otherwise.
 class CsvRecord {
-public:
+ public:
   /// Appends to out, which must outlive the record.
   explicit CsvRecord(std::string& out) : out_(out) {}
 
@@ -51,7 +55,7 @@ public:
   /// Ends the record.
   void End();
 
-private:
+ private:
   void Separate();
 
   std::string& out_;

@@ -36,7 +36,8 @@ CsvRows::CsvRows(TextCoding coding, Bom bom, std::ostream& out, std::ostream& er
   buffer_.resize(2 * kFlushSize);
 }
 
-bool CsvRows::BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string&) {
+bool CsvRows::BeginRegion(const RegionFiles& region, const ReferenceTables& tables,
+                          const std::string&) {
   names_.emplace(tables, coding_);
   regionField_.clear();
   CsvRecord record(regionField_);
@@ -48,8 +49,8 @@ bool CsvRows::BeginRegion(const RegionFiles& region, const ReferenceTables& tabl
 void CsvRows::Add(std::int64_t line, const EntryLine& entry) {
   const EntryNames::Pieces pieces = names_->Of(entry);
   if (!pieces.complete) ++unnamed_;
-  const std::size_t most =
-      regionField_.size() + pieces.place.size() + pieces.bone.size() + pieces.taxon.size() + 3 + kNumbersSize;
+  const std::size_t most = regionField_.size() + pieces.place.size() + pieces.bone.size() +
+                           pieces.taxon.size() + 3 + kNumbersSize;
   if (used_ + most > buffer_.size()) buffer_.resize(used_ + most + kFlushSize);
   char* at = &buffer_[used_];
   at = Put(at, regionField_);
@@ -100,7 +101,8 @@ bool CsvRows::Finish() {
   Flush();
   if (unnamed_ > 0) {
     err_ << kName << ": " << Counted(unnamed_, "entry")
-         << " with a site, space, context, bone, taxon, family or catching method that the reference "
+         << " with a site, space, context, bone, taxon, family or catching method that the "
+            "reference "
             "files do not hold; those names are left empty\n";
   }
   return true;

@@ -14,19 +14,20 @@
 /// resolved: the export's default table, its columns the EntryFields that the CSV carries (named
 /// as in the lab databases). The rows are written in large blocks.
 class CsvRows : public EntrySink {
-public:
+ public:
   /// Whether the text begins with a byte order mark (for spreadsheets that guess otherwise).
   enum class Bom { Without, With };
 
   /// Writes the header at once; notes (names missing from the reference files) go to err.
   CsvRows(TextCoding coding, Bom bom, std::ostream& out, std::ostream& err);
 
-  bool BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string& database) override;
+  bool BeginRegion(const RegionFiles& region, const ReferenceTables& tables,
+                   const std::string& database) override;
   void Add(std::int64_t line, const EntryLine& entry) override;
   bool EndRegion(std::int64_t lastLine) override;
   bool Finish() override;
 
-private:
+ private:
   void Flush();
   /// line in decimal (a view into lineDigits_, valid until the next call).
   std::string_view LineText(std::int64_t line);

@@ -20,11 +20,13 @@ std::string Utf8(std::string_view bytes) {
 SqlValue Text(std::string_view bytes) { return Utf8(bytes); }
 SqlValue Number(std::int64_t value) { return std::to_string(value); }
 
-constexpr const char* kNamedTables[] = {"sites", "spaces", "contexts", "taxa", "families", "methods", "elements"};
+constexpr const char* kNamedTables[] = {"sites",    "spaces",  "contexts", "taxa",
+                                        "families", "methods", "elements"};
 
 }  // namespace
 
-DatabaseLoad::DatabaseLoad(std::unique_ptr<SqlSession> session, std::string where, std::ostream& err)
+DatabaseLoad::DatabaseLoad(std::unique_ptr<SqlSession> session, std::string where,
+                           std::ostream& err)
     : session_(std::move(session)), where_(std::move(where)), err_(err) {}
 
 bool DatabaseLoad::Fail() {
@@ -42,7 +44,8 @@ bool DatabaseLoad::Begin() {
   const bool sqlite = session_->Dialect() == SqlDialect::Sqlite;
   if (!session_->Run(sqlite ? "BEGIN IMMEDIATE" : "BEGIN")) return Fail();
   begun_ = true;
-  if (!sqlite && !session_->Run("SELECT pg_advisory_xact_lock(" + std::to_string(kLoadLock) + ")")) return Fail();
+  if (!sqlite && !session_->Run("SELECT pg_advisory_xact_lock(" + std::to_string(kLoadLock) + ")"))
+    return Fail();
   for (const std::string& statement : SchemaStatements(session_->Dialect())) {
     if (!session_->Run(statement)) return Fail();
   }
@@ -54,7 +57,7 @@ namespace {
 // The rows of one table, inserted a hundred to a statement rather than a round trip to the
 // server each (a region's contexts alone may be thousands).
 class RowBatch {
-public:
+ public:
   RowBatch(SqlSession& session, std::string table, std::vector<std::string> columns)
       : session_(session), table_(std::move(table)), columns_(std::move(columns)) {}
 
@@ -72,7 +75,8 @@ public:
     for (std::size_t i = 0; i < values_.size(); ++i) {
       const bool first = i % columns_.size() == 0;
       const bool last = (i + 1) % columns_.size() == 0;
-      sql += std::string(first ? (i == 0 ? "($" : ", ($") : ", $") + std::to_string(i + 1) + (last ? ")" : "");
+      sql += std::string(first ? (i == 0 ? "($" : ", ($") : ", $") + std::to_string(i + 1) +
+             (last ? ")" : "");
     }
     sql += " ON CONFLICT DO NOTHING";
     const bool ok = session_.Run(sql, values_).has_value();
@@ -80,7 +84,7 @@ public:
     return ok;
   }
 
-private:
+ private:
   static constexpr std::size_t kRows = 100;
   SqlSession& session_;
   std::string table_;
@@ -98,7 +102,8 @@ bool DatabaseLoad::LoadNames(const RegionFiles& region, const ReferenceTables& t
     return false;
   }
   for (const char* table : kNamedTables) {
-    if (!session_->Run(std::string("DELETE FROM ") + table + " WHERE region = $1", {code})) return false;
+    if (!session_->Run(std::string("DELETE FROM ") + table + " WHERE region = $1", {code}))
+      return false;
   }
   RowBatch sites(*session_, "sites", {"region", "code", "number", "name", "next_bag"});
   for (const SiteItem& site : tables.Sites()) {
@@ -112,7 +117,8 @@ bool DatabaseLoad::LoadNames(const RegionFiles& region, const ReferenceTables& t
   }
   RowBatch contexts(*session_, "contexts", {"region", "space_code", "number", "name"});
   for (const CodedItem& context : tables.Contexts()) {
-    if (!contexts.Add({code, Text(context.code), Number(context.number), Text(context.name)})) return false;
+    if (!contexts.Add({code, Text(context.code), Number(context.number), Text(context.name)}))
+      return false;
   }
   RowBatch taxa(*session_, "taxa", {"region", "number", "name", "family_number"});
   for (const auto& [number, taxon] : tables.Taxa()) {
@@ -135,14 +141,16 @@ bool DatabaseLoad::LoadNames(const RegionFiles& region, const ReferenceTables& t
          methods.Flush() && elements.Flush();
 }
 
-bool DatabaseLoad::BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string& database) {
+bool DatabaseLoad::BeginRegion(const RegionFiles& region, const ReferenceTables& tables,
+                               const std::string& database) {
   if (failed_) return false;
   if (!begun_ && !Begin()) return false;
   tables_ = &tables;
   region_ = Utf8(region.Code());
   database_ = database;
   if (!LoadNames(region, tables)) return Fail();
-  const std::optional<std::int64_t> before = session_->Number("SELECT COUNT(*) FROM entries WHERE region = $1", {region_});
+  const std::optional<std::int64_t> before =
+      session_->Number("SELECT COUNT(*) FROM entries WHERE region = $1", {region_});
   if (!before) return Fail();
   before_ = *before;
   row_.region = region_;
@@ -174,13 +182,13 @@ bool DatabaseLoad::EndRegion(std::int64_t lastLine) {
   if (failed_) return false;
   const std::optional<std::int64_t> written = session_->EndRows();
   if (!written) return Fail();
-  const std::optional<std::int64_t> beyond =
-      session_->Run("DELETE FROM entries WHERE region = $1 AND line > $2", {region_, Number(lastLine)});
+  const std::optional<std::int64_t> beyond = session_->Run(
+      "DELETE FROM entries WHERE region = $1 AND line > $2", {region_, Number(lastLine)});
   if (!beyond) return Fail();
   std::int64_t removed = *beyond;
   for (const std::int64_t line : notEntries_) {
-    const std::optional<std::int64_t> gone =
-        session_->Run("DELETE FROM entries WHERE region = $1 AND line = $2", {region_, Number(line)});
+    const std::optional<std::int64_t> gone = session_->Run(
+        "DELETE FROM entries WHERE region = $1 AND line = $2", {region_, Number(line)});
     if (!gone) return Fail();
     removed += *gone;
   }
@@ -188,13 +196,14 @@ bool DatabaseLoad::EndRegion(std::int64_t lastLine) {
   // A region loaded for the first time holds just what was written (counting a million rows
   // again would cost a tenth of the load).
   const std::optional<std::int64_t> after =
-      before_ == 0 ? written : session_->Number("SELECT COUNT(*) FROM entries WHERE region = $1", {region_});
+      before_ == 0 ? written
+                   : session_->Number("SELECT COUNT(*) FROM entries WHERE region = $1", {region_});
   if (!after) return Fail();
   const std::int64_t added = *after - before_ + removed;
   err_ << kName << ": " << Printable(where_) << ": region " << Printable(region_) << " from "
-       << Printable(database_) << ": "
-       << Counted(added, "entry") << " added, " << Counted(*written - added, "entry") << " changed, "
-       << Counted(removed, "entry") << " removed; " << *after << " in all\n";
+       << Printable(database_) << ": " << Counted(added, "entry") << " added, "
+       << Counted(*written - added, "entry") << " changed, " << Counted(removed, "entry")
+       << " removed; " << *after << " in all\n";
   return true;
 }
 

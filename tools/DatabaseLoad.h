@@ -30,14 +30,16 @@ using SqlValue = std::optional<std::string>;
 /// What the load needs of a database connection. Every call returns false (or nothing) on
 /// failure, with Error() telling why.
 class SqlSession {
-public:
+ public:
   virtual ~SqlSession() = default;
 
   virtual SqlDialect Dialect() const = 0;
   /// Runs one statement with parameters $1, $2, ... given as text; the rows it changed.
-  virtual std::optional<std::int64_t> Run(const std::string& sql, const std::vector<SqlValue>& values = {}) = 0;
+  virtual std::optional<std::int64_t> Run(const std::string& sql,
+                                          const std::vector<SqlValue>& values = {}) = 0;
   /// The first column of the first row of a query, as a number.
-  virtual std::optional<std::int64_t> Number(const std::string& sql, const std::vector<SqlValue>& values) = 0;
+  virtual std::optional<std::int64_t> Number(const std::string& sql,
+                                             const std::vector<SqlValue>& values) = 0;
   /// Writes the entries of one region, each row upserted; fresh when the region has none yet
   /// (then a plain bulk insert is enough). Rows of the region that were not written are left.
   virtual bool BeginRows(bool fresh) = 0;
@@ -53,17 +55,18 @@ public:
 /// rewritten where changed, and removed where the database file no longer holds them. What
 /// each region's load did goes to err; a failure rolls everything back.
 class DatabaseLoad : public EntrySink {
-public:
+ public:
   /// where names the database for messages.
   DatabaseLoad(std::unique_ptr<SqlSession> session, std::string where, std::ostream& err);
 
-  bool BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string& database) override;
+  bool BeginRegion(const RegionFiles& region, const ReferenceTables& tables,
+                   const std::string& database) override;
   void Add(std::int64_t line, const EntryLine& entry) override;
   void NotAnEntry(std::int64_t line) override;
   bool EndRegion(std::int64_t lastLine) override;
   bool Finish() override;
 
-private:
+ private:
   bool Fail();
   bool Begin();
   bool LoadNames(const RegionFiles& region, const ReferenceTables& tables);

@@ -4,25 +4,30 @@
 
 namespace {
 
-std::string_view NameOr(const std::string* name) { return name == nullptr ? std::string_view() : *name; }
+std::string_view NameOr(const std::string* name) {
+  return name == nullptr ? std::string_view() : *name;
+}
 
 }  // namespace
 
 EntryNames::Pieces EntryNames::Of(const EntryLine& entry) {
   // Entries come in runs from one place (bag after bag in one context), so the place of the
   // entry before is kept and reused as it is, without packing its code for the look-up.
-  if (!lastPlace_ || entry.spaceCode != lastPlace_->code || entry.spaceNumber != lastPlace_->space ||
-      entry.layerNumber != lastPlace_->layer) {
+  if (!lastPlace_ || entry.spaceCode != lastPlace_->code ||
+      entry.spaceNumber != lastPlace_->space || entry.layerNumber != lastPlace_->layer) {
     const PlaceKey placeKey{PackSpaceCode(entry.spaceCode), entry.spaceNumber, entry.layerNumber};
     const auto found = places_.Get(placeKey, [&](std::string& out) { return Place(entry, out); });
-    lastPlace_ = LastPlace{std::string(entry.spaceCode), entry.spaceNumber, entry.layerNumber, found};
+    lastPlace_ =
+        LastPlace{std::string(entry.spaceCode), entry.spaceNumber, entry.layerNumber, found};
   }
   const auto& place = lastPlace_->fragment;
-  const auto bone =
-      bones_.Get(NumberKey{entry.boneNumber}, [&](std::string& out) { return BoneFields(entry.boneNumber, out); });
-  const auto taxon =
-      taxa_.Get(NumberKey{entry.taxonNumber}, [&](std::string& out) { return TaxonFields(entry.taxonNumber, out); });
-  return Pieces{place.text, bone.text, taxon.text, place.complete && bone.complete && taxon.complete};
+  const auto bone = bones_.Get(NumberKey{entry.boneNumber},
+                               [&](std::string& out) { return BoneFields(entry.boneNumber, out); });
+  const auto taxon = taxa_.Get(NumberKey{entry.taxonNumber}, [&](std::string& out) {
+    return TaxonFields(entry.taxonNumber, out);
+  });
+  return Pieces{place.text, bone.text, taxon.text,
+                place.complete && bone.complete && taxon.complete};
 }
 
 bool EntryNames::Place(const EntryLine& entry, std::string& out) const {

@@ -15,7 +15,7 @@
 /// name) and its taxon (number, name, family, catching method), the CSV's columns in the order of
 /// EntryFields. The pieces repeat over many entries, so they are kept by key (see FragmentMemo).
 class EntryNames {
-public:
+ public:
   /// Names from tables, which must outlive this, written in coding.
   EntryNames(const ReferenceTables& tables, TextCoding coding) : tables_(tables), coding_(coding) {}
 
@@ -29,7 +29,7 @@ public:
   };
   Pieces Of(const EntryLine& entry);
 
-private:
+ private:
   // Where an entry was found: its space code, space number and layer number.
   struct PlaceKey {
     std::uint64_t code;
@@ -39,7 +39,8 @@ private:
       return code == other.code && space == other.space && layer == other.layer;
     }
     std::uint64_t Mixed() const {
-      return code * 31 ^ ((std::uint64_t{static_cast<std::uint32_t>(space)} << 32) | static_cast<std::uint32_t>(layer));
+      return code * 31 ^ ((std::uint64_t{static_cast<std::uint32_t>(space)} << 32) |
+                          static_cast<std::uint32_t>(layer));
     }
     std::int64_t Direct() const { return -1; }
   };

@@ -10,11 +10,12 @@
 /// Where the export sends the entries of one region after another: CSV rows, a NISP table, or a
 /// database. A sink that fails has written its message to the error stream it was given.
 class EntrySink {
-public:
+ public:
   virtual ~EntrySink() = default;
 
   /// A region's entries begin; region and tables outlive them. database is the file read.
-  virtual bool BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string& database) = 0;
+  virtual bool BeginRegion(const RegionFiles& region, const ReferenceTables& tables,
+                           const std::string& database) = 0;
   /// The entry on line (1-based) of the database.
   virtual void Add(std::int64_t line, const EntryLine& entry) = 0;
   /// A line of the database that holds no entry.

@@ -132,10 +132,10 @@ bool ReadWhole(std::string_view text, std::int32_t& value) {
 // The whole command line in one place; error set when it cannot be used.
 ExportOptions ReadExportOptions(int argc, const char* const* argv, std::string& error) {
   ExportOptions options;
-  options.arguments = ReadArguments(argc, argv,
-                                    {"profile", "name-width", "nisp", "encoding", "site", "space", "bags", "sqlite",
-                                     "postgres"},
-                                    {"help", "version", "bom", "all", "spreadsheet", "long"});
+  options.arguments = ReadArguments(
+      argc, argv,
+      {"profile", "name-width", "nisp", "encoding", "site", "space", "bags", "sqlite", "postgres"},
+      {"help", "version", "bom", "all", "spreadsheet", "long"});
   const ArgumentList& arguments = options.arguments;
   error = arguments.error;
   if (!error.empty()) return options;
@@ -169,7 +169,8 @@ ExportOptions ReadExportOptions(int argc, const char* const* argv, std::string& 
     std::int32_t to = 0;
     if (dash == std::string::npos || !ReadWhole(std::string_view(range).substr(0, dash), from) ||
         !ReadWhole(std::string_view(range).substr(dash + 1), to) || from > to) {
-      error = "--bags takes FROM-TO, two whole numbers with FROM not above TO, not \"" + range + "\"";
+      error =
+          "--bags takes FROM-TO, two whole numbers with FROM not above TO, not \"" + range + "\"";
       return options;
     }
     options.filter.bags.emplace(from, to);
@@ -178,9 +179,12 @@ ExportOptions ReadExportOptions(int argc, const char* const* argv, std::string& 
     const std::string grouping = value("nisp");
     const std::size_t comma = grouping.find(',');
     options.rows = NispTable::GroupingNamed(grouping.substr(0, comma));
-    if (comma != std::string::npos) options.columns = NispTable::GroupingNamed(grouping.substr(comma + 1));
+    if (comma != std::string::npos)
+      options.columns = NispTable::GroupingNamed(grouping.substr(comma + 1));
     if (!options.rows || (comma != std::string::npos && !options.columns)) {
-      error = "--nisp takes taxon, family, method, element, context, space or site, or two of them as ROWS,COLUMNS";
+      error =
+          "--nisp takes taxon, family, method, element, context, space or site, or two of them as "
+          "ROWS,COLUMNS";
       return options;
     }
   }
@@ -197,8 +201,10 @@ ExportOptions ReadExportOptions(int argc, const char* const* argv, std::string& 
   if (options.sqlite && options.postgres) {
     error = "--sqlite and --postgres cannot be used together: load one database at a time";
   } else if (load && (options.rows || options.filter.Any())) {
-    error = "a database load takes every entry, and its views give the NISP: it cannot be used with --nisp, "
-            "--site, --space or --bags";
+    error =
+        "a database load takes every entry, and its views give the NISP: it cannot be used with "
+        "--nisp, "
+        "--site, --space or --bags";
   } else if (load && (options.coding != TextCoding::Utf8 || arguments.Has("bom"))) {
     error = "a database holds UTF-8 text: --encoding, --bom and --spreadsheet are for CSV";
   }
@@ -213,7 +219,8 @@ struct ExportSource {
 };
 
 // The regions the command line names; error set when it names none.
-std::vector<ExportSource> Sources(const ExportOptions& options, std::ostream& err, std::string& error) {
+std::vector<ExportSource> Sources(const ExportOptions& options, std::ostream& err,
+                                  std::string& error) {
   std::vector<ExportSource> sources;
   const ArgumentList& arguments = options.arguments;
   if (options.all) {
@@ -226,7 +233,8 @@ std::vector<ExportSource> Sources(const ExportOptions& options, std::ostream& er
         error = lookup.error;
         return {};
       }
-      for (const std::string& note : lookup.notes) err << kName << ": note: " << Printable(note) << "\n";
+      for (const std::string& note : lookup.notes)
+        err << kName << ": note: " << Printable(note) << "\n";
       sources.push_back(ExportSource{*lookup.region, lookup.region->Path("BASE.DAT"), false});
     }
     return sources;
@@ -240,32 +248,37 @@ std::vector<ExportSource> Sources(const ExportOptions& options, std::ostream& er
     error = "too many operands";
     return sources;
   }
-  for (const std::string& note : lookup.notes) err << kName << ": note: " << Printable(note) << "\n";
+  for (const std::string& note : lookup.notes)
+    err << kName << ": note: " << Printable(note) << "\n";
   const bool named = arguments.operands.size() > lookup.operandsUsed;
-  sources.push_back(
-      ExportSource{*lookup.region, named ? arguments.operands.back() : lookup.region->Path("BASE.DAT"), named});
+  sources.push_back(ExportSource{
+      *lookup.region, named ? arguments.operands.back() : lookup.region->Path("BASE.DAT"), named});
   return sources;
 }
 
 // Where the entries go; nothing, with the message written, when the database cannot be reached.
-std::unique_ptr<EntrySink> MakeSink(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+std::unique_ptr<EntrySink> MakeSink(const ExportOptions& options, std::ostream& out,
+                                    std::ostream& err) {
   if (options.sqlite || options.postgres) {
     std::string error;
     std::unique_ptr<SqlSession> session;
     if (options.sqlite) {
       session = SqliteSession::Open(*options.sqlite, &error);
     } else {
-      if (ConnectionPasswords(*options.postgres).Any()) err << kName << ": warning: " << kPasswordWarning << "\n";
+      if (ConnectionPasswords(*options.postgres).Any())
+        err << kName << ": warning: " << kPasswordWarning << "\n";
       session = PostgresSession::Connect(*options.postgres, &error);
     }
     if (session == nullptr) {
       err << kName << ": " << Printable(error) << "\n";
       return nullptr;
     }
-    return std::make_unique<DatabaseLoad>(std::move(session), options.sqlite ? *options.sqlite : "PostgreSQL", err);
+    return std::make_unique<DatabaseLoad>(std::move(session),
+                                          options.sqlite ? *options.sqlite : "PostgreSQL", err);
   }
   if (options.rows) {
-    return std::make_unique<NispTable>(*options.rows, options.columns, options.form, options.coding, out, err);
+    return std::make_unique<NispTable>(*options.rows, options.columns, options.form, options.coding,
+                                       out, err);
   }
   return std::make_unique<CsvRows>(options.coding, options.bom, out, err);
 }
@@ -289,8 +302,8 @@ std::optional<EntryLine> ReadEntry(const FileLine& line, std::string& problem) {
 
 // Sends one region's entries to sink; the lines that are not entries are counted into
 // notEntries. The exit status 2 when a file could not be read or the sink failed, else 0.
-int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySink& sink, std::ostream& err,
-                 std::int64_t& notEntries) {
+int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySink& sink,
+                 std::ostream& err, std::int64_t& notEntries) {
   const RegionFiles& region = source.region;
   std::string error;
   const std::optional<ReferenceTables> tables = ReferenceTables::Load(region, &error);
@@ -302,13 +315,15 @@ int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySin
   PhysicalLineReader reader(database);
   if (!reader.IsOpen()) {
     err << kName << ": "
-        << Printable(source.named ? "cannot open " + database + ": " + std::strerror(reader.OpenError())
-                                  : region.OpenFailure(database, reader.OpenError()))
+        << Printable(source.named
+                         ? "cannot open " + database + ": " + std::strerror(reader.OpenError())
+                         : region.OpenFailure(database, reader.OpenError()))
         << "\n";
     return 2;
   }
   if (!sink.BeginRegion(region, *tables, database)) return 2;
-  Progress progress(err, "reading " + database, reader.FileSize(), Progress::ForStandardError(reader.FileSize()));
+  Progress progress(err, "reading " + database, reader.FileSize(),
+                    Progress::ForStandardError(reader.FileSize()));
   std::int64_t lastLine = 0;
   std::int64_t lastNotEntry = 0;
   FileLine line;
@@ -321,8 +336,8 @@ int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySin
     } else {
       if (++notEntries <= kListedProblems) {
         progress.Finish();
-        err << Printable(database) << ":" << line.number << ": not an entry (" << problem << "): " << Quoted(line.text)
-            << "\n";
+        err << Printable(database) << ":" << line.number << ": not an entry (" << problem
+            << "): " << Quoted(line.text) << "\n";
       }
       lastNotEntry = line.number;
       sink.NotAnEntry(line.number);
@@ -335,7 +350,8 @@ int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySin
         << MoreLikeThese(notEntries - kListedProblems) << "\n";
   }
   if (reader.ReadFailed()) {
-    err << kName << ": reading " << Printable(database) << " failed after line " << lastLine << "\n";
+    err << kName << ": reading " << Printable(database) << " failed after line " << lastLine
+        << "\n";
     return 2;
   }
   if (const auto& mark = reader.CtrlZ(); mark && mark->linesWithDataAfter > 0) {
@@ -345,7 +361,9 @@ int ExportRegion(const ExportSource& source, const EntryFilter& filter, EntrySin
     notEntries += mark->linesWithDataAfter;
   }
   if (!sink.EndRegion(lastLine)) return 2;
-  if (notEntries > 0) err << kName << ": " << Counted(notEntries, "line") << " of " << Printable(database) << " not exported\n";
+  if (notEntries > 0)
+    err << kName << ": " << Counted(notEntries, "line") << " of " << Printable(database)
+        << " not exported\n";
   return 0;
 }
 

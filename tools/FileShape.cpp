@@ -51,7 +51,8 @@ void ScanEncoding(const FileLine& line, std::optional<Utf8Mark>& first, bool& fo
       return;
     }
     if (!first) {
-      first = Utf8Mark{line.number, static_cast<std::int64_t>(i), std::string(text.substr(i, length))};
+      first =
+          Utf8Mark{line.number, static_cast<std::int64_t>(i), std::string(text.substr(i, length))};
     }
     i += length - 1;
   }
@@ -69,7 +70,8 @@ ShapeReader::ShapeReader(std::string_view labPath, std::ostream& progressOut)
 
 ShapeReader::ShapeReader(std::string_view labPath, std::ostream& progressOut, std::uint64_t size)
     : reader_(labPath),
-      progress_(progressOut, "reading " + std::string(labPath), size, Progress::ForStandardError(size)) {}
+      progress_(progressOut, "reading " + std::string(labPath), size,
+                Progress::ForStandardError(size)) {}
 
 char* ShapeReader::ReadLine() {
   char* piece = reader_.ReadLine();
@@ -94,7 +96,8 @@ void ShapeReader::Note(const FileLine& line) {
   const auto linePieces = static_cast<std::int64_t>((taken + kTextReadSize - 1) / kTextReadSize);
   if (linePieces > 1) shape_.longLines.push_back(LongLine{line.number, line.length, linePieces});
   if (line.firstNul >= 0) {
-    if (shape_.nulLines.size() < FileShape::kListedNuls) shape_.nulLines.push_back(NulLine{line.number, line.firstNul});
+    if (shape_.nulLines.size() < FileShape::kListedNuls)
+      shape_.nulLines.push_back(NulLine{line.number, line.firstNul});
     ++shape_.nulLineCount;
   }
   if (!foreignBytes_) ScanEncoding(line, firstUtf8_, foreignBytes_);

@@ -66,7 +66,7 @@ bool IsDirectoryAt(std::string_view labPath);
 /// complete once Finish has read the rest, so the file is read once. Progress (for a large
 /// file) goes to progressOut.
 class ShapeReader {
-public:
+ public:
   ShapeReader(std::string_view labPath, std::ostream& progressOut);
   ShapeReader(const ShapeReader&) = delete;
   ShapeReader& operator=(const ShapeReader&) = delete;
@@ -84,7 +84,7 @@ public:
   /// Reads what is left of the file, past a Ctrl-Z too, and gives the whole file's shape.
   FileShape Finish();
 
-private:
+ private:
   /// The file's size is looked up once, for the progress line's total and whether it shows.
   ShapeReader(std::string_view labPath, std::ostream& progressOut, std::uint64_t size);
   void Note(const FileLine& line);

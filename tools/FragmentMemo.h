@@ -14,7 +14,7 @@
 /// index, without hashing (the bone and taxon numbers, looked up for every entry, are small).
 template <class Key>
 class FragmentMemo {
-public:
+ public:
   /// A piece of text and whether it was made from complete data.
   struct Fragment {
     std::string_view text;
@@ -52,7 +52,7 @@ public:
   static constexpr std::size_t kArenaSize = 16 << 20;
   static constexpr std::int64_t kDirectSlots = 1 << 16;
 
-private:
+ private:
   struct Entry {
     Key key;
     std::uint32_t offset;
@@ -73,12 +73,14 @@ private:
       return direct_[at];
     }
     std::size_t slot = SlotOf(key);
-    while (slots_[slot] != kEmpty && !(entries_[slots_[slot]].key == key)) slot = (slot + 1) & (slots_.size() - 1);
+    while (slots_[slot] != kEmpty && !(entries_[slots_[slot]].key == key))
+      slot = (slot + 1) & (slots_.size() - 1);
     return slots_[slot];
   }
 
   std::size_t SlotOf(const Key& key) const {
-    return static_cast<std::size_t>((key.Mixed() * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    return static_cast<std::size_t>((key.Mixed() * 0x9E3779B97F4A7C15ull) >> 32) &
+           (slots_.size() - 1);
   }
 
   Fragment View(const Entry& entry) const {

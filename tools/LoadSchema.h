@@ -16,9 +16,9 @@ enum class FieldReach { CsvAndDatabase, DatabaseOnly };
 /// One field of an exported entry. Its name is the CSV's column name and the database's, so
 /// that a CSV export and a lab database join without renaming.
 struct EntryField {
-  const char* name;     ///< snake_case
-  const char* type;     ///< its SQL type in the entries table; empty when joined
-  const char* source;   ///< its value in the view entries_named (e the entries table)
+  const char* name;    ///< snake_case
+  const char* type;    ///< its SQL type in the entries table; empty when joined
+  const char* source;  ///< its value in the view entries_named (e the entries table)
   FieldHome home;
   FieldReach reach;
   const char* comment;  ///< what it holds, as the databases' column comment says it

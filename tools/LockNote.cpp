@@ -51,7 +51,8 @@ LockHolder ReadLockHolder(std::string_view bytes) {
   std::size_t start = 0;
   while (fields.size() < 5 && start <= line.size()) {
     const std::size_t blank = line.find(' ', start);
-    const std::string_view field = line.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
+    const std::string_view field = line.substr(
+        start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
     if (field.empty()) break;
     fields.emplace_back(field);
     if (blank == std::string_view::npos) break;
@@ -74,15 +75,21 @@ LockHolder ReadLockHolder(std::string_view bytes) {
 std::string DescribeLock(const LockHolder& holder) {
   std::string text = "the region is held by " + Quoted(holder.user) + " on " + Quoted(holder.host) +
                      " (process " + holder.pid + ") since " + holder.start;
-  if (!holder.parsed) return text + "; its line is not the four fields of a lock, so it is never taken as left behind";
+  if (!holder.parsed)
+    return text +
+           "; its line is not the four fields of a lock, so it is never taken as left behind";
   if (holder.host != ThisHost()) return text;
   // Another boot: this host before a restart, or another machine of the same name. Its process
   // ids say nothing here, and the program asks before it takes such a lock.
   if (!holder.boot.empty() && holder.boot != ThisBootId()) {
-    return text + "; it was taken on another boot of a host of this name (this one before a restart, or another machine so named): the program asks before taking it over";
+    return text +
+           "; it was taken on another boot of a host of this name (this one before a restart, or "
+           "another machine so named): the program asks before taking it over";
   }
   if (ProcessGone(holder.pid)) {
-    return text + "; that process no longer runs on this host: the lock was left behind by a program that ended";
+    return text +
+           "; that process no longer runs on this host: the lock was left behind by a program that "
+           "ended";
   }
   return text;
 }

@@ -38,6 +38,7 @@ std::string Quoted(std::string_view text, std::size_t limit) {
 std::string Counted(std::int64_t n, std::string_view noun) {
   std::string text = std::to_string(n) + " ";
   if (n == 1) return text.append(noun);
-  if (!noun.empty() && noun.back() == 'y') return text.append(noun.substr(0, noun.size() - 1)).append("ies");
+  if (!noun.empty() && noun.back() == 'y')
+    return text.append(noun.substr(0, noun.size() - 1)).append("ies");
   return text.append(noun).append("s");
 }

@@ -12,18 +12,27 @@ namespace {
 
 constexpr const char* kName = "bonarix-export";
 
-std::string_view NameOr(const std::string* name) { return name == nullptr ? std::string_view() : *name; }
+std::string_view NameOr(const std::string* name) {
+  return name == nullptr ? std::string_view() : *name;
+}
 
 std::vector<const char*> TitlesOf(NispTable::Grouping grouping) {
   using Grouping = NispTable::Grouping;
   switch (grouping) {
-    case Grouping::Taxon: return {"taxon_number", "taxon", "family"};
-    case Grouping::Family: return {"family_number", "family"};
-    case Grouping::Method: return {"method_number", "catching_method"};
-    case Grouping::Element: return {"element_number", "element"};
-    case Grouping::Context: return {"space_code", "context_number", "context"};
-    case Grouping::Space: return {"space_code", "space_number", "space"};
-    case Grouping::Site: return {"site_code", "site"};
+    case Grouping::Taxon:
+      return {"taxon_number", "taxon", "family"};
+    case Grouping::Family:
+      return {"family_number", "family"};
+    case Grouping::Method:
+      return {"method_number", "catching_method"};
+    case Grouping::Element:
+      return {"element_number", "element"};
+    case Grouping::Context:
+      return {"space_code", "context_number", "context"};
+    case Grouping::Space:
+      return {"space_code", "space_number", "space"};
+    case Grouping::Site:
+      return {"site_code", "site"};
   }
   return {};
 }
@@ -36,7 +45,8 @@ constexpr const char* kTotalRow = "total";
 // A share of the whole in percent with two decimals ("12.50").
 std::string Percent(std::int64_t part, std::int64_t whole) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f", whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
+  std::snprintf(text, sizeof text, "%.2f",
+                whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
   return text;
 }
 
@@ -55,15 +65,17 @@ std::optional<NispTable::Grouping> NispTable::GroupingNamed(std::string_view nam
 
 std::size_t NispTable::KeyHash::operator()(const Key& key) const {
   const std::uint64_t mixed =
-      ((key.code * 31 + static_cast<std::uint32_t>(key.number)) * 2 + key.unknown) * 131 + key.region;
+      ((key.code * 31 + static_cast<std::uint32_t>(key.number)) * 2 + key.unknown) * 131 +
+      key.region;
   return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
-NispTable::NispTable(Grouping rows, std::optional<Grouping> columns, CrossForm form, TextCoding coding,
-                     std::ostream& out, std::ostream& err)
+NispTable::NispTable(Grouping rows, std::optional<Grouping> columns, CrossForm form,
+                     TextCoding coding, std::ostream& out, std::ostream& err)
     : rows_(rows), columns_(columns), form_(form), coding_(coding), out_(out), err_(err) {}
 
-bool NispTable::BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string& database) {
+bool NispTable::BeginRegion(const RegionFiles& region, const ReferenceTables& tables,
+                            const std::string& database) {
   tables_ = &tables;
   names_.emplace(tables, coding_);
   database_ = database;
@@ -115,7 +127,8 @@ NispTable::Key NispTable::KeyOf(Grouping grouping, const EntryLine& entry) const
 
 // The group's fields, named from the region's files as they are when its first entry comes, as
 // CSV fields and as a label (the same texts joined by blanks, for a cross table's column).
-NispTable::Group NispTable::Describe(Grouping grouping, const Key& key, const EntryLine& entry) const {
+NispTable::Group NispTable::Describe(Grouping grouping, const Key& key,
+                                     const EntryLine& entry) const {
   Group group;
   CsvRecord record(group.fields);
   const auto text = [&](std::string_view bytes) {
@@ -160,8 +173,9 @@ NispTable::Group NispTable::Describe(Grouping grouping, const Key& key, const En
       group.code = std::string(entry.spaceCode);
       text(entry.spaceCode);
       number();
-      const std::string* name = grouping == Grouping::Context ? tables_->FindContext(entry.spaceCode, key.number)
-                                                              : tables_->FindSpace(entry.spaceCode, key.number);
+      const std::string* name = grouping == Grouping::Context
+                                    ? tables_->FindContext(entry.spaceCode, key.number)
+                                    : tables_->FindSpace(entry.spaceCode, key.number);
       text(NameOr(name));
       break;
     }
@@ -183,8 +197,8 @@ std::uint32_t NispTable::ColumnOf(const EntryLine& entry) {
   if (found != columnIndex_.end()) return found->second;
   Group described = Describe(*columns_, key, entry);
   const auto index = static_cast<std::uint32_t>(columnList_.size());
-  columnList_.push_back(
-      Column{key, std::move(described.fields), std::move(described.label), std::move(described.code), 0});
+  columnList_.push_back(Column{key, std::move(described.fields), std::move(described.label),
+                               std::move(described.code), 0});
   columnIndex_.emplace(key, index);
   return index;
 }
@@ -229,14 +243,17 @@ bool NispTable::Finish() {
   out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   if (unnamed_ > 0) {
     err_ << kName << ": " << Counted(unnamed_, "entry")
-         << " with a site, space, context, bone, taxon, family or catching method that the reference "
+         << " with a site, space, context, bone, taxon, family or catching method that the "
+            "reference "
             "files do not hold; those names are left empty\n";
   }
-  if (leftOut_ > 0) err_ << kName << ": " << Counted(leftOut_, "entry") << " with no bones left out of the NISP\n";
+  if (leftOut_ > 0)
+    err_ << kName << ": " << Counted(leftOut_, "entry") << " with no bones left out of the NISP\n";
   return true;
 }
 
-std::vector<const std::pair<const NispTable::Key, NispTable::Group>*> NispTable::SortedGroups() const {
+std::vector<const std::pair<const NispTable::Key, NispTable::Group>*> NispTable::SortedGroups()
+    const {
   std::vector<const std::pair<const Key, Group>*> rows;
   for (const auto& group : groups_) rows.push_back(&group);
   std::sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) {

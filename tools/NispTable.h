@@ -22,7 +22,7 @@
 /// reported with its line, the first kListedProblems of a region, then counted. Memory grows
 /// with the number of groups, never of entries.
 class NispTable : public EntrySink {
-public:
+ public:
   enum class Grouping { Taxon, Family, Method, Element, Context, Space, Site };
   /// How a cross table is laid out; a table of one grouping is long either way.
   enum class CrossForm { Wide, Long };
@@ -33,10 +33,11 @@ public:
 
   /// Groups by rows, and across by columns when given, in form; the table goes to out at
   /// Finish, notes to err.
-  NispTable(Grouping rows, std::optional<Grouping> columns, CrossForm form, TextCoding coding, std::ostream& out,
-            std::ostream& err);
+  NispTable(Grouping rows, std::optional<Grouping> columns, CrossForm form, TextCoding coding,
+            std::ostream& out, std::ostream& err);
 
-  bool BeginRegion(const RegionFiles& region, const ReferenceTables& tables, const std::string& database) override;
+  bool BeginRegion(const RegionFiles& region, const ReferenceTables& tables,
+                   const std::string& database) override;
   void Add(std::int64_t line, const EntryLine& entry) override;
   bool EndRegion(std::int64_t lastLine) override;
   bool Finish() override;
@@ -45,7 +46,7 @@ public:
   /// Appends the table as it stands to out.
   void Write(std::string& out) const;
 
-private:
+ private:
   // A group within a region: for contexts and spaces the space code (packed) and a number, for
   // sites the site code (packed), for the others a number; unknown for the family, method or
   // site of an entry that the reference files do not lead to.
@@ -55,7 +56,8 @@ private:
     std::uint64_t code = 0;
     std::int32_t number = 0;
     bool operator==(const Key& other) const {
-      return region == other.region && unknown == other.unknown && code == other.code && number == other.number;
+      return region == other.region && unknown == other.unknown && code == other.code &&
+             number == other.number;
     }
   };
   struct KeyHash {

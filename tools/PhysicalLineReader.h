@@ -28,7 +28,7 @@ std::optional<CtrlZMark> MeasureCtrlZ(TextReader& reader, const LineJoiner& join
 /// first Ctrl-Z ends the data, as the program's copy and text reads treat it; what lies after
 /// it is measured, not returned. A read error ends the data too (see ReadFailed). Move-only.
 class PhysicalLineReader {
-public:
+ public:
   /// Opens the file (a lab path: `\` accepted, names matched without regard to case).
   explicit PhysicalLineReader(std::string_view labPath);
 
@@ -50,7 +50,7 @@ public:
   /// How many characters of each line are kept for its text.
   static constexpr std::size_t kKept = 4096;
 
-private:
+ private:
   TextReader reader_;
   LineJoiner joiner_{kKept};
   std::uint64_t fileSize_ = 0;

@@ -29,11 +29,20 @@ struct Result {
 void AppendCopyText(const std::string& text, std::string& out) {
   for (const char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -51,7 +60,8 @@ std::string ColumnList() {
 
 }  // namespace
 
-std::unique_ptr<PostgresSession> PostgresSession::Connect(const std::string& conninfo, std::string* error) {
+std::unique_ptr<PostgresSession> PostgresSession::Connect(const std::string& conninfo,
+                                                          std::string* error) {
   if (LoadLibPq(error) == nullptr) return nullptr;
   ConnectionPasswords passwords(conninfo);
   std::string why;
@@ -59,7 +69,8 @@ std::unique_ptr<PostgresSession> PostgresSession::Connect(const std::string& con
   if (connection == nullptr) {
     if (error != nullptr) {
       const std::string shown = passwords.Shown();
-      *error = "cannot connect to PostgreSQL at " + Quoted(shown, shown.size()) + ": " + passwords.Masked(why);
+      *error = "cannot connect to PostgreSQL at " + Quoted(shown, shown.size()) + ": " +
+               passwords.Masked(why);
     }
     return nullptr;
   }
@@ -82,12 +93,13 @@ bool PostgresSession::Failed() {
   return false;
 }
 
-std::optional<std::int64_t> PostgresSession::Run(const std::string& sql, const std::vector<SqlValue>& values) {
+std::optional<std::int64_t> PostgresSession::Run(const std::string& sql,
+                                                 const std::vector<SqlValue>& values) {
   std::vector<const char*> pointers;
   pointers.reserve(values.size());
   for (const SqlValue& value : values) pointers.push_back(value ? value->c_str() : nullptr);
-  const Result result(Pq().execParams(connection_, sql.c_str(), static_cast<int>(pointers.size()), nullptr,
-                                   pointers.data(), nullptr, nullptr, 0));
+  const Result result(Pq().execParams(connection_, sql.c_str(), static_cast<int>(pointers.size()),
+                                      nullptr, pointers.data(), nullptr, nullptr, 0));
   const ExecStatusType status = Pq().resultStatus(result.get);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     Failed();
@@ -96,12 +108,13 @@ std::optional<std::int64_t> PostgresSession::Run(const std::string& sql, const s
   return std::atoll(Pq().cmdTuples(result.get));
 }
 
-std::optional<std::int64_t> PostgresSession::Number(const std::string& sql, const std::vector<SqlValue>& values) {
+std::optional<std::int64_t> PostgresSession::Number(const std::string& sql,
+                                                    const std::vector<SqlValue>& values) {
   std::vector<const char*> pointers;
   pointers.reserve(values.size());
   for (const SqlValue& value : values) pointers.push_back(value ? value->c_str() : nullptr);
-  const Result result(Pq().execParams(connection_, sql.c_str(), static_cast<int>(pointers.size()), nullptr,
-                                   pointers.data(), nullptr, nullptr, 0));
+  const Result result(Pq().execParams(connection_, sql.c_str(), static_cast<int>(pointers.size()),
+                                      nullptr, pointers.data(), nullptr, nullptr, 0));
   if (Pq().resultStatus(result.get) != PGRES_TUPLES_OK || Pq().ntuples(result.get) < 1) {
     Failed();
     return std::nullopt;
@@ -112,19 +125,21 @@ std::optional<std::int64_t> PostgresSession::Number(const std::string& sql, cons
 bool PostgresSession::BeginRows(bool fresh) {
   fresh_ = fresh;
   buffer_.clear();
-  if (!fresh && (!Run("CREATE TEMP TABLE IF NOT EXISTS entries_load (LIKE entries) ON COMMIT DROP") ||
-                 !Run("TRUNCATE entries_load"))) {
+  if (!fresh &&
+      (!Run("CREATE TEMP TABLE IF NOT EXISTS entries_load (LIKE entries) ON COMMIT DROP") ||
+       !Run("TRUNCATE entries_load"))) {
     return false;
   }
-  const std::string copy = "COPY " + std::string(fresh ? "entries" : "entries_load") + " (" + ColumnList() +
-                           ") FROM STDIN";
+  const std::string copy = "COPY " + std::string(fresh ? "entries" : "entries_load") + " (" +
+                           ColumnList() + ") FROM STDIN";
   const Result result(Pq().exec(connection_, copy.c_str()));
   if (Pq().resultStatus(result.get) != PGRES_COPY_IN) return Failed();
   return true;
 }
 
 bool PostgresSession::Send() {
-  if (Pq().putCopyData(connection_, buffer_.data(), static_cast<int>(buffer_.size())) != 1) return Failed();
+  if (Pq().putCopyData(connection_, buffer_.data(), static_cast<int>(buffer_.size())) != 1)
+    return Failed();
   buffer_.clear();
   return true;
 }
@@ -142,8 +157,8 @@ bool PostgresSession::Row(const EntryRow& row) {
   buffer_ += '\t';
   AppendCopyText(row.spaceCode, buffer_);
   // In the order of EntryColumns.
-  for (const std::int32_t number :
-       {row.spaceNumber, row.contextNumber, row.elementNumber, row.taxonNumber, row.bagNumber, row.bones}) {
+  for (const std::int32_t number : {row.spaceNumber, row.contextNumber, row.elementNumber,
+                                    row.taxonNumber, row.bagNumber, row.bones}) {
     buffer_ += '\t';
     AppendNumber(number, buffer_);
   }

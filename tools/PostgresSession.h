@@ -16,7 +16,7 @@ struct pg_conn;
 /// the table itself for a region it has none of yet, else into a staging table from which they
 /// are upserted.
 class PostgresSession : public SqlSession {
-public:
+ public:
   /// Connects with a libpq connection string, giving up after 10 s unless the string, its
   /// service file or PGCONNECT_TIMEOUT sets connect_timeout (ConnectWithin); nothing, with error
   /// set, when it cannot. No
@@ -27,14 +27,16 @@ public:
   PostgresSession& operator=(const PostgresSession&) = delete;
 
   SqlDialect Dialect() const override { return SqlDialect::Postgres; }
-  std::optional<std::int64_t> Run(const std::string& sql, const std::vector<SqlValue>& values = {}) override;
-  std::optional<std::int64_t> Number(const std::string& sql, const std::vector<SqlValue>& values) override;
+  std::optional<std::int64_t> Run(const std::string& sql,
+                                  const std::vector<SqlValue>& values = {}) override;
+  std::optional<std::int64_t> Number(const std::string& sql,
+                                     const std::vector<SqlValue>& values) override;
   bool BeginRows(bool fresh) override;
   bool Row(const EntryRow& row) override;
   std::optional<std::int64_t> EndRows() override;
   std::string Error() const override { return error_; }
 
-private:
+ private:
   PostgresSession(pg_conn* connection, ConnectionPasswords passwords)
       : connection_(connection), passwords_(std::move(passwords)) {}
   bool Failed();

@@ -16,7 +16,8 @@ Progress::Display Progress::ForStandardError(std::uint64_t totalBytes) {
   return totalBytes >= kLargeFile && ::isatty(STDERR_FILENO) == 1 ? Display::On : Display::Off;
 }
 
-Progress::Progress(std::ostream& out, const std::string& label, std::uint64_t totalBytes, Display display)
+Progress::Progress(std::ostream& out, const std::string& label, std::uint64_t totalBytes,
+                   Display display)
     : out_(out), label_(Printable(label)), totalBytes_(totalBytes), on_(display == Display::On) {}
 
 Progress::~Progress() { Finish(); }
@@ -27,8 +28,8 @@ void Progress::Update(std::uint64_t done) {
   if (shown_ && megabyte == lastMegabyte_) return;
   lastMegabyte_ = megabyte;
   shown_ = true;
-  out_ << '\r' << label_ << ": " << megabyte << " of " << (totalBytes_ + kMegabyte - 1) / kMegabyte << " MB"
-       << std::flush;
+  out_ << '\r' << label_ << ": " << megabyte << " of " << (totalBytes_ + kMegabyte - 1) / kMegabyte
+       << " MB" << std::flush;
 }
 
 void Progress::Finish() {

@@ -7,7 +7,7 @@
 /// A progress line for reading one large file: "label: 12 of 48 MB" (the label as Printable
 /// shows it), rewritten in place at most once per megabyte, and erased when the reading ends.
 class Progress {
-public:
+ public:
   /// Whether anything is shown.
   enum class Display { Off, On };
 
@@ -28,7 +28,7 @@ public:
   /// Files from this size on get a progress line.
   static constexpr std::uint64_t kLargeFile = 4u << 20;
 
-private:
+ private:
   std::ostream& out_;
   std::string label_;
   std::uint64_t totalBytes_;

@@ -19,7 +19,7 @@
 /// around them (a site's code too; its code as it stands is kept for the matching only); a
 /// site's bagNumber is the bag number the program gives next there.
 class ReferenceTables {
-public:
+ public:
   /// Reads the six files of the region; nothing, with error set, when one cannot be opened or
   /// read (a directory where the file belongs, a read error).
   static std::optional<ReferenceTables> Load(const RegionFiles& region, std::string* error);
@@ -50,11 +50,13 @@ public:
   const std::vector<CodedItem>& Spaces() const { return spaceList_; }
   const std::vector<CodedItem>& Contexts() const { return contextList_; }
 
-private:
+ private:
   struct CodeKey {
     std::uint64_t code;
     std::int32_t number;
-    bool operator==(const CodeKey& other) const { return code == other.code && number == other.number; }
+    bool operator==(const CodeKey& other) const {
+      return code == other.code && number == other.number;
+    }
   };
   struct CodeKeyHash {
     std::size_t operator()(const CodeKey& key) const;

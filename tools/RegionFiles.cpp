@@ -83,7 +83,8 @@ RegionLookup FromDirectory(const ArgumentList& arguments) {
   if (arguments.Has("name-width")) {
     const std::optional<std::int32_t> width = StrictInteger(arguments.options.at("name-width"));
     if (!width) {
-      lookup.error = "--name-width needs a whole number, not \"" + arguments.options.at("name-width") + "\"";
+      lookup.error =
+          "--name-width needs a whole number, not \"" + arguments.options.at("name-width") + "\"";
       return lookup;
     }
     nameWidth = *width;
@@ -127,8 +128,8 @@ std::optional<RegionProfile> ReadProfile(const std::string& path, std::string& e
     return std::nullopt;
   }
   const ProfileText text(std::move(bytes));
-  RegionProfile profile{path, text.Keys(kRegionsSection), text.Keys(kSharedSection), kDefaultNameWidth,
-                        std::nullopt};
+  RegionProfile profile{path, text.Keys(kRegionsSection), text.Keys(kSharedSection),
+                        kDefaultNameWidth, std::nullopt};
   const std::vector<ProfileText::Key> fishes = text.Keys(kFishesSection);
   if (const ProfileText::Key* width = FindKey(fishes, kNameWidthKey)) {
     profile.nameWidthKey = *width;
@@ -147,25 +148,31 @@ std::string CutToCapacity(const std::string& value, std::int32_t capacity) {
 RegionLookup FromProfileKey(const RegionProfile& profile, const ProfileText::Key& key) {
   RegionLookup lookup;
   const std::string& storedKey = key.name;
-  const auto capacity = static_cast<std::int32_t>(kJoinedSize - static_cast<std::int64_t>(storedKey.size()) - 1);
+  const auto capacity =
+      static_cast<std::int32_t>(kJoinedSize - static_cast<std::int64_t>(storedKey.size()) - 1);
   const std::string joined = storedKey + "=" + CutToCapacity(key.value, capacity);
   const std::int32_t nameWidth = profile.nameWidth;
   Region region;
   region.Parse(joined.c_str(), nameWidth);
   if (std::string_view(region.Code()) != storedKey) {
-    lookup.notes.push_back("the region key \"" + storedKey + "\" is longer than 3 characters: the program uses the code \"" +
+    lookup.notes.push_back("the region key \"" + storedKey +
+                           "\" is longer than 3 characters: the program uses the code \"" +
                            region.Code() + "\"");
   }
   std::string directory = region.Directory();
-  if (directory.empty() || !IsSeparator(directory.front())) directory = ProfileDirectory(profile.path) + directory;
-  const std::string widthText =
-      profile.nameWidthKey ? CutToCapacity(profile.nameWidthKey->value, kJoinedSize) : std::string();
+  if (directory.empty() || !IsSeparator(directory.front()))
+    directory = ProfileDirectory(profile.path) + directory;
+  const std::string widthText = profile.nameWidthKey
+                                    ? CutToCapacity(profile.nameWidthKey->value, kJoinedSize)
+                                    : std::string();
   if (!widthText.empty() && !IsWholeNumber(widthText)) {
     lookup.nameWidthFault = RegionLookup::ProfileFault{
-        profile.nameWidthKey->line,
-        "NameWidth is \"" + widthText + "\", not a whole number: the program reads it as " + std::to_string(nameWidth) +
-            ", so every name and every column after a name is taken from the wrong place (those columns are not "
-            "checked)"};
+        profile.nameWidthKey->line, "NameWidth is \"" + widthText +
+                                        "\", not a whole number: the program reads it as " +
+                                        std::to_string(nameWidth) +
+                                        ", so every name and every column after a name is taken "
+                                        "from the wrong place (those columns are not "
+                                        "checked)"};
   }
   if (const ProfileText::Key* shared = FindKey(profile.shared, region.Code())) {
     lookup.sharedConnection = shared->value;
@@ -193,7 +200,8 @@ RegionLookup FromProfile(const ArgumentList& arguments) {
   const std::string& code = arguments.operands[0];
   const ProfileText::Key* key = FindKey(profile->regions, code);
   if (key == nullptr) {
-    return Failed("the profile " + profilePath + " has no region \"" + code + "\" in its [Regions] section");
+    return Failed("the profile " + profilePath + " has no region \"" + code +
+                  "\" in its [Regions] section");
   }
   return FromProfileKey(*profile, *key);
 }
@@ -226,9 +234,12 @@ RegionLookup LocateRegion(const ArgumentList& arguments) {
 }
 
 std::vector<RegionLookup> LocateAllRegions(const ArgumentList& arguments) {
-  const auto fail = [](std::string error) { return std::vector<RegionLookup>{Failed(std::move(error))}; };
+  const auto fail = [](std::string error) {
+    return std::vector<RegionLookup>{Failed(std::move(error))};
+  };
   if (!arguments.Has("profile")) return fail("--all needs --profile FILE");
-  if (arguments.Has("name-width")) return fail("--name-width cannot be used with --profile: the profile's NameWidth applies");
+  if (arguments.Has("name-width"))
+    return fail("--name-width cannot be used with --profile: the profile's NameWidth applies");
   const std::string& profilePath = arguments.options.at("profile");
   std::string error;
   const std::optional<RegionProfile> profile = ReadProfile(profilePath, error);
@@ -240,6 +251,7 @@ std::vector<RegionLookup> LocateAllRegions(const ArgumentList& arguments) {
     std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
     if (seen.insert(std::move(folded)).second) lookups.push_back(FromProfileKey(*profile, key));
   }
-  if (lookups.empty()) return fail("the profile " + profilePath + " has no region in its [Regions] section");
+  if (lookups.empty())
+    return fail("the profile " + profilePath + " has no region in its [Regions] section");
   return lookups;
 }

@@ -13,7 +13,7 @@
 /// (as a profile's [Regions] line gives it, ending in its own separator), the region code, and
 /// the width of the name column of its reference files.
 class RegionFiles {
-public:
+ public:
   RegionFiles(std::string directory, std::string code, std::int32_t nameWidth);
 
   /// directory + code + fileName, with nothing put in between, as the path to open (`\` accepted,
@@ -34,7 +34,7 @@ public:
   /// directory lacks its separator.
   std::string OpenFailure(const std::string& path, int errorNumber) const;
 
-private:
+ private:
   std::string directory_;
   std::string code_;
   std::int32_t nameWidth_;

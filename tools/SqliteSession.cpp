@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-
 namespace {
 
 // Another workstation's load waits this long for the database rather than failing at once.
@@ -12,9 +11,12 @@ constexpr int kBusyMilliseconds = 10000;
 
 std::unique_ptr<SqliteSession> SqliteSession::Open(const std::string& path, std::string* error) {
   sqlite3* db = nullptr;
-  const int result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int result =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (result != SQLITE_OK) {
-    if (error != nullptr) *error = "cannot open " + path + ": " + (db == nullptr ? sqlite3_errstr(result) : sqlite3_errmsg(db));
+    if (error != nullptr)
+      *error = "cannot open " + path + ": " +
+               (db == nullptr ? sqlite3_errstr(result) : sqlite3_errmsg(db));
     sqlite3_close(db);
     return nullptr;
   }
@@ -41,7 +43,8 @@ sqlite3_stmt* SqliteSession::Prepared(const std::string& sql) {
     return found->second;
   }
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) !=
+      SQLITE_OK) {
     Failed();
     return nullptr;
   }
@@ -52,15 +55,17 @@ sqlite3_stmt* SqliteSession::Prepared(const std::string& sql) {
 bool SqliteSession::Bind(sqlite3_stmt* statement, const std::vector<SqlValue>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int index = static_cast<int>(i + 1);
-    const int result = values[i] ? sqlite3_bind_text(statement, index, values[i]->data(),
-                                                     static_cast<int>(values[i]->size()), SQLITE_TRANSIENT)
-                                 : sqlite3_bind_null(statement, index);
+    const int result =
+        values[i] ? sqlite3_bind_text(statement, index, values[i]->data(),
+                                      static_cast<int>(values[i]->size()), SQLITE_TRANSIENT)
+                  : sqlite3_bind_null(statement, index);
     if (result != SQLITE_OK) return Failed();
   }
   return true;
 }
 
-std::optional<std::int64_t> SqliteSession::Run(const std::string& sql, const std::vector<SqlValue>& values) {
+std::optional<std::int64_t> SqliteSession::Run(const std::string& sql,
+                                               const std::vector<SqlValue>& values) {
   sqlite3_stmt* statement = Prepared(sql);
   if (statement == nullptr || !Bind(statement, values)) return std::nullopt;
   int result;
@@ -74,7 +79,8 @@ std::optional<std::int64_t> SqliteSession::Run(const std::string& sql, const std
   return sqlite3_changes64(db_);
 }
 
-std::optional<std::int64_t> SqliteSession::Number(const std::string& sql, const std::vector<SqlValue>& values) {
+std::optional<std::int64_t> SqliteSession::Number(const std::string& sql,
+                                                  const std::vector<SqlValue>& values) {
   sqlite3_stmt* statement = Prepared(sql);
   if (statement == nullptr || !Bind(statement, values)) return std::nullopt;
   if (sqlite3_step(statement) != SQLITE_ROW) {
@@ -89,7 +95,8 @@ std::optional<std::int64_t> SqliteSession::Number(const std::string& sql, const 
 
 bool SqliteSession::BeginRows(bool) {
   written_ = 0;
-  upsert_ = Prepared(EntryUpsert(SqlDialect::Sqlite, "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"));
+  upsert_ =
+      Prepared(EntryUpsert(SqlDialect::Sqlite, "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"));
   return upsert_ != nullptr;
 }
 
@@ -97,10 +104,12 @@ bool SqliteSession::Row(const EntryRow& row) {
   sqlite3_stmt* statement = upsert_;
   sqlite3_reset(statement);
   const auto text = [&](int index, const std::string& value) {
-    return sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    return sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()),
+                             SQLITE_STATIC);
   };
   int bound = text(1, row.region) | sqlite3_bind_int64(statement, 2, row.line) |
-              (row.siteCode ? text(3, *row.siteCode) : sqlite3_bind_null(statement, 3)) | text(4, row.spaceCode);
+              (row.siteCode ? text(3, *row.siteCode) : sqlite3_bind_null(statement, 3)) |
+              text(4, row.spaceCode);
   // In the order of EntryColumns.
   const std::int32_t numbers[] = {row.spaceNumber, row.contextNumber, row.elementNumber,
                                   row.taxonNumber, row.bagNumber,     row.bones};

@@ -11,7 +11,7 @@ struct sqlite3_stmt;
 
 /// A SQLite database file as a SqlSession. Statements are prepared once and kept.
 class SqliteSession : public SqlSession {
-public:
+ public:
   /// Opens (or creates) the database at path; nothing, with error set, when it cannot.
   static std::unique_ptr<SqliteSession> Open(const std::string& path, std::string* error);
   ~SqliteSession() override;
@@ -19,14 +19,16 @@ public:
   SqliteSession& operator=(const SqliteSession&) = delete;
 
   SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
-  std::optional<std::int64_t> Run(const std::string& sql, const std::vector<SqlValue>& values = {}) override;
-  std::optional<std::int64_t> Number(const std::string& sql, const std::vector<SqlValue>& values) override;
+  std::optional<std::int64_t> Run(const std::string& sql,
+                                  const std::vector<SqlValue>& values = {}) override;
+  std::optional<std::int64_t> Number(const std::string& sql,
+                                     const std::vector<SqlValue>& values) override;
   bool BeginRows(bool fresh) override;
   bool Row(const EntryRow& row) override;
   std::optional<std::int64_t> EndRows() override;
   std::string Error() const override { return error_; }
 
-private:
+ private:
   explicit SqliteSession(sqlite3* db) : db_(db) {}
   sqlite3_stmt* Prepared(const std::string& sql);
   bool Bind(sqlite3_stmt* statement, const std::vector<SqlValue>& values);

@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,7 +54,7 @@ std::string SiteCode(int site) {
 // spread over every space, and each site's counter stands just past its highest entry, so that
 // a ready form asks nothing.
 class LargeRegion {
-public:
+ public:
   LargeRegion() {
     if (!temp_.Made()) Fail("no temporary directory");
     const std::string data = temp_.Path() + "/data/";
@@ -94,9 +93,10 @@ public:
                     site, highest[site] + 1);
       sites += line;
       for (int space = 0; space < kSpacesPerSite; ++space) {
-        std::snprintf(line, sizeof line, "%-4d%s%c   Space %d\r\n3\r\n1   Topsoil\r\n2   Midden\r\n"
-                      "3   Sand\r\n", site * 10 + space, SiteCode(site).c_str(), 'A' + space,
-                      site * 10 + space);
+        std::snprintf(line, sizeof line,
+                      "%-4d%s%c   Space %d\r\n3\r\n1   Topsoil\r\n2   Midden\r\n"
+                      "3   Sand\r\n",
+                      site * 10 + space, SiteCode(site).c_str(), 'A' + space, site * 10 + space);
         spaces += line;
       }
     }
@@ -105,14 +105,15 @@ public:
     Write(temp_.Path() + "/BONARIX.RUV",
           "[Fishes]\r\nNameWidth=40\r\nLastRegion=BIG\r\nLastSite=1\r\nLastSpace=10\r\n"
           "LastLayer=1\r\nLastFish=1\r\nLastBone=1\r\nLastBones=2\r\n[Regions]\r\nBIG=Benchmark "
-          "region," + data + "\r\n");
+          "region," +
+              data + "\r\n");
     SetExecutablePathForTests(temp_.Path() + "/bonarix");
   }
   ~LargeRegion() { SetExecutablePathForTests(std::string()); }
 
   const std::string& Base() const { return base_; }
 
-private:
+ private:
   BenchDirectory temp_{"bagnumbers-bench"};
   std::string base_;
 };

@@ -7,6 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "bench/support/BaselineCounters.h"
 #include "bench/support/BenchDirectory.h"
 #include "bench/support/BenchFiles.h"
@@ -16,10 +20,6 @@
 #include "refdata/EntryLine.h"
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string SiteLine(int number, const std::string& code, long bag) {
 }
 
 class Data {
-public:
+ public:
   Data() {
     if (!dir_.Made()) std::abort();
     WriteBase();
@@ -43,12 +43,12 @@ public:
   std::string Path(const char* name) const { return dir_.File(name); }
   const std::string& LastSiteLine() const { return lastSite_; }
 
-private:
+ private:
   void WriteBase() {
     std::string block;
     for (int i = 0; block.size() < (1 << 20); ++i) {
-      block += FormatEntryLine(EntryLine{"WN12A  ", i % 9000, i % 40, i % 700, i % 9 + 1, i % 3000,
-                                         i % 99999 + 1});
+      block += FormatEntryLine(
+          EntryLine{"WN12A  ", i % 9000, i % 40, i % 700, i % 9 + 1, i % 3000, i % 99999 + 1});
     }
     std::FILE* out = std::fopen(Path("BASE.DAT").c_str(), "wb");
     if (out == nullptr) std::abort();

@@ -13,27 +13,26 @@
 // directory and removed at the end of the run.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "bench/support/BaselineCounters.h"
 #include "bench/support/BenchDirectory.h"
 #include "bench/support/BenchFiles.h"
 #include "refdata/EntryLine.h"
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <algorithm>
-#include <fstream>
-#include <map>
-#include <random>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -55,7 +54,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 // A region "BEN" with its reference files, and databases of the sizes asked for.
 class Data {
-public:
+ public:
   Data() {
     if (!temp_.Made()) std::abort();
     WriteReferenceFiles();
@@ -93,35 +92,44 @@ public:
     return databases_.emplace(entries, path).first->second;
   }
 
-private:
-  static std::string SiteCode(int site) { return "S" + std::string(site < 10 ? "0" : "") + std::to_string(site) + "-"; }
-  static std::string SpaceCode(int space) { return SiteCode(space % kSites) + std::to_string(space); }
+ private:
+  static std::string SiteCode(int site) {
+    return "S" + std::string(site < 10 ? "0" : "") + std::to_string(site) + "-";
+  }
+  static std::string SpaceCode(int space) {
+    return SiteCode(space % kSites) + std::to_string(space);
+  }
 
   void WriteReferenceFiles() {
     std::string fish = "Taxa\r\n" + std::to_string(kTaxa) + "\r\n";
     for (int i = 1; i <= kTaxa; ++i) {
-      fish += Padded("Taxon " + std::to_string(i) + (i % 3 == 0 ? ", a fish \xE0 bouche" : ", a fish"), kWidth) + " " + std::to_string(i) + "    " +
-              std::to_string(i % 50 + 1) + "\r\n";
+      fish +=
+          Padded("Taxon " + std::to_string(i) + (i % 3 == 0 ? ", a fish \xE0 bouche" : ", a fish"),
+                 kWidth) +
+          " " + std::to_string(i) + "    " + std::to_string(i % 50 + 1) + "\r\n";
     }
     std::string anat = "Bones\r\n" + std::to_string(kBones) + "\r\n";
-    for (int i = 1; i <= kBones; ++i) anat += Padded(std::to_string(i), 5) + "Element " + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= kBones; ++i)
+      anat += Padded(std::to_string(i), 5) + "Element " + std::to_string(i) + "\r\n";
     std::string tax = "Families\r\n50\r\n";
     for (int i = 1; i <= 50; ++i) {
       tax += Padded("Family " + std::to_string(i), kWidth) + " " + Padded(std::to_string(i), 5) +
              std::to_string(i % 5 + 1) + "\r\n";
     }
     std::string methods = "Methods\r\n5\r\n";
-    for (int i = 1; i <= 5; ++i) methods += Padded("Method " + std::to_string(i), kWidth) + " " + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 5; ++i)
+      methods += Padded("Method " + std::to_string(i), kWidth) + " " + std::to_string(i) + "\r\n";
     std::string equiv = "Spaces\r\n" + std::to_string(kSpaces) + "\r\n";
     for (int s = 0; s < kSpaces; ++s) {
-      equiv += Padded(std::to_string(s + 1), 4) + Padded(SpaceCode(s), 8) + "Space " + std::to_string(s) + " \xE9t\xE9\r\n" +
-               std::to_string(kLayers) + "\r\n";
-      for (int l = 1; l <= kLayers; ++l) equiv += Padded(std::to_string(l), 4) + "Layer " + std::to_string(l) + "\r\n";
+      equiv += Padded(std::to_string(s + 1), 4) + Padded(SpaceCode(s), 8) + "Space " +
+               std::to_string(s) + " \xE9t\xE9\r\n" + std::to_string(kLayers) + "\r\n";
+      for (int l = 1; l <= kLayers; ++l)
+        equiv += Padded(std::to_string(l), 4) + "Layer " + std::to_string(l) + "\r\n";
     }
     std::string bag = "Sites\r\n" + std::to_string(kSites) + "\r\n";
     for (int i = 0; i < kSites; ++i) {
-      bag += Padded(std::to_string(i + 1), 7) + Padded(SiteCode(i), 5) + Padded("Site " + std::to_string(i), kWidth) +
-             "       1\r\n";
+      bag += Padded(std::to_string(i + 1), 7) + Padded(SiteCode(i), 5) +
+             Padded("Site " + std::to_string(i), kWidth) + "       1\r\n";
     }
     WriteFile(dir_ + "BENFISH.DAT", fish);
     WriteFile(dir_ + "BENANAT.DAT", anat);
@@ -168,7 +176,8 @@ Child Run(const std::vector<std::string>& words, const std::string& errorPath = 
   }
   int status = 0;
   struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::abort();
   Child child;
   child.ms = Ms(Clock::now() - start);
   child.peakKb = usage.ru_maxrss;
@@ -253,18 +262,24 @@ void CompareLoad(benchmark::State& state, const LoadBench& bench) {
 
 void BM_SqliteLoadAgainstImport(benchmark::State& state) {
   const std::string db = Files().Directory() + "lab.db";
-  CompareLoad(state, LoadBench{
-                         {"--sqlite", db},
-                         [db] { std::filesystem::remove(db); },
-                         [db](const std::string& csv) {
-                           return Shell("sqlite3 " + Quote(db) + " " + Quote(".import --csv " + csv + " entries"));
-                         },
-                         [db](const std::string& csv) {
-                           Shell("sqlite3 -csv " + Quote(db) + " 'SELECT * FROM entries' > " + Quote(csv));
-                         },
-                     });
+  CompareLoad(
+      state,
+      LoadBench{
+          {"--sqlite", db},
+          [db] { std::filesystem::remove(db); },
+          [db](const std::string& csv) {
+            return Shell("sqlite3 " + Quote(db) + " " + Quote(".import --csv " + csv + " entries"));
+          },
+          [db](const std::string& csv) {
+            Shell("sqlite3 -csv " + Quote(db) + " 'SELECT * FROM entries' > " + Quote(csv));
+          },
+      });
 }
-BENCHMARK(BM_SqliteLoadAgainstImport)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SqliteLoadAgainstImport)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // The first line of a small text file; empty when it cannot be read.
 std::string FirstLine(const std::string& path) {
@@ -276,20 +291,24 @@ std::string FirstLine(const std::string& path) {
 
 // A throwaway PostgreSQL server for the run.
 class Server {
-public:
+ public:
   Server() {
     if (!dir_.Made()) std::abort();
     Shell(Quote(BONARIX_PG_CLUSTER) + " start " + Quote(dir_.File("server")) + " >/dev/null");
     conninfo_ = FirstLine(dir_.File("server/conninfo"));
     if (conninfo_.empty()) std::abort();
   }
-  ~Server() { std::system((Quote(BONARIX_PG_CLUSTER) + " stop " + Quote(dir_.File("server"))).c_str()); }
-  std::string Conninfo(const std::string& database) const { return conninfo_ + " dbname=" + database; }
+  ~Server() {
+    std::system((Quote(BONARIX_PG_CLUSTER) + " stop " + Quote(dir_.File("server"))).c_str());
+  }
+  std::string Conninfo(const std::string& database) const {
+    return conninfo_ + " dbname=" + database;
+  }
   std::string Psql(const std::string& database, const std::string& command) const {
     return "psql -X -q -v ON_ERROR_STOP=1 " + Quote(Conninfo(database)) + " -c " + Quote(command);
   }
 
-private:
+ private:
   BenchDirectory dir_{"export-pg"};
   std::string conninfo_;
 };
@@ -305,13 +324,25 @@ void BM_PostgresLoadAgainstCopy(benchmark::State& state) {
                          [](const std::string& csv) {
                            return Shell(server.Psql("lab", "\\copy entries FROM " + csv + " CSV"));
                          },
-                         [](const std::string& csv) { Shell(server.Psql("lab", "\\copy entries TO " + csv + " CSV")); },
+                         [](const std::string& csv) {
+                           Shell(server.Psql("lab", "\\copy entries TO " + csv + " CSV"));
+                         },
                      });
 }
-BENCHMARK(BM_PostgresLoadAgainstCopy)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_ExportCsvAgainstWc)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_PostgresLoadAgainstCopy)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_ExportCsvAgainstWc)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
-void BM_ExportNispAgainstWc(benchmark::State& state) { Compare(state, {BONARIX_EXPORT, "--nisp", "context"}); }
+void BM_ExportNispAgainstWc(benchmark::State& state) {
+  Compare(state, {BONARIX_EXPORT, "--nisp", "context"});
+}
 BENCHMARK(BM_ExportNispAgainstWc)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

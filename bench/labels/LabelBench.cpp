@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,7 +74,8 @@ void BM_LabelAfterSave(benchmark::State& state) {
     BagFileUpdate update;
     if (!update.Open(bag, kDefaultNameWidth)) Fail("the bag copy did not open");
     site.NextBagNumber();
-    if (update.Prepare(site.Number(), site.Code(), site.BagNumber()) != BagFileUpdate::Result::Done ||
+    if (update.Prepare(site.Number(), site.Code(), site.BagNumber()) !=
+            BagFileUpdate::Result::Done ||
         update.Write() != BagFileUpdate::Result::Done) {
       Fail("no bag rewrite");
     }

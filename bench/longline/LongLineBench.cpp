@@ -8,14 +8,6 @@
 // The files are generated in a fresh temporary directory and removed at the end of the run.
 
 #include <benchmark/benchmark.h>
-
-#include "bench/support/BaselineCounters.h"
-#include "bench/support/BenchDirectory.h"
-#include "bench/support/BenchFiles.h"
-#include "refdata/EntryLine.h"
-#include "tools/ArgumentList.h"
-#include "tools/RegionFiles.h"
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,6 +17,13 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "bench/support/BaselineCounters.h"
+#include "bench/support/BenchDirectory.h"
+#include "bench/support/BenchFiles.h"
+#include "refdata/EntryLine.h"
+#include "tools/ArgumentList.h"
+#include "tools/RegionFiles.h"
 
 namespace {
 
@@ -42,18 +41,19 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 // A region "LNG" of one record a file and one entry, whose TAX.DAT ends in one line of
 // megabytes characters that its count reaches, so the export's walk reads it to its end.
 class LongLineRegion {
-public:
+ public:
   explicit LongLineRegion(long megabytes) {
     if (!temp_.Made()) std::abort();
     WriteFile(dir_ + "LNGFISH.DAT", "Taxa\r\n1\r\n" + Padded("Cod", kWidth) + " 1    1\r\n");
     WriteFile(dir_ + "LNGANAT.DAT", "Bones\r\n1\r\n" + Padded("1", 5) + "Dentary\r\n");
-    WriteFile(dir_ + "LNGTAX.DAT", "Families\r\n999999\r\n" + Padded("Gadidae", kWidth) + " " + Padded("1", 5) +
-                                       "1\r\n" + std::string(static_cast<std::size_t>(megabytes) << 20, 'x') + "\r\n");
+    WriteFile(dir_ + "LNGTAX.DAT",
+              "Families\r\n999999\r\n" + Padded("Gadidae", kWidth) + " " + Padded("1", 5) +
+                  "1\r\n" + std::string(static_cast<std::size_t>(megabytes) << 20, 'x') + "\r\n");
     WriteFile(dir_ + "LNGCATCH.DAT", "Methods\r\n1\r\n" + Padded("Line", kWidth) + " 1\r\n");
-    WriteFile(dir_ + "LNGEQUIV.DAT", "Spaces\r\n1\r\n" + Padded("1", 4) + Padded("S1-A", 8) + "Trench\r\n1\r\n" +
-                                         Padded("1", 4) + "Midden\r\n");
-    WriteFile(dir_ + "LNGBAG.DAT",
-              "Sites\r\n1\r\n" + Padded("1", 7) + Padded("S1-", 5) + Padded("Site", kWidth) + "       2\r\n");
+    WriteFile(dir_ + "LNGEQUIV.DAT", "Spaces\r\n1\r\n" + Padded("1", 4) + Padded("S1-A", 8) +
+                                         "Trench\r\n1\r\n" + Padded("1", 4) + "Midden\r\n");
+    WriteFile(dir_ + "LNGBAG.DAT", "Sites\r\n1\r\n" + Padded("1", 7) + Padded("S1-", 5) +
+                                       Padded("Site", kWidth) + "       2\r\n");
     EntryLine entry;
     entry.spaceCode = "S1-A";
     entry.spaceNumber = 1;
@@ -67,7 +67,7 @@ public:
   const std::string& Directory() const { return dir_; }
   std::string TaxFile() const { return dir_ + "LNGTAX.DAT"; }
 
-private:
+ private:
   BenchDirectory temp_{"longline-bench"};
   const std::string dir_ = temp_.Path() + "/";
 };
@@ -96,7 +96,8 @@ Child Run(const std::vector<std::string>& words) {
   }
   int status = 0;
   struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    std::abort();
   Child child;
   child.ms = Ms(BenchClock::now() - start);
   child.peakKb = usage.ru_maxrss;
@@ -122,7 +123,11 @@ void BM_ExportLongTaxLineAgainstRawRead(benchmark::State& state) {
   state.counters["peak_kb"] = static_cast<double>(peakKb);
   state.SetBytesProcessed(state.iterations() * (state.range(0) << 20));
 }
-BENCHMARK(BM_ExportLongTaxLineAgainstRawRead)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ExportLongTaxLineAgainstRawRead)
+    ->Arg(20)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 void BM_AllRegionsOfALargeProfileAgainstRawRead(benchmark::State& state) {
   BenchDirectory temp("longline-bench");
@@ -151,7 +156,10 @@ void BM_AllRegionsOfALargeProfileAgainstRawRead(benchmark::State& state) {
   ReportAgainstBaseline(state, "read_ms", readMs, "lookup_ms", lookupMs);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AllRegionsOfALargeProfileAgainstRawRead)->Arg(12000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_AllRegionsOfALargeProfileAgainstRawRead)
+    ->Arg(12000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace
 

@@ -6,15 +6,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "bench/support/BaselineCounters.h"
 #include "bench/support/BenchDirectory.h"
 #include "bench/support/BenchFiles.h"
 #include "capture/CopyCheck.h"
 #include "refdata/NameWidth.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 namespace {
 
@@ -40,7 +40,7 @@ std::string BagFile(long raisedBy) {
 }
 
 class Data {
-public:
+ public:
   Data() {
     if (!dir_.Made()) std::abort();
     std::string base;
@@ -54,7 +54,7 @@ public:
   }
   std::string Path(const char* name) const { return dir_.File(name); }
 
-private:
+ private:
   BenchDirectory dir_{"putinplace-bench"};
 };
 
@@ -73,7 +73,8 @@ void BM_PutInPlaceCheckOverRawRead(benchmark::State& state) {
     if (RawRead(data.Path("BASE.DAT")) < 0) std::abort();
     const auto t1 = Clock::now();
     if (DatabaseCopyExtends(data.Path("delme.dat"), data.Path("BASE.DAT")) != CopyMatch::Matches ||
-        BagCopyOnlyAdvances(data.Path("delme.bag"), data.Path("BAG.DAT"), kDefaultNameWidth) != CopyMatch::Matches)
+        BagCopyOnlyAdvances(data.Path("delme.bag"), data.Path("BAG.DAT"), kDefaultNameWidth) !=
+            CopyMatch::Matches)
       std::abort();
     const auto t2 = Clock::now();
     raw += t1 - t0;

@@ -8,8 +8,6 @@
 // and nothing per row.
 
 #include <benchmark/benchmark.h>
-
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,7 +40,8 @@ void WriteRegion(const BenchDirectory& dir) {
   std::string taxa = "Taxa\r\n500\r\n", bones = "Bones\r\n500\r\n";
   for (int n = 1; n <= 500; ++n) {
     char line[128];
-    std::snprintf(line, sizeof line, "%-40s %4d %4d\r\n", ("Taxon " + std::to_string(n)).c_str(), n, 1);
+    std::snprintf(line, sizeof line, "%-40s %4d %4d\r\n", ("Taxon " + std::to_string(n)).c_str(), n,
+                  1);
     taxa += line;
     std::snprintf(line, sizeof line, "%4d %-40s\r\n", n, ("Bone " + std::to_string(n)).c_str());
     bones += line;
@@ -53,7 +52,8 @@ void WriteRegion(const BenchDirectory& dir) {
     std::snprintf(line, sizeof line, "%4d %-40s\r\n", n, ("Layer " + std::to_string(n)).c_str());
     spaces += line;
   }
-  const std::string sites = "Sites\r\n1\r\n1      OTPT Otter Point                                 1235\r\n";
+  const std::string sites =
+      "Sites\r\n1\r\n1      OTPT Otter Point                                 1235\r\n";
   if (!WriteBytes(dir.File("PACFISH.DAT"), taxa) || !WriteBytes(dir.File("PACANAT.DAT"), bones) ||
       !WriteBytes(dir.File("PACEQUIV.DAT"), spaces) || !WriteBytes(dir.File("PACBAG.DAT"), sites)) {
     Fail("cannot write the region's files");
@@ -62,7 +62,7 @@ void WriteRegion(const BenchDirectory& dir) {
 
 // A user whom the store never needs to tell anything.
 class SilentUser : public WorkflowUser {
-public:
+ public:
   Answer Ask(std::string_view text, std::string_view, Icon, Buttons) override {
     std::fprintf(stderr, "review_bench: asked %.*s\n", static_cast<int>(text.size()), text.data());
     std::exit(1);

@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QWidget>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,7 +59,7 @@ std::string TaxonName(int i) { return Printed("Taxon %-34d", i); }
 // A region of the given size (name width 40, CR LF), its profile beside a pretend executable;
 // the remembered site and space are the last of their files, the remembered taxon in the middle.
 class LargeRegion {
-public:
+ public:
   LargeRegion() {
     if (!temp_.Made()) Fail("no temporary directory");
     const std::string data = root_ + "/data/";
@@ -105,13 +104,15 @@ public:
 
     Write(root_ + "/BONARIX.RUV",
           "[Fishes]\r\nNameWidth=40\r\nLastRegion=BIG\r\nBagColour=255,255,0,0,0,127,0,0,63\r\n"
-          "LastSite=" + std::to_string(kSites) + "\r\nLastSpace=" + std::to_string(kSpaces) +
-          "\r\nLastLayer=7\r\nLastFish=" + std::to_string(kTaxa / 2) +
-          "\r\nLastBone=3\r\nLastBones=2\r\n[Regions]\r\nBIG=Benchmark region," + data + "\r\n");
+          "LastSite=" +
+              std::to_string(kSites) + "\r\nLastSpace=" + std::to_string(kSpaces) +
+              "\r\nLastLayer=7\r\nLastFish=" + std::to_string(kTaxa / 2) +
+              "\r\nLastBone=3\r\nLastBones=2\r\n[Regions]\r\nBIG=Benchmark region," + data +
+              "\r\n");
     SetExecutablePathForTests(root_ + "/bonarix");
     files_ = {root_ + "/BONARIX.RUV", prefix + "BASE.DAT", prefix + "BAG.DAT",
-              prefix + "FISH.DAT", prefix + "ANAT.DAT", prefix + "BAG.DAT",
-              prefix + "EQUIV.DAT", prefix + "EQUIV.DAT"};
+              prefix + "FISH.DAT",    prefix + "ANAT.DAT", prefix + "BAG.DAT",
+              prefix + "EQUIV.DAT",   prefix + "EQUIV.DAT"};
     details_ = {prefix + "FISH.DAT", prefix + "TAX.DAT", prefix + "CATCH.DAT"};
     files_.insert(files_.end(), details_.begin(), details_.end());
   }
@@ -122,7 +123,7 @@ public:
   /// The files one taxon selection reads.
   const std::vector<std::string>& DetailFiles() const { return details_; }
 
-private:
+ private:
   BenchDirectory temp_{"startup-bench"};
   const std::string& root_ = temp_.Path();
   std::vector<std::string> files_;

@@ -5,7 +5,7 @@
 /// A fresh directory /tmp/<stem>-XXXXXX (mkdtemp) for a benchmark's generated files, removed
 /// with everything in it when the object goes.
 class BenchDirectory {
-public:
+ public:
   /// Makes the directory; Made() says whether that worked.
   explicit BenchDirectory(const std::string& stem);
   ~BenchDirectory();
@@ -19,6 +19,6 @@ public:
   /// Path() + "/" + name.
   std::string File(const std::string& name) const { return dir_ + "/" + name; }
 
-private:
+ private:
   std::string dir_;
 };

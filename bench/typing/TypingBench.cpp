@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +35,8 @@ void Fail(const char* what) {
 // word of the first name is the only word beginning with z.
 std::string NameOf(int n) {
   char name[64];
-  std::snprintf(name, sizeof name, "Taxon%05d species%05d, %s fish", n, n, n == 0 ? "zander" : "common");
+  std::snprintf(name, sizeof name, "Taxon%05d species%05d, %s fish", n, n,
+                n == 0 ? "zander" : "common");
   std::string padded(name);
   padded.resize(40, ' ');
   return padded;
@@ -46,8 +46,9 @@ DialogTemplate WithList() {
   DialogTemplate t;
   t.w = 240;
   t.h = 160;
-  t.Controls = {{kId, ControlKind::DropDownList, "", 75, 10, 150, 118,
-                 CtlStyle::OwnerDrawFixed | CtlStyle::HasStrings | CtlStyle::VScroll | CtlStyle::TabStop}};
+  t.Controls = {
+      {kId, ControlKind::DropDownList, "", 75, 10, 150, 118,
+       CtlStyle::OwnerDrawFixed | CtlStyle::HasStrings | CtlStyle::VScroll | CtlStyle::TabStop}};
   return t;
 }
 

@@ -10,11 +10,6 @@
 // buttons. The choosers run under the UiScript seam, which hands each one over after its set-up.
 // Anything unexpected (a box or dialog the tour does not know, a box that never came) ends the
 // tour at once with a message, so it never waits for a person.
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <string>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -24,6 +19,10 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "app/TBonarixApp.h"
 #include "capture/ReviewDialog.h"
@@ -70,7 +69,7 @@ QImage WithTitleBar(QWidget& window) {
 }
 
 class Tour {
-public:
+ public:
   Tour(QString outputDir, TDecoratedFrame& frame, TDlgClient& form)
       : OutputDir(std::move(outputDir)), Frame(frame), Form(form) {}
 
@@ -109,8 +108,9 @@ public:
       button->click();
     });
     Form.PressButton(buttonId);
-    if (!answered) Fail(std::string("pressing button ") + std::to_string(buttonId) +
-                        " opened no box \"" + caption + "\"");
+    if (!answered)
+      Fail(std::string("pressing button ") + std::to_string(buttonId) + " opened no box \"" +
+           caption + "\"");
   }
 
   // A chooser step for the UiScript: checks the chooser's caption, selects line index and
@@ -135,7 +135,7 @@ public:
   TDlgClient& GetForm() { return Form; }
   TDecoratedFrame& GetFrame() { return Frame; }
 
-private:
+ private:
   QString OutputDir;
   TDecoratedFrame& Frame;
   TDlgClient& Form;
@@ -143,8 +143,9 @@ private:
 
 void RecordABag(Tour& tour) {
   TDlgClient& form = tour.GetForm();
-  tour.Expect(form.Workflow().CurSite().Code() == std::string("OTPT") && form.BonesEdit.GetText() == "1",
-              "the sample's remembered site OTPT and one bone");
+  tour.Expect(
+      form.Workflow().CurSite().Code() == std::string("OTPT") && form.BonesEdit.GetText() == "1",
+      "the sample's remembered site OTPT and one bone");
   tour.PictureOfForm("form-ready.png");
 
   tour.Choose(form.LayerCombo, TDlgClient::IdLayerCombo, "Floor deposit");
@@ -156,7 +157,8 @@ void RecordABag(Tour& tour) {
 
   const std::int32_t bag = form.Workflow().CurSite().BagNumber();
   tour.PressForBox(TDlgClient::IdSaveEntry, "Lable bag now", QMessageBox::Ok, "box-confirm.png");
-  tour.Expect(form.Workflow().EntrySaved() && form.Workflow().CurSite().BagNumber() == bag + 1, "the entry saved");
+  tour.Expect(form.Workflow().EntrySaved() && form.Workflow().CurSite().BagNumber() == bag + 1,
+              "the entry saved");
   tour.PictureOfForm("form-saved.png");
 
   form.BonesEdit.SetText("");
@@ -186,7 +188,8 @@ void ChangeSiteAndSpace(Tour& tour) {
         .HandleDialog(Tour::PickLine(tour, "Current space", 0, "chooser-space.png"));
     tour.GetForm().PressButton(TDlgClient::IdChangeSite);
   }
-  tour.Expect(tour.GetForm().Workflow().CurSpace().Code() == std::string("OTPT-01"), "space OTPT-01");
+  tour.Expect(tour.GetForm().Workflow().CurSpace().Code() == std::string("OTPT-01"),
+              "space OTPT-01");
 }
 
 void ChangeRegion(Tour& tour) {

@@ -1,8 +1,5 @@
 #include "platform/files/Descriptor.h"
 
-#include "platform/files/FileFaults.h"
-#include "platform/files/Path.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +7,9 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+
+#include "platform/files/FileFaults.h"
+#include "platform/files/Path.h"
 
 namespace {
 

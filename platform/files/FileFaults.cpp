@@ -47,9 +47,7 @@ void FileFaults::Reset() {
   }
 }
 
-int FileFaults::Calls(FileOp op) {
-  return calls[static_cast<int>(op)];
-}
+int FileFaults::Calls(FileOp op) { return calls[static_cast<int>(op)]; }
 
 bool FileFaults::Inject(FileOp op) {
   if (++allCalls == exitAt) {

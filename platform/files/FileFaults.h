@@ -15,7 +15,7 @@ enum class FileOp { Open, Read, Write, Flush, Close, Rename, Unlink, Stat, List 
 /// Test-only seam: makes a chosen call of the file layer fail. Production code never sets it.
 /// Not thread-safe: the program does all its file work on one thread.
 class FileFaults {
-public:
+ public:
   /// From now on the nth (1-based, counted from this call) call of op fails with errnoValue
   /// (only once). Several plans may be pending at once.
   static void FailNth(FileOp op, int nth, int errnoValue);

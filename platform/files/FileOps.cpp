@@ -1,9 +1,5 @@
 #include "platform/files/FileOps.h"
 
-#include "platform/files/Descriptor.h"
-#include "platform/files/FileFaults.h"
-#include "platform/files/Path.h"
-
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
@@ -13,6 +9,10 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+
+#include "platform/files/Descriptor.h"
+#include "platform/files/FileFaults.h"
+#include "platform/files/Path.h"
 
 namespace {
 
@@ -133,7 +133,8 @@ bool UnlinkEveryCase(std::string_view path) {
   if (!resolved) return false;
   const size_t slash = resolved->rfind('/');
   const std::string name = slash == std::string::npos ? *resolved : resolved->substr(slash + 1);
-  const std::string prefix = slash == std::string::npos ? std::string() : resolved->substr(0, slash + 1);
+  const std::string prefix =
+      slash == std::string::npos ? std::string() : resolved->substr(0, slash + 1);
   // A directory that is not there holds no spelling of the name; one that cannot be read may.
   const std::optional<std::vector<std::string>> entries =
       DirectoryNames(prefix.empty() ? "." : prefix);

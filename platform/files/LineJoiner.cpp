@@ -33,7 +33,8 @@ bool LineJoiner::Add(const TextReader& reader, const char* piece) {
       line_.text = std::string_view(piece, std::min(chars, kept_));
       line_.length = chars;
       line_.ended = true;
-      if (reader.LineLength() < bytes) line_.firstNul = static_cast<std::int64_t>(reader.LineLength());
+      if (reader.LineLength() < bytes)
+        line_.firstNul = static_cast<std::int64_t>(reader.LineLength());
       pending_ = false;
       return true;
     }

@@ -35,7 +35,7 @@ struct DataEndPosition {
 /// the file. A line whole in one read is not copied; a longer one is copied up to kept
 /// characters, so memory stays independent of the lines' length unless asked otherwise.
 class LineJoiner {
-public:
+ public:
   /// Every character of every line is kept.
   static constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
 
@@ -57,9 +57,9 @@ public:
   /// Where the data ended, once ReadFrom has returned false or Finish has been called.
   DataEndPosition End() const;
 
-private:
+ private:
   std::size_t kept_;
-  std::string copy_;   // the kept characters of a line that took more than one read
+  std::string copy_;      // the kept characters of a line that took more than one read
   bool pending_ = false;  // a line has begun and not yet ended
   FileLine line_;
 };

@@ -1,19 +1,17 @@
 #include "platform/files/Path.h"
 
-#include "platform/files/Descriptor.h"
-#include "platform/files/FileFaults.h"
-
 #include <dirent.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <functional>
 
+#include "platform/files/Descriptor.h"
+#include "platform/files/FileFaults.h"
+
 namespace {
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
@@ -83,9 +81,8 @@ std::optional<std::string> TryResolvePath(std::string_view labPath) {
   size_t start = 0;
   while (true) {
     const size_t slash = path.find('/', start);
-    const std::string_view component =
-        std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos
-                                                                        : slash - start);
+    const std::string_view component = std::string_view(path).substr(
+        start, slash == std::string::npos ? std::string::npos : slash - start);
     const bool passThrough = component.empty() || component == "." || component == "..";
     const bool last = slash == std::string::npos;
     std::string name(component);

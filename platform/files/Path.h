@@ -10,10 +10,11 @@
 /// that exists as written is taken as written, else its first case-variant in sorted order.
 /// The last component always becomes its first case-variant in sorted order, so every spelling
 /// of a file's name reaches the same file. A component that exists in no case is kept as
-/// written (so a new file is created under the name given). "." and ".." and empty components pass through; a relative path
-/// stays relative. Each look-up is counted for FileFaults (Stat, List). Nothing when a look-up
-/// on the way failed for another reason than a name's absence (errno kept): then no spelling is
-/// sure, not even the one as written, and the layer's operations fail rather than take it.
+/// written (so a new file is created under the name given). "." and ".." and empty components pass
+/// through; a relative path stays relative. Each look-up is counted for FileFaults (Stat, List).
+/// Nothing when a look-up on the way failed for another reason than a name's absence (errno kept):
+/// then no spelling is sure, not even the one as written, and the layer's operations fail rather
+/// than take it.
 std::optional<std::string> TryResolvePath(std::string_view labPath);
 
 /// TryResolvePath for a caller that only names or compares the file: when a look-up fails, the

@@ -1,10 +1,5 @@
 #include "platform/files/RawFile.h"
 
-#include "platform/files/Descriptor.h"
-#include "platform/files/FileFaults.h"
-
-#include "platform/files/Path.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <utility>
+
+#include "platform/files/Descriptor.h"
+#include "platform/files/FileFaults.h"
+#include "platform/files/Path.h"
 
 namespace {
 
@@ -40,9 +39,7 @@ RawFile RawFile::Open(std::string_view labPath, Mode mode) {
   return RawFile(OpenResolved(labPath, Flags(mode), mode == Mode::CreateNewPrivate ? 0600 : 0666));
 }
 
-RawFile::~RawFile() {
-  CloseQuietly(fd_);
-}
+RawFile::~RawFile() { CloseQuietly(fd_); }
 
 RawFile::RawFile(RawFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -56,9 +53,7 @@ RawFile& RawFile::operator=(RawFile&& other) noexcept {
   return *this;
 }
 
-bool RawFile::IsOpen() const {
-  return fd_ >= 0;
-}
+bool RawFile::IsOpen() const { return fd_ >= 0; }
 
 namespace {
 
@@ -69,7 +64,7 @@ FileId IdOf(const struct stat& info) {
 }  // namespace
 
 std::optional<FileId> RawFile::Identity() const {
-  struct stat info{};
+  struct stat info {};
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
   return IdOf(info);
 }
@@ -78,7 +73,7 @@ namespace {
 
 // The status of the open file fd; nothing when it is not open (EBADF) or cannot be had.
 std::optional<struct stat> StatusOf(int fd) {
-  struct stat info{};
+  struct stat info {};
   if (fd < 0) {
     errno = EBADF;
     return std::nullopt;
@@ -118,9 +113,7 @@ std::optional<FileId> FileIdAt(std::string_view labPath) {
   return IdOf(*info);
 }
 
-long RawFile::Read(char* buffer, size_t size) {
-  return ReadSome(fd_, buffer, size);
-}
+long RawFile::Read(char* buffer, size_t size) { return ReadSome(fd_, buffer, size); }
 
 long RawFile::ReadAt(long long pos, char* buffer, size_t size) {
   return ReadSomeAt(fd_, buffer, size, pos);
@@ -163,9 +156,7 @@ bool RawFile::Sync() {
   return ::fsync(fd_) == 0;
 }
 
-bool RawFile::Close() {
-  return CloseReported(std::exchange(fd_, -1));
-}
+bool RawFile::Close() { return CloseReported(std::exchange(fd_, -1)); }
 
 bool ReadWholeFile(std::string_view labPath, std::string& bytes) {
   RawFile file = RawFile::Open(labPath, RawFile::Mode::Read);

@@ -33,7 +33,7 @@ struct FileAccess {
 /// Only a regular file is ever opened (see OpenResolved: EISDIR for a directory, ENXIO for a
 /// FIFO, device or socket), and the open never waits.
 class RawFile {
-public:
+ public:
   /// Read: read only. Update: read/write, never created. Append: write at end, created when
   /// missing (mode 0666 & umask). AppendExisting: write at end, never created (ENOENT when
   /// missing). CreateTruncate: write, created or truncated to 0. CreateNew: write, created
@@ -42,7 +42,15 @@ public:
   /// directory, only one succeeds, and a name planted in a shared directory never leads the
   /// write elsewhere. CreateNewPrivate: as CreateNew, but made 0600, for a file that is given
   /// another file's access (TakeAccess) before anything is written to it.
-  enum class Mode { Read, Update, Append, AppendExisting, CreateTruncate, CreateNew, CreateNewPrivate };
+  enum class Mode {
+    Read,
+    Update,
+    Append,
+    AppendExisting,
+    CreateTruncate,
+    CreateNew,
+    CreateNewPrivate
+  };
 
   /// Opens the (resolved) path; see IsOpen, errno kept on failure.
   static RawFile Open(std::string_view labPath, Mode mode);
@@ -76,7 +84,7 @@ public:
   /// reporting.
   bool Close();
 
-private:
+ private:
   explicit RawFile(int fd) : fd_(fd) {}
   int fd_ = -1;
 };

@@ -1,13 +1,13 @@
 #include "platform/files/ReplaceWhole.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/files/Descriptor.h"
 #include "platform/files/FileFaults.h"
@@ -22,9 +22,10 @@ namespace {
 constexpr int kNameAttempts = 100;
 
 // Into access, the access of the regular file at target (through a link), which its
-// replacement takes on; left empty when no file is there. False when something else is there (EISDIR for a directory,
-// ENXIO for a FIFO, device or socket): never replaced, as it is never read. False too when the
-// look-up fails (errno kept): a file there unseen would lose its mode and group.
+// replacement takes on; left empty when no file is there. False when something else is there
+// (EISDIR for a directory, ENXIO for a FIFO, device or socket): never replaced, as it is never
+// read. False too when the look-up fails (errno kept): a file there unseen would lose its mode and
+// group.
 bool AccessAt(const std::string& target, std::optional<FileAccess>& access) {
   const std::optional<struct stat> info = StatusAt(target);
   if (!info) return NameIsMissing(errno);

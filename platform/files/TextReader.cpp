@@ -1,12 +1,12 @@
 #include "platform/files/TextReader.h"
 
-#include "platform/files/Descriptor.h"
-
 #include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/files/Descriptor.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -95,13 +95,9 @@ TextReader TextReader::FromBytes(std::string bytes, CarriageReturns crs, LineSca
   return reader;
 }
 
-TextReader::~TextReader() {
-  CloseFd();
-}
+TextReader::~TextReader() { CloseFd(); }
 
-TextReader::TextReader(TextReader&& other) noexcept {
-  MoveFrom(other);
-}
+TextReader::TextReader(TextReader&& other) noexcept { MoveFrom(other); }
 
 TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
@@ -135,13 +131,9 @@ void TextReader::MoveFrom(TextReader& other) noexcept {
   std::memcpy(line_, other.line_, sizeof line_);
 }
 
-void TextReader::CloseFd() {
-  CloseQuietly(std::exchange(fd_, -1));
-}
+void TextReader::CloseFd() { CloseQuietly(std::exchange(fd_, -1)); }
 
-bool TextReader::IsOpen() const {
-  return open_;
-}
+bool TextReader::IsOpen() const { return open_; }
 
 // Fills the block from the file; false when no byte could be had (end, error, memory reader).
 bool TextReader::Refill() {

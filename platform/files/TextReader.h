@@ -26,7 +26,7 @@ enum class LineScan { Wide, Bytewise };
 /// A read error ends the data (ReadFailed tells it apart from the end of the file). The one
 /// place where the program and its tools read a file line by line. Move-only.
 class TextReader {
-public:
+ public:
   /// Opens the file for reading; see IsOpen. CarriageReturns::Keep keeps every byte but the
   /// Ctrl-Z and what follows it.
   explicit TextReader(std::string_view labPath, CarriageReturns crs = CarriageReturns::Drop);
@@ -76,7 +76,7 @@ public:
   /// Size of the line buffer: 999 characters and the terminating NUL.
   static constexpr size_t kLineSize = 1000;
 
-private:
+ private:
   TextReader() = default;
   bool Refill();
   void CloseFd();

@@ -1,13 +1,13 @@
 #include "platform/files/UpdateFile.h"
 
-#include "platform/files/Descriptor.h"
-#include "platform/files/FileFaults.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "platform/files/Descriptor.h"
+#include "platform/files/FileFaults.h"
 
 namespace {
 
@@ -23,9 +23,7 @@ UpdateFile::UpdateFile(std::string_view labPath) : fd_(OpenResolved(labPath, O_R
   }
 }
 
-UpdateFile::~UpdateFile() {
-  CloseQuietly(fd_);
-}
+UpdateFile::~UpdateFile() { CloseQuietly(fd_); }
 
 UpdateFile::UpdateFile(UpdateFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
@@ -54,21 +52,13 @@ UpdateFile& UpdateFile::operator=(UpdateFile&& other) noexcept {
   return *this;
 }
 
-bool UpdateFile::IsOpen() const {
-  return fd_ >= 0;
-}
+bool UpdateFile::IsOpen() const { return fd_ >= 0; }
 
-bool UpdateFile::ReadFailed() const {
-  return readFailed_;
-}
+bool UpdateFile::ReadFailed() const { return readFailed_; }
 
-long UpdateFile::LineStart() const {
-  return lineStart_;
-}
+long UpdateFile::LineStart() const { return lineStart_; }
 
-long UpdateFile::Position() const {
-  return position_;
-}
+long UpdateFile::Position() const { return position_; }
 
 // Reads the next block at the reading position; false at the end of the file or on error.
 bool UpdateFile::Refill() {
@@ -141,6 +131,4 @@ bool UpdateFile::WriteAt(long pos, const char* bytes, size_t n) {
   return true;
 }
 
-bool UpdateFile::Close() {
-  return CloseReported(std::exchange(fd_, -1));
-}
+bool UpdateFile::Close() { return CloseReported(std::exchange(fd_, -1)); }

@@ -8,7 +8,7 @@
 /// A file opened for update in binary mode ("r+b", never created): lines keep their carriage
 /// returns; reads report where each line began; positioned writes. Move-only.
 class UpdateFile {
-public:
+ public:
   explicit UpdateFile(std::string_view labPath);
   ~UpdateFile();
   UpdateFile(UpdateFile&& other) noexcept;
@@ -38,7 +38,7 @@ public:
   /// The characters of a line, its carriage returns not counted, and the terminating NUL.
   static constexpr size_t kLineSize = 1000;
 
-private:
+ private:
   bool Refill();
 
   int fd_ = -1;

@@ -1,14 +1,14 @@
 #include "platform/profile/ProfileStore.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/files/FileFaults.h"
 #include "platform/files/Path.h"

@@ -9,14 +9,14 @@
 /// be read (what is not a regular file, such as a FIFO or a device, is never read) reads as a
 /// file without sections. Lines and names are as ProfileText reads them.
 class ProfileStore {
-public:
+ public:
   /// The profile at path (a lab path: `\` separators and any case are accepted).
   explicit ProfileStore(std::string path);
 
   /// The value of key in section, or defaultValue when the file, section or key is missing;
   /// either way cut to capacity - 1 bytes (empty for a capacity of 1 or less).
-  std::string ReadText(std::string_view section, std::string_view key, std::string_view defaultValue,
-                       int32_t capacity) const;
+  std::string ReadText(std::string_view section, std::string_view key,
+                       std::string_view defaultValue, int32_t capacity) const;
 
   /// The key names of section in file order, each followed by a zero byte, then one more zero
   /// byte. When that does not fit in capacity bytes, its first capacity - 2 bytes and two zero
@@ -37,6 +37,6 @@ public:
   /// are refused, its links lead round in a circle, or any step of the replacement failed.
   bool WriteText(std::string_view section, std::string_view key, std::string_view value) const;
 
-private:
+ private:
   std::string path_;
 };

@@ -11,11 +11,11 @@ enum class LineKind { Other, Comment, Section, Key };
 // One line of the text, as byte offsets into it.
 struct ProfileLine {
   size_t begin = 0;
-  size_t contentEnd = 0;   // before the line end (LF, or CR LF)
-  size_t end = 0;          // after the line end
+  size_t contentEnd = 0;  // before the line end (LF, or CR LF)
+  size_t end = 0;         // after the line end
   LineKind kind = LineKind::Other;
-  std::string_view name;   // section or key name, trimmed
-  size_t valueBegin = 0;   // keys only: where the value starts
+  std::string_view name;  // section or key name, trimmed
+  size_t valueBegin = 0;  // keys only: where the value starts
 };
 
 // Text editors put it before a file they save as UTF-8; it belongs to no line.
@@ -51,7 +51,8 @@ ProfileLine ScanLine(std::string_view bytes, size_t begin) {
 
   const std::string_view content = bytes.substr(begin, line.contentEnd - begin);
   size_t first = 0;
-  if (begin == 0 && content.substr(0, kByteOrderMark.size()) == kByteOrderMark) first = kByteOrderMark.size();
+  if (begin == 0 && content.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    first = kByteOrderMark.size();
   while (first < content.size() && IsSpace(content[first])) ++first;
   if (first == content.size()) return line;
   if (content[first] == ';') {
@@ -104,7 +105,8 @@ std::optional<SectionRange> FindSection(std::string_view bytes, std::string_view
 }
 
 // An empty name is no key: it is never listed, so it is never found either.
-std::optional<ProfileLine> FindKey(std::string_view bytes, SectionRange range, std::string_view key) {
+std::optional<ProfileLine> FindKey(std::string_view bytes, SectionRange range,
+                                   std::string_view key) {
   if (key.empty()) return std::nullopt;
   for (size_t pos = range.bodyBegin; pos < range.bodyEnd;) {
     const ProfileLine line = ScanLine(bytes, pos);
@@ -168,7 +170,8 @@ std::string_view ListedName(const ProfileLine& line) {
 
 ProfileText::ProfileText(std::string bytes) : bytes_(std::move(bytes)) {}
 
-std::optional<std::string> ProfileText::Value(std::string_view section, std::string_view key) const {
+std::optional<std::string> ProfileText::Value(std::string_view section,
+                                              std::string_view key) const {
   const std::optional<SectionRange> range = FindSection(bytes_, section);
   if (!range) return std::nullopt;
   const std::optional<ProfileLine> line = FindKey(bytes_, *range, key);
@@ -197,12 +200,15 @@ std::vector<ProfileText::Key> ProfileText::Keys(std::string_view section) const 
   const std::optional<SectionRange> range = FindSection(bytes_, section);
   if (!range) return keys;
   const std::string_view bytes(bytes_);
-  std::int64_t number = 1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(range->bodyBegin), '\n');
+  std::int64_t number =
+      1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(range->bodyBegin),
+                     '\n');
   for (size_t pos = range->bodyBegin; pos < range->bodyEnd; ++number) {
     const ProfileLine line = ScanLine(bytes, pos);
     pos = line.end;
     const std::string_view name = ListedName(line);
-    if (!name.empty()) keys.push_back(Key{std::string(name), std::string(ValueOf(bytes, line)), number});
+    if (!name.empty())
+      keys.push_back(Key{std::string(name), std::string(ValueOf(bytes, line)), number});
   }
   return keys;
 }

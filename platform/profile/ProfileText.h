@@ -17,7 +17,7 @@
 /// Every other line is kept but means nothing. Names match without regard to ASCII case; when a
 /// name occurs twice, the first section of that name, and in it the first key, counts.
 class ProfileText {
-public:
+ public:
   /// Takes the file's bytes as they are (an empty text is a file without sections).
   explicit ProfileText(std::string bytes);
 
@@ -59,7 +59,7 @@ public:
   /// The bytes, with every edit made so far.
   const std::string& Bytes() const;
 
-private:
+ private:
   std::string bytes_;
 };
 

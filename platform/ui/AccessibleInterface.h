@@ -13,7 +13,7 @@ void ReplaceAccessibleInterface(QAccessibleInterface* own);
 /// reviewing the screen reads it: ShownText only, no selection, no cursor, no geometry of its
 /// characters. An interface hands it out for QAccessible::TextInterface.
 class ReadOnlyAccessibleText : public QAccessibleTextInterface {
-public:
+ public:
   /// What the control shows, as read.
   virtual QString ShownText() const = 0;
 
@@ -35,7 +35,7 @@ public:
 /// A control as a screen reader finds it: its label (the widget's accessible name) as name,
 /// and what it shows (ShownText) as value and as its read-only text.
 class LabelledAccessible : public QAccessibleWidget, public ReadOnlyAccessibleText {
-public:
+ public:
   LabelledAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override;

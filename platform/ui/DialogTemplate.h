@@ -17,18 +17,20 @@ enum class ControlKind {
 
 /// Style flags of a control in a template (combine with |).
 namespace CtlStyle {
-constexpr unsigned Group = 1u << 0;             ///< first control of a group (arrow keys stay inside)
-constexpr unsigned TabStop = 1u << 1;           ///< reached with the Tab key
-constexpr unsigned Disabled = 1u << 2;          ///< takes no input and no focus
-constexpr unsigned Border = 1u << 3;            ///< a one-pixel frame
-constexpr unsigned Default = 1u << 4;           ///< push button pressed by Enter
-constexpr unsigned Centred = 1u << 5;           ///< static text centred (left-aligned otherwise)
-constexpr unsigned VScroll = 1u << 6;           ///< vertical scroll bar
-constexpr unsigned OwnerDrawFixed = 1u << 7;    ///< list items drawn by the control object, one height
-constexpr unsigned HasStrings = 1u << 8;        ///< list items carry their texts
-constexpr unsigned NotifyOwner = 1u << 9;       ///< list box tells its dialog of the user's actions
-constexpr unsigned NoIntegralHeight = 1u << 10; ///< list box keeps its template height exactly
-constexpr unsigned AutoHScroll = 1u << 11;      ///< edit box scrolls; without it, typing stops at its width
+constexpr unsigned Group = 1u << 0;     ///< first control of a group (arrow keys stay inside)
+constexpr unsigned TabStop = 1u << 1;   ///< reached with the Tab key
+constexpr unsigned Disabled = 1u << 2;  ///< takes no input and no focus
+constexpr unsigned Border = 1u << 3;    ///< a one-pixel frame
+constexpr unsigned Default = 1u << 4;   ///< push button pressed by Enter
+constexpr unsigned Centred = 1u << 5;   ///< static text centred (left-aligned otherwise)
+constexpr unsigned VScroll = 1u << 6;   ///< vertical scroll bar
+constexpr unsigned OwnerDrawFixed = 1u
+                                    << 7;  ///< list items drawn by the control object, one height
+constexpr unsigned HasStrings = 1u << 8;   ///< list items carry their texts
+constexpr unsigned NotifyOwner = 1u << 9;  ///< list box tells its dialog of the user's actions
+constexpr unsigned NoIntegralHeight = 1u << 10;  ///< list box keeps its template height exactly
+constexpr unsigned AutoHScroll =
+    1u << 11;  ///< edit box scrolls; without it, typing stops at its width
 }  // namespace CtlStyle
 
 /// Style flags of a dialog in a template.

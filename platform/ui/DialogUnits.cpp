@@ -9,7 +9,8 @@ namespace {
 int MulDiv(int value, int numerator, int denominator) {
   const int64_t product = static_cast<int64_t>(value) * numerator;
   const int64_t half = denominator / 2;
-  const int64_t rounded = product >= 0 ? (product + half) / denominator : (product - half) / denominator;
+  const int64_t rounded =
+      product >= 0 ? (product + half) / denominator : (product - half) / denominator;
   return static_cast<int>(rounded);
 }
 
@@ -30,7 +31,9 @@ TSize DialogBaseUnits() {
   return TSize{(total / 26 + 1) / 2, metrics.ascent() + metrics.descent()};
 }
 
-TRect MapDialogRect(const TRect& dialogUnits) { return MapDialogRect(dialogUnits, DialogBaseUnits()); }
+TRect MapDialogRect(const TRect& dialogUnits) {
+  return MapDialogRect(dialogUnits, DialogBaseUnits());
+}
 
 TRect MapDialogRect(const TRect& dialogUnits, TSize base) {
   return TRect{MulDiv(dialogUnits.left, base.cx, 4), MulDiv(dialogUnits.top, base.cy, 8),

@@ -9,7 +9,7 @@ enum class Notify;
 // Escape, the arrow keys between push buttons) and close requests to its dialog object, and
 // makes a label's mnemonic select the whole text of the edit box it leads to.
 class DialogWidget : public QDialog {
-public:
+ public:
   DialogWidget(TDialog& owner, QWidget* parent);
   ~DialogWidget() override;
 
@@ -25,12 +25,12 @@ public:
   void reject() override;
   void setVisible(bool visible) override;
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   TDialog* Owner;
   QMetaObject::Connection FocusWatch;  // keeps the default look where Enter acts
 };

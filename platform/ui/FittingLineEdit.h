@@ -5,14 +5,15 @@
 // Internal to the window layer: an edit box without automatic horizontal scrolling. Typing
 // that would make the text wider than the box is refused, so the whole text stays in view.
 class FittingLineEdit : public QLineEdit {
-public:
+ public:
   explicit FittingLineEdit(QWidget* parent);
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
 
-private:
+ private:
   bool Fits() const;
-  template <typename Edit> void Guarded(Edit edit);
+  template <typename Edit>
+  void Guarded(Edit edit);
 };

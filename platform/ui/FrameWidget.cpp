@@ -5,8 +5,9 @@
 #include "platform/ui/TWindow.h"
 
 FrameWidget::FrameWidget(TWindow& owner)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
       Owner(&owner) {}
 
 void FrameWidget::closeEvent(QCloseEvent* event) {

@@ -14,6 +14,7 @@ QString FromLab(std::string_view bytes) {
 std::string ToLab(const QString& text) {
   std::string bytes;
   bytes.reserve(static_cast<size_t>(text.size()));
-  for (char32_t code : text.toUcs4()) bytes.push_back(static_cast<char>(EncodeCp1252(code).value_or('?')));
+  for (char32_t code : text.toUcs4())
+    bytes.push_back(static_cast<char>(EncodeCp1252(code).value_or('?')));
   return bytes;
 }

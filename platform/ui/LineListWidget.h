@@ -7,9 +7,9 @@
 // system's list box does: Down, Up, Home, Page Up and Page Down select the line that carries
 // the focus mark (the first, until the focus mark moves), End the last line.
 class LineListWidget : public QListWidget {
-public:
+ public:
   explicit LineListWidget(QWidget* parent);
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* event) override;
 };

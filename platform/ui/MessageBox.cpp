@@ -12,11 +12,16 @@ namespace {
 
 QMessageBox::Icon IconOf(int style) {
   switch (style & 0xF0) {
-    case 0x10: return QMessageBox::Critical;
-    case MbStyle::IconQuestion: return QMessageBox::Question;
-    case MbStyle::IconExclamation: return QMessageBox::Warning;
-    case MbStyle::IconInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case 0x10:
+      return QMessageBox::Critical;
+    case MbStyle::IconQuestion:
+      return QMessageBox::Question;
+    case MbStyle::IconExclamation:
+      return QMessageBox::Warning;
+    case MbStyle::IconInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
@@ -30,7 +35,8 @@ std::vector<Button> ButtonsOf(int style) {
     case MbStyle::OkCancel:
       return {{QMessageBox::Ok, MbResult::Ok}, {QMessageBox::Cancel, MbResult::Cancel}};
     case MbStyle::YesNoCancel:
-      return {{QMessageBox::Yes, MbResult::Yes}, {QMessageBox::No, MbResult::No},
+      return {{QMessageBox::Yes, MbResult::Yes},
+              {QMessageBox::No, MbResult::No},
               {QMessageBox::Cancel, MbResult::Cancel}};
     case MbStyle::YesNo:
       return {{QMessageBox::Yes, MbResult::Yes}, {QMessageBox::No, MbResult::No}};
@@ -56,8 +62,10 @@ QWidget* OwnerWidget(TWindow* owner) {
 }  // namespace
 
 int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption, int style) {
-  if (UiScript::Headless()) return UiScript::TakeBox(std::string(text), std::string(caption), style);
-  QMessageBox box(IconOf(style), TitleOf(caption), FromLab(text), QMessageBox::NoButton, OwnerWidget(owner));
+  if (UiScript::Headless())
+    return UiScript::TakeBox(std::string(text), std::string(caption), style);
+  QMessageBox box(IconOf(style), TitleOf(caption), FromLab(text), QMessageBox::NoButton,
+                  OwnerWidget(owner));
   box.setTextFormat(Qt::PlainText);
   // Qt gives a screen reader only the box's title; the description carries what it says.
   box.setAccessibleDescription(FromLab(text));

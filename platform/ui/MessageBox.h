@@ -28,6 +28,6 @@ constexpr int No = 7;
 /// Shows a modal message box owned by owner's window (none: application-modal) with text and
 /// caption (the lab's bytes, "\n" breaks the line, shown as written) and returns the button
 /// pressed. Styles 0x30, 0x40, 0x41, 0x23, 0x24 and 0x134 are the ones the program uses; any
-/// other button set shows OK. Escape answers the last button (Cancel, No, or the only OK). With a UiScript installed
-/// the script answers instead.
+/// other button set shows OK. Escape answers the last button (Cancel, No, or the only OK). With a
+/// UiScript installed the script answers instead.
 int ShowMessageBox(TWindow* owner, std::string_view text, std::string_view caption, int style);

@@ -23,7 +23,11 @@ void OwnerDrawButton::paintEvent(QPaintEvent*) {
   painter.translate(client.topLeft());
   painter.setClipRect(QRect(QPoint(0, 0), client.size()));
   TPainterDC dc(painter);
-  const DrawItemStruct info{CtlId, 0, DrawAction::DrawEntire, DrawItemState{isDown(), !isEnabled(), hasFocus()},
-                            TRect{0, 0, client.width(), client.height()}, dc};
+  const DrawItemStruct info{CtlId,
+                            0,
+                            DrawAction::DrawEntire,
+                            DrawItemState{isDown(), !isEnabled(), hasFocus()},
+                            TRect{0, 0, client.width(), client.height()},
+                            dc};
   Target->EvDrawItem(CtlId, info);
 }

@@ -2,8 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QListView>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include "platform/ui/DrawItemStruct.h"
 #include "platform/ui/TControl.h"
@@ -13,10 +13,11 @@ namespace {
 
 // Hands the drawing of each list item to the combo's control.
 class ItemDelegate : public QStyledItemDelegate {
-public:
+ public:
   ItemDelegate(OwnerDrawCombo& combo) : QStyledItemDelegate(&combo), Combo(combo) {}
 
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
     if (!Combo.Target) return;
     painter->save();
     painter->setClipRect(option.rect);
@@ -25,8 +26,12 @@ public:
                               (option.state & QStyle::State_Enabled) == 0,
                               (option.state & QStyle::State_HasFocus) != 0};
     const QRect r = option.rect;
-    const DrawItemStruct info{Combo.CtlId, index.row(), DrawAction::DrawEntire, state,
-                              TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}, dc};
+    const DrawItemStruct info{Combo.CtlId,
+                              index.row(),
+                              DrawAction::DrawEntire,
+                              state,
+                              TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()},
+                              dc};
     Combo.Target->EvDrawItem(Combo.CtlId, info);
     painter->restore();
   }
@@ -35,7 +40,7 @@ public:
     return QSize(option.rect.width(), Combo.ItemHeight());
   }
 
-private:
+ private:
   OwnerDrawCombo& Combo;
 };
 
@@ -72,7 +77,8 @@ void OwnerDrawCombo::paintEvent(QPaintEvent*) {
   option.currentIcon = QIcon();
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   if (!Target) return;
-  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  const QRect field =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   painter.setClipRect(field);
   TPainterDC dc(painter);
   const int index = currentIndex();
@@ -80,8 +86,12 @@ void OwnerDrawCombo::paintEvent(QPaintEvent*) {
   // and while its list is open (Qt gives the open list the focus; the window system does not).
   const bool keyboard = hasFocus() || Dropped();
   const DrawItemState state{keyboard && index >= 0, !isEnabled(), keyboard};
-  const DrawItemStruct info{CtlId, index, DrawAction::DrawEntire, state,
-                            TRect{field.left(), field.top(), field.left() + field.width(), field.top() + field.height()},
-                            dc};
+  const DrawItemStruct info{
+      CtlId,
+      index,
+      DrawAction::DrawEntire,
+      state,
+      TRect{field.left(), field.top(), field.left() + field.width(), field.top() + field.height()},
+      dc};
   Target->EvDrawItem(CtlId, info);
 }

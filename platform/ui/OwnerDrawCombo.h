@@ -7,7 +7,7 @@
 // Internal to the window layer: a drop-down list whose selection field and list items are
 // drawn by its control's EvDrawItem, all items one height.
 class OwnerDrawCombo : public QComboBox, public OwnerDrawn {
-public:
+ public:
   OwnerDrawCombo(int ctlId, int itemHeight, QWidget* parent);
 
   // Whether the list is shown, however it was opened or closed.
@@ -17,9 +17,9 @@ public:
   void showPopup() override;
   void hidePopup() override;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
 
-private:
+ private:
   int Height;
 };

@@ -4,7 +4,7 @@ class TControl;
 
 // Internal to the window layer: a widget whose drawing is done by a control object.
 class OwnerDrawn {
-public:
+ public:
   virtual ~OwnerDrawn() = default;
   // The control that draws; none while no control is attached.
   TControl* Target = nullptr;

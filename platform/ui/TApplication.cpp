@@ -12,7 +12,9 @@ namespace {
 
 // Windows destroyed from their own handlers are deleted once control is back in a loop; at
 // the end of a run there may be no loop left to do it.
-void DeleteDestroyedWidgets() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void DeleteDestroyedWidgets() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // Takes the script's running steps, then ends a run they left open.
 void RunScriptSteps(TDecoratedFrame& frame) {
@@ -21,7 +23,8 @@ void RunScriptSteps(TDecoratedFrame& frame) {
     step();
   }
   if (!frame.IsWindow()) return;
-  UiScript::Fail("the main window \"" + frame.GetTitle() + "\" was left open at the end of the script");
+  UiScript::Fail("the main window \"" + frame.GetTitle() +
+                 "\" was left open at the end of the script");
   frame.Destroy();
 }
 

@@ -8,7 +8,7 @@ class TDecoratedFrame;
 
 /// The application: makes the main window and runs the event loop until it is gone.
 class TApplication {
-public:
+ public:
   explicit TApplication(const char* name);
   virtual ~TApplication();
   TApplication(const TApplication&) = delete;
@@ -30,7 +30,7 @@ public:
   /// main window they leave open is closed without asking, so a test never hangs.
   int Run();
 
-private:
+ private:
   std::string Name;
   std::unique_ptr<QApplication> OwnApp;
   std::unique_ptr<TDecoratedFrame> MainWindow;

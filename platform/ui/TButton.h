@@ -4,7 +4,7 @@
 
 /// A push button, or an owner-drawn button whose control object paints it (EvDrawItem).
 class TButton : public TControl {
-public:
+ public:
   TButton(TDialog* parent, int id);
 
   bool Attach(QWidget* widget) override;

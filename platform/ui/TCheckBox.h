@@ -4,7 +4,7 @@
 
 /// A check box.
 class TCheckBox : public TControl {
-public:
+ public:
   TCheckBox(TDialog* parent, int id);
 
   bool Attach(QWidget* widget) override;

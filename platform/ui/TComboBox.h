@@ -9,7 +9,7 @@
 /// were added. Owner-drawn when the template says so: the items and the selection field are
 /// then drawn by EvDrawItem.
 class TComboBox : public TControl {
-public:
+ public:
   /// A drop-down list has no edit field, so textLimit (kept for the constructor's shape)
   /// limits nothing.
   TComboBox(TDialog* parent, int id, int textLimit);

@@ -9,7 +9,7 @@ struct DrawItemStruct;
 /// it is destroyed) the control has no window: its operations then change nothing and give
 /// empty answers.
 class TControl : public TWindow {
-public:
+ public:
   TControl(TDialog* parent, int id);
   ~TControl() override;
 
@@ -23,9 +23,9 @@ public:
   /// An owner-draw request for this control. The base draws nothing.
   virtual void EvDrawItem(int ctrlId, const DrawItemStruct& info);
 
-protected:
+ protected:
   void DetachWidget() override;
 
-private:
+ private:
   int Id;
 };

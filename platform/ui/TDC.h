@@ -16,7 +16,7 @@ enum class BkMode { Transparent, Opaque };
 /// A new context has a white solid brush, a black solid pen, no font of its own (the dialog
 /// font), black text and opaque background.
 class TDC {
-public:
+ public:
   virtual ~TDC() = default;
 
   /// Fill of the following Rectangle calls.

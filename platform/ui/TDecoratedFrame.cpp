@@ -6,7 +6,8 @@
 #include "platform/ui/FrameWidget.h"
 #include "platform/ui/LabText.h"
 
-TDecoratedFrame::TDecoratedFrame(TWindow* parent, std::string_view title, TWindow* client, TrackMenuSelect)
+TDecoratedFrame::TDecoratedFrame(TWindow* parent, std::string_view title, TWindow* client,
+                                 TrackMenuSelect)
     : TWindow(parent), Title(title), Client(client) {
   if (Client) Client->SetParent(this);
 }

@@ -14,7 +14,7 @@ enum class TrackMenuSelect { Off, On };
 /// Alt+F4, CloseWindow) asks CanClose first, which asks the client, and stays open when that
 /// refuses. When the client's window is destroyed, the frame destroys itself.
 class TDecoratedFrame : public TWindow {
-public:
+ public:
   /// Takes ownership of client, which becomes this frame's child.
   TDecoratedFrame(TWindow* parent, std::string_view title, TWindow* client, TrackMenuSelect track);
   ~TDecoratedFrame() override;
@@ -33,10 +33,10 @@ public:
   /// The title.
   const std::string& GetTitle() const { return Title; }
 
-protected:
+ protected:
   void ChildDestroyed(TWindow& child) override;
 
-private:
+ private:
   std::string Title;
   std::unique_ptr<TWindow> Client;
   const char* const* Icon = nullptr;

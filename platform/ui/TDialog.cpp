@@ -1,8 +1,8 @@
 #include "platform/ui/TDialog.h"
 
 #include <QAbstractItemView>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -42,7 +42,8 @@ QLabel* MakeLabel(const ControlTemplate& control, QWidget* dialog) {
   auto* label = new QLabel(dialog);
   label->setTextFormat(Qt::PlainText);
   label->setText(FromLab(control.Text));
-  label->setAlignment((Has(control, CtlStyle::Centred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+  label->setAlignment((Has(control, CtlStyle::Centred) ? Qt::AlignHCenter : Qt::AlignLeft) |
+                      Qt::AlignTop);
   return label;
 }
 
@@ -52,7 +53,8 @@ QListWidget* MakeList(const ControlTemplate& control, QWidget* dialog) {
   list->setUniformItemSizes(true);
   list->setSortingEnabled(false);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list->setVerticalScrollBarPolicy(Has(control, CtlStyle::VScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollBarPolicy(Has(control, CtlStyle::VScroll) ? Qt::ScrollBarAsNeeded
+                                                                   : Qt::ScrollBarAlwaysOff);
   if (!Has(control, CtlStyle::Border)) list->setFrameShape(QFrame::NoFrame);
   return list;
 }
@@ -61,7 +63,7 @@ QListWidget* MakeList(const ControlTemplate& control, QWidget* dialog) {
 // number of items set (its template's height) with a scroll bar. The menu-like popup that the
 // style would use shows every item down the screen, with only arrows to scroll a long list.
 class ListPopupStyle : public QProxyStyle {
-public:
+ public:
   using QProxyStyle::QProxyStyle;
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* data) const override {
@@ -89,8 +91,9 @@ QString SpokenLabel(const QString& text) {
 }
 
 QComboBox* MakeCombo(const ControlTemplate& control, QWidget* dialog, int itemHeight) {
-  QComboBox* combo = Has(control, CtlStyle::OwnerDrawFixed) ? new OwnerDrawCombo(control.Id, itemHeight, dialog)
-                                                            : new QComboBox(dialog);
+  QComboBox* combo = Has(control, CtlStyle::OwnerDrawFixed)
+                         ? new OwnerDrawCombo(control.Id, itemHeight, dialog)
+                         : new QComboBox(dialog);
   combo->setEditable(false);
   combo->setStyle(ListPopup());
   // A list made before the style was set had its scroll bar taken away for the menu-like popup.
@@ -234,7 +237,8 @@ void TDialog::PressDefault() {
   for (size_t i = 0; i < Template.Controls.size() && i < Ordered.size(); ++i) {
     const ControlTemplate& control = Template.Controls[i];
     if (control.Kind != ControlKind::PushButton || !Has(control, CtlStyle::Default)) continue;
-    if (auto* button = qobject_cast<QPushButton*>(Ordered[i].data()); button && button->isEnabled()) button->click();
+    if (auto* button = qobject_cast<QPushButton*>(Ordered[i].data()); button && button->isEnabled())
+      button->click();
     return;
   }
   Command(1, Notify::Clicked);
@@ -328,7 +332,8 @@ QWidget* TDialog::BuildControl(const ControlTemplate& control, QWidget* dialog) 
   auto* owner = static_cast<DialogWidget*>(dialog);
   const int id = control.Id;
   const int itemHeight = ComboItemHeight();
-  TRect px = MapDialogRect(TRect{control.x, control.y, control.x + control.w, control.y + control.h});
+  TRect px =
+      MapDialogRect(TRect{control.x, control.y, control.x + control.w, control.y + control.h});
   QWidget* item = nullptr;
   switch (control.Kind) {
     case ControlKind::Static:
@@ -340,18 +345,21 @@ QWidget* TDialog::BuildControl(const ControlTemplate& control, QWidget* dialog) 
       button->setAutoDefault(true);
       button->setDefault(Has(control, CtlStyle::Default));
       button->installEventFilter(dialog);
-      QObject::connect(button, &QPushButton::clicked, owner, [owner, id] { owner->Send(id, Notify::Clicked); });
+      QObject::connect(button, &QPushButton::clicked, owner,
+                       [owner, id] { owner->Send(id, Notify::Clicked); });
       item = button;
       break;
     }
     case ControlKind::OwnerDrawButton: {
       auto* button = new OwnerDrawButton(id, Has(control, CtlStyle::Border), dialog);
-      QObject::connect(button, &QPushButton::clicked, owner, [owner, id] { owner->Send(id, Notify::Clicked); });
+      QObject::connect(button, &QPushButton::clicked, owner,
+                       [owner, id] { owner->Send(id, Notify::Clicked); });
       item = button;
       break;
     }
     case ControlKind::Edit: {
-      QLineEdit* edit = Has(control, CtlStyle::AutoHScroll) ? new QLineEdit(dialog) : new FittingLineEdit(dialog);
+      QLineEdit* edit =
+          Has(control, CtlStyle::AutoHScroll) ? new QLineEdit(dialog) : new FittingLineEdit(dialog);
       edit->setFrame(Has(control, CtlStyle::Border));
       edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
       item = edit;
@@ -362,7 +370,8 @@ QWidget* TDialog::BuildControl(const ControlTemplate& control, QWidget* dialog) 
       const int closed = ClosedComboHeight(itemHeight);
       combo->setMaxVisibleItems(std::max(1, (px.Height() - closed) / itemHeight));
       px.bottom = px.top + closed;
-      QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), owner, [owner, id](int index) { owner->Chose(id, index); });
+      QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), owner,
+                       [owner, id](int index) { owner->Chose(id, index); });
       item = combo;
       break;
     }
@@ -375,20 +384,24 @@ QWidget* TDialog::BuildControl(const ControlTemplate& control, QWidget* dialog) 
     }
     case ControlKind::CheckBox: {
       auto* box = new QCheckBox(FromLab(control.Text), dialog);
-      QObject::connect(box, &QCheckBox::clicked, owner, [owner, id] { owner->Send(id, Notify::Clicked); });
+      QObject::connect(box, &QCheckBox::clicked, owner,
+                       [owner, id] { owner->Send(id, Notify::Clicked); });
       item = box;
       break;
     }
     case ControlKind::RowList: {
       QListView* list = MakeRowList(dialog, Has(control, CtlStyle::Border));
-      QObject::connect(list, &QListView::doubleClicked, owner, [owner, id] { owner->Send(id, Notify::DoubleClicked); });
+      QObject::connect(list, &QListView::doubleClicked, owner,
+                       [owner, id] { owner->Send(id, Notify::DoubleClicked); });
       item = list;
       break;
     }
   }
   item->setGeometry(px.left, px.top, px.Width(), px.Height());
   const bool focusable = control.Kind != ControlKind::Static && !Has(control, CtlStyle::Disabled);
-  item->setFocusPolicy(!focusable ? Qt::NoFocus : Has(control, CtlStyle::TabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+  item->setFocusPolicy(!focusable                        ? Qt::NoFocus
+                       : Has(control, CtlStyle::TabStop) ? Qt::StrongFocus
+                                                         : Qt::ClickFocus);
   item->setEnabled(!Has(control, CtlStyle::Disabled));
   return item;
 }

@@ -15,8 +15,8 @@ class DialogWidget;
 
 /// The notifications a dialog's command handlers answer.
 enum class Notify {
-  Clicked,    ///< a push button was pressed (also Enter for the default button, Escape for 2)
-  SelChange,  ///< the user chose another line of a list or combo box
+  Clicked,        ///< a push button was pressed (also Enter for the default button, Escape for 2)
+  SelChange,      ///< the user chose another line of a list or combo box
   DoubleClicked,  ///< the user double-clicked a line of a row list
 };
 
@@ -25,7 +25,7 @@ enum class Notify {
 /// Ids 1 and 2 are the Ok and Cancel commands: Enter gives the focused push button, else the
 /// default button, else command 1; Escape and a close request give command 2.
 class TDialog : public TWindow {
-public:
+ public:
   /// The template is copied; parent may be none.
   TDialog(TWindow* parent, const DialogTemplate& tmpl);
   ~TDialog() override;
@@ -82,10 +82,10 @@ public:
   /// The template the dialog was made from.
   const DialogTemplate& GetTemplate() const { return Template; }
 
-protected:
+ protected:
   void DetachWidget() override;
 
-private:
+ private:
   friend class DialogWidget;
   enum class GroupStep { Next, Previous };
 

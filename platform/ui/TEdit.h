@@ -7,7 +7,7 @@
 
 /// A one-line edit box.
 class TEdit : public TControl {
-public:
+ public:
   /// textLimit counts the terminator: the box holds at most textLimit - 1 bytes, typed or set.
   TEdit(TDialog* parent, int id, int textLimit);
 
@@ -23,6 +23,6 @@ public:
   /// cannot be undone and the focus stays where it is.
   void Insert(std::string_view text);
 
-private:
+ private:
   int TextLimit;
 };

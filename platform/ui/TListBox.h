@@ -7,7 +7,7 @@
 
 /// A list box of lines, one selectable; never sorted.
 class TListBox : public TControl {
-public:
+ public:
   TListBox(TDialog* parent, int id);
 
   bool Attach(QWidget* widget) override;

@@ -36,7 +36,8 @@ int CellHeightAt(QFont font, int pixelSize) {
 // The largest pixel size whose cell (ascent plus descent) is not taller than cellHeight.
 int PixelSizeForCell(const QFont& font, int cellHeight) {
   const int cellAtSame = std::max(1, CellHeightAt(font, cellHeight));
-  int size = std::max(1, static_cast<int>(std::lround(double(cellHeight) * cellHeight / cellAtSame)));
+  int size =
+      std::max(1, static_cast<int>(std::lround(double(cellHeight) * cellHeight / cellAtSame)));
   while (size > 1 && CellHeightAt(font, size) > cellHeight) --size;
   while (CellHeightAt(font, size + 1) <= cellHeight) ++size;
   return size;
@@ -107,8 +108,9 @@ void TPainterDC::TextOut(int x, int y, std::string_view text, int n) {
   const QString shown = Prefix(text, n);
   const QFontMetrics metrics = Painter.fontMetrics();
   if (Mode == BkMode::Opaque) {
-    Painter.fillRect(QRect(x, y, metrics.horizontalAdvance(shown), metrics.ascent() + metrics.descent()),
-                     Qt::white);
+    Painter.fillRect(
+        QRect(x, y, metrics.horizontalAdvance(shown), metrics.ascent() + metrics.descent()),
+        Qt::white);
   }
   Painter.setPen(ToQColor(TextColour));
   Painter.drawText(QPoint(x, y + metrics.ascent()), shown);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QBrush>
 #include <QFont>
 #include <QPen>
-#include <QBrush>
 
 #include "platform/ui/TDC.h"
 
@@ -11,7 +11,7 @@ class QPainter;
 /// A TDC that paints through a QPainter (a widget's paint event, or an image in tests).
 /// The painter must outlive the context; its state is restored when the context goes.
 class TPainterDC : public TDC {
-public:
+ public:
   explicit TPainterDC(QPainter& painter);
   ~TPainterDC() override;
   TPainterDC(const TPainterDC&) = delete;
@@ -28,7 +28,7 @@ public:
   TColor SetTextColor(TColor colour) override;
   BkMode SetBkMode(BkMode mode) override;
 
-private:
+ private:
   QPainter& Painter;
   QBrush Brush;
   QPen Pen;

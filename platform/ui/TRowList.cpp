@@ -3,7 +3,6 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QSignalBlocker>
-
 #include <utility>
 
 #include "platform/ui/LabText.h"
@@ -12,7 +11,7 @@ namespace {
 
 // Rows whose texts are asked for one at a time, as the view draws them.
 class RowModel : public QAbstractListModel {
-public:
+ public:
   explicit RowModel(QObject* parent) : QAbstractListModel(parent) {}
 
   void SetRows(int count, TRowList::RowText rowText) {
@@ -30,7 +29,7 @@ public:
     return index >= 0 && index < Count && Text ? Text(index) : std::string();
   }
 
-private:
+ private:
   int Count = 0;
   TRowList::RowText Text;
 };

@@ -15,7 +15,7 @@ QListView* MakeRowList(QWidget* dialog, bool border);
 /// stand over a million rows without holding them. One line is selectable; Home and End reach
 /// the first and the last.
 class TRowList : public TControl {
-public:
+ public:
   /// The text of row index, as the lab's bytes.
   using RowText = std::function<std::string(int index)>;
 
@@ -35,6 +35,6 @@ public:
   /// Selects a row and shows it (-1 or out of range clears the selection). No notification.
   void SetSelIndex(int index);
 
-protected:
+ protected:
   void DetachWidget() override;
 };

@@ -1,13 +1,13 @@
 #include "platform/ui/TStatic.h"
 
 #include <QLabel>
-
 #include <algorithm>
 
 #include "platform/ui/LabText.h"
 #include "platform/ui/TDialog.h"
 
-TStatic::TStatic(TDialog* parent, int id, int textLimit) : TControl(parent, id), TextLimit(textLimit) {}
+TStatic::TStatic(TDialog* parent, int id, int textLimit)
+    : TControl(parent, id), TextLimit(textLimit) {}
 
 bool TStatic::Attach(QWidget* widget) {
   if (!qobject_cast<QLabel*>(widget)) return false;

@@ -14,7 +14,7 @@ enum class StaticText { Data, Label };
 
 /// A static text control. Texts are never read as markup ('<' is shown as it is).
 class TStatic : public TControl {
-public:
+ public:
   /// textLimit counts the terminator of the window system's buffer: GetText gives at most
   /// textLimit - 1 bytes.
   TStatic(TDialog* parent, int id, int textLimit);
@@ -27,7 +27,7 @@ public:
   /// The text shown, at most textLimit - 1 bytes; empty without a window.
   std::string GetText() const;
 
-private:
+ private:
   void FitWidthToText(QLabel& label) const;
 
   int TextLimit;

@@ -34,7 +34,8 @@ void TWindow::Destroy() {
 
 bool TWindow::CanClose() {
   const std::vector<TWindow*> children = Children;  // a close query may unregister windows
-  return std::all_of(children.begin(), children.end(), [](TWindow* child) { return child->CanClose(); });
+  return std::all_of(children.begin(), children.end(),
+                     [](TWindow* child) { return child->CanClose(); });
 }
 
 void TWindow::CloseWindow(int) {

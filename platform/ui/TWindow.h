@@ -14,7 +14,7 @@ enum class WidgetOwnership { Owned, Borrowed };
 /// may outlive it (Destroy removes it). A window registers with its parent window object on
 /// construction and unregisters on destruction; the parent does not own it.
 class TWindow {
-public:
+ public:
   explicit TWindow(TWindow* parent);
   virtual ~TWindow();
   TWindow(const TWindow&) = delete;
@@ -45,7 +45,7 @@ public:
   /// Paints the window now, without waiting for the window system.
   void Repaint();
 
-protected:
+ protected:
   /// Makes widget this object's window.
   void AttachWidget(QWidget* widget, WidgetOwnership ownership);
   /// Forgets the widget without deleting it (it is going away with a parent).
@@ -55,7 +55,7 @@ protected:
   /// The registered child window objects, in the order they registered.
   const std::vector<TWindow*>& GetChildren() const { return Children; }
 
-private:
+ private:
   TWindow* Parent = nullptr;
   std::vector<TWindow*> Children;
   QPointer<QWidget> Widget;

@@ -68,7 +68,8 @@ std::vector<UiScript::Event> UiScript::Boxes() const {
 
 UiScript* UiScript::Current() { return Installed; }
 
-std::function<void(const std::string&)> UiScript::SetFailureHandler(std::function<void(const std::string&)> handler) {
+std::function<void(const std::string&)> UiScript::SetFailureHandler(
+    std::function<void(const std::string&)> handler) {
   return std::exchange(FailureHandler, std::move(handler));
 }
 
@@ -92,7 +93,8 @@ int UiScript::TakeBox(const std::string& text, const std::string& caption, int s
   }
   Installed->Seen.push_back(Event{Event::Kind::Box, text, caption, style});
   if (Installed->Steps.empty() || !Installed->Steps.front().IsBox) {
-    Fail("unexpected " + what + (Installed->Steps.empty() ? " (no step left)" : " (a dialog was next)"));
+    Fail("unexpected " + what +
+         (Installed->Steps.empty() ? " (no step left)" : " (a dialog was next)"));
     return MbResult::Cancel;
   }
   const int answer = Installed->Steps.front().Answer;
@@ -111,7 +113,8 @@ bool UiScript::TakeDialog(TDialog& dialog) {
   }
   Installed->Seen.push_back(Event{Event::Kind::Dialog, {}, dialog.GetCaption(), 0});
   if (Installed->Steps.empty() || Installed->Steps.front().IsBox) {
-    Fail("unexpected " + what + (Installed->Steps.empty() ? " (no step left)" : " (a message box was next)"));
+    Fail("unexpected " + what +
+         (Installed->Steps.empty() ? " (no step left)" : " (a message box was next)"));
     return false;
   }
   DialogHandler handler = std::move(Installed->Steps.front().Handler);

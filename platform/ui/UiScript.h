@@ -21,7 +21,7 @@ class TDialog;
 /// dialog left open, steps never used) is reported through the failure handler and answered
 /// with Cancel (2), so a test never hangs.
 class UiScript {
-public:
+ public:
   using DialogHandler = std::function<void(TDialog&)>;
 
   /// What the script saw, in order.
@@ -55,7 +55,8 @@ public:
   static UiScript* Current();
   /// Where failures go (the test main sends them to the test framework; none: stderr).
   /// Returns the handler it replaces.
-  static std::function<void(const std::string&)> SetFailureHandler(std::function<void(const std::string&)> handler);
+  static std::function<void(const std::string&)> SetFailureHandler(
+      std::function<void(const std::string&)> handler);
   /// When set (the test main sets it), a box, a dialog or a run with no script installed is a
   /// failure answered with Cancel instead of waiting for a person.
   static void SetRequireScript(bool required);
@@ -72,7 +73,7 @@ public:
   /// Reports a failure through the handler.
   static void Fail(const std::string& what);
 
-private:
+ private:
   struct Step {
     bool IsBox;
     int Answer;

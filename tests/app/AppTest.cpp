@@ -19,7 +19,7 @@ TDlgClient* FormOf(TBonarixApp& app) {
 }
 
 class AppTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     region.WriteSampleRegion();
     region.RememberInProfile(1, 5, 2, 2, 3, "4");

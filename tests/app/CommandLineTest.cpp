@@ -2,7 +2,6 @@
 // --version answer on standard output before anything is touched (no display is opened, no work
 // folder chosen or made, no file written), and any other argument is a short usage error.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -20,7 +19,7 @@ namespace {
 // prefix/bin/bonarix beside prefix/share/bonarix/sample, as the package lays them out (the
 // layout in which a first start makes ~/Bonarix), an empty home and an empty directory to run in.
 class InstalledCommands {
-public:
+ public:
   InstalledCommands() {
     fs::create_directories(Bin());
     fs::create_directories(root_.File("usr/share/bonarix"));
@@ -51,9 +50,10 @@ public:
   Answer Run(const std::string& command, const std::string& arguments,
              const std::string& standardOutput = std::string()) const {
     const std::string out = standardOutput.empty() ? output_.File("out") : standardOutput;
-    const std::string line = "cd '" + Here() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" +
-                             Home() + "' '" + Bin() + "/" + command + "' " + arguments + " >'" + out + "' 2>'" +
-                             output_.File("err") + "'";
+    const std::string line = "cd '" + Here() +
+                             "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" +
+                             Home() + "' '" + Bin() + "/" + command + "' " + arguments + " >'" +
+                             out + "' 2>'" + output_.File("err") + "'";
     Answer answer;
     const int raw = std::system(line.c_str());
     answer.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -65,11 +65,12 @@ public:
   /// Every entry under the layout's root, so that anything made anywhere in it shows.
   std::vector<std::string> Everything() const {
     std::vector<std::string> paths;
-    for (const auto& entry : fs::recursive_directory_iterator(root_.Path())) paths.push_back(entry.path().string());
+    for (const auto& entry : fs::recursive_directory_iterator(root_.Path()))
+      paths.push_back(entry.path().string());
     return paths;
   }
 
-private:
+ private:
   TempDir root_;
   TempDir output_;
 };
@@ -84,7 +85,8 @@ struct CommandCase {
 
 TEST(CommandLineTest, HelpAndVersionAnswerWithoutADisplayAndTouchNothing) {
   const std::string programVersion = std::string("bonarix " BONARIX_VERSION "\n") + kVersionNotice;
-  const std::string scriptVersion = std::string("bonarix-make-workfolder " BONARIX_VERSION "\n") + kVersionNotice;
+  const std::string scriptVersion =
+      std::string("bonarix-make-workfolder " BONARIX_VERSION "\n") + kVersionNotice;
   const std::string tryProgram = "Try 'bonarix --help'.\n";
   const std::string tryScript = "Try 'bonarix-make-workfolder --help'.\n";
   const std::vector<CommandCase> cases = {
@@ -92,14 +94,19 @@ TEST(CommandLineTest, HelpAndVersionAnswerWithoutADisplayAndTouchNothing) {
       {"bonarix", "-h", 0, "Usage: bonarix [--help | --version]\n", ""},
       {"bonarix", "--version", 0, programVersion, ""},
       {"bonarix", "--bogus", 2, "", "bonarix: unknown option '--bogus'\n" + tryProgram},
-      {"bonarix", "PACBASE.DAT", 2, "", "bonarix: unexpected argument 'PACBASE.DAT'\n" + tryProgram},
-      {"bonarix", "--version --help", 2, "", "bonarix: unexpected argument '--help'\n" + tryProgram},
+      {"bonarix", "PACBASE.DAT", 2, "",
+       "bonarix: unexpected argument 'PACBASE.DAT'\n" + tryProgram},
+      {"bonarix", "--version --help", 2, "",
+       "bonarix: unexpected argument '--help'\n" + tryProgram},
       {"bonarix", "-", 2, "", "bonarix: unexpected argument '-'\n" + tryProgram},
-      {"bonarix-make-workfolder", "--help", 0, "Usage: bonarix-make-workfolder [--program FILE] ", ""},
+      {"bonarix-make-workfolder", "--help", 0, "Usage: bonarix-make-workfolder [--program FILE] ",
+       ""},
       {"bonarix-make-workfolder", "-h", 0, "Usage: bonarix-make-workfolder [--program FILE] ", ""},
       {"bonarix-make-workfolder", "--version", 0, scriptVersion, ""},
-      {"bonarix-make-workfolder", "--bogus", 2, "", "bonarix-make-workfolder: unknown option --bogus\n" + tryScript},
-      {"bonarix-make-workfolder", "", 2, "", "bonarix-make-workfolder: expects [OPTIONS] DIR\n" + tryScript},
+      {"bonarix-make-workfolder", "--bogus", 2, "",
+       "bonarix-make-workfolder: unknown option --bogus\n" + tryScript},
+      {"bonarix-make-workfolder", "", 2, "",
+       "bonarix-make-workfolder: expects [OPTIONS] DIR\n" + tryScript},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.arguments);

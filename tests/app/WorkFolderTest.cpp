@@ -1,9 +1,6 @@
 // Where the program runs: beside its own copy, or, installed, in the user's ~/Bonarix made from
 // the package's sample at the first start.
-#include "app/WorkFolder.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +9,7 @@
 #include <string>
 
 #include "app/TBonarixApp.h"
+#include "app/WorkFolder.h"
 #include "platform/files/ExecutablePath.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TDecoratedFrame.h"
@@ -26,7 +24,7 @@ namespace {
 // An installed program: prefix/bin/bonarix beside prefix/share/bonarix/sample (the project's
 // sample), and a home directory.
 class Installed {
-public:
+ public:
   Installed() {
     fs::create_directories(root.Path() + "/usr/bin");
     fs::create_directories(root.Path() + "/home");
@@ -44,7 +42,8 @@ public:
 
 std::vector<std::string> Entries(const std::string& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -55,13 +54,18 @@ TEST(WorkFolderTest, FirstStartMakesTheFolderFromTheSampleAndLaterStartsUseIt) {
   ASSERT_EQ(first.kind, StartPlace::Kind::HomeFolder) << first.message;
   EXPECT_TRUE(first.made);
   EXPECT_EQ(first.folder, installed.Folder());
-  EXPECT_EQ(ReadBytes(installed.Folder() + "/BONARIX.RUV"), ReadBytes(installed.Sample() + "/BONARIX.RUV"));
-  EXPECT_EQ(ReadBytes(installed.Folder() + "/pacific/PACBAG.DAT"), ReadBytes(installed.Sample() + "/pacific/PACBAG.DAT"));
-  EXPECT_EQ(Entries(installed.Home()), std::vector<std::string>{"Bonarix"}) << "a temporary folder was left";
-  EXPECT_EQ(Entries(installed.Root() + "/usr/bin"), std::vector<std::string>{}) << "written beside the program";
+  EXPECT_EQ(ReadBytes(installed.Folder() + "/BONARIX.RUV"),
+            ReadBytes(installed.Sample() + "/BONARIX.RUV"));
+  EXPECT_EQ(ReadBytes(installed.Folder() + "/pacific/PACBAG.DAT"),
+            ReadBytes(installed.Sample() + "/pacific/PACBAG.DAT"));
+  EXPECT_EQ(Entries(installed.Home()), std::vector<std::string>{"Bonarix"})
+      << "a temporary folder was left";
+  EXPECT_EQ(Entries(installed.Root() + "/usr/bin"), std::vector<std::string>{})
+      << "written beside the program";
 
   // The lab's regions are edited in the folder; a later start keeps them.
-  ASSERT_TRUE(WriteBytes(installed.Folder() + "/BONARIX.RUV", "[Regions]\r\nLAB=Lab,/srv/lab/\r\n"));
+  ASSERT_TRUE(
+      WriteBytes(installed.Folder() + "/BONARIX.RUV", "[Regions]\r\nLAB=Lab,/srv/lab/\r\n"));
   const StartPlace later = PrepareStartPlace(installed.Program(), installed.Home() + "/");
   EXPECT_EQ(later.kind, StartPlace::Kind::HomeFolder);
   EXPECT_FALSE(later.made);
@@ -97,9 +101,11 @@ TEST(WorkFolderTest, TheFolderIsMadeUnderTheUsersUmask) {
 TEST(WorkFolderTest, ACopyWithItsProfileAndABuiltProgramRunBesideThemselves) {
   Installed installed;
   ASSERT_TRUE(WriteBytes(installed.Root() + "/usr/bin/BONARIX.RUV", "[Regions]\r\n"));
-  EXPECT_EQ(PrepareStartPlace(installed.Program(), installed.Home()).kind, StartPlace::Kind::BesideProgram);
+  EXPECT_EQ(PrepareStartPlace(installed.Program(), installed.Home()).kind,
+            StartPlace::Kind::BesideProgram);
   TempDir build;
-  EXPECT_EQ(PrepareStartPlace(build / "bonarix", installed.Home()).kind, StartPlace::Kind::BesideProgram);
+  EXPECT_EQ(PrepareStartPlace(build / "bonarix", installed.Home()).kind,
+            StartPlace::Kind::BesideProgram);
   EXPECT_FALSE(fs::exists(installed.Folder()));
 }
 
@@ -122,7 +128,8 @@ TEST(WorkFolderTest, AFolderThatCannotBeUsedIsRefusedAndLeftAlone) {
          return i.Home();
        },
        "exists but holds no BONARIX.RUV"},
-      {"no home directory", [](const Installed&) { return std::string(); }, "No home directory is known"},
+      {"no home directory", [](const Installed&) { return std::string(); },
+       "No home directory is known"},
       {"a home directory that cannot be written",
        [](const Installed& i) {
          ::chmod(i.Home().c_str(), 0555);
@@ -133,7 +140,8 @@ TEST(WorkFolderTest, AFolderThatCannotBeUsedIsRefusedAndLeftAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // Modes do not stop root.
-    if (geteuid() == 0 && std::string(c.name).find("cannot be written") != std::string::npos) continue;
+    if (geteuid() == 0 && std::string(c.name).find("cannot be written") != std::string::npos)
+      continue;
     Installed installed;
     const std::string home = c.prepare(installed);
     const bool mine = fs::exists(fs::symlink_status(installed.Folder()));
@@ -172,7 +180,8 @@ TEST(WorkFolderTest, FirstStartShowsTheNoticeAndRunsInTheFolder) {
   SetExecutablePathForTests(std::string());
   ASSERT_EQ(script.Boxes().size(), 1u);
   EXPECT_EQ(script.Boxes()[0].Caption, "Capture fish data");
-  EXPECT_EQ(script.Boxes()[0].Text.rfind("Your work folder is\n" + installed.Folder() + "\n", 0), 0u)
+  EXPECT_EQ(script.Boxes()[0].Text.rfind("Your work folder is\n" + installed.Folder() + "\n", 0),
+            0u)
       << script.Boxes()[0].Text;
   EXPECT_NE(script.Boxes()[0].Text.find(installed.Folder() + "/BONARIX.RUV"), std::string::npos);
   EXPECT_TRUE(copiesInFolder) << "the form did not open the sample region in the work folder";

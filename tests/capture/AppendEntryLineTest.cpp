@@ -1,14 +1,12 @@
-#include "capture/AppendEntryLine.h"
-
-#include "platform/files/FileFaults.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cerrno>
+#include <filesystem>
 #include <string>
+
+#include "capture/AppendEntryLine.h"
+#include "platform/files/FileFaults.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

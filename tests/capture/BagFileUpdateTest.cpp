@@ -1,16 +1,15 @@
-#include "capture/BagFileUpdate.h"
-
-#include "platform/files/FileFaults.h"
-#include "platform/files/FileOps.h"
-#include "refdata/Item.h"
-#include "refdata/NameWidth.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <optional>
 #include <string>
+
+#include "capture/BagFileUpdate.h"
+#include "platform/files/FileFaults.h"
+#include "platform/files/FileOps.h"
+#include "refdata/Item.h"
+#include "refdata/NameWidth.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -36,10 +35,8 @@ Bag Site(const std::string& line) {
 }
 
 class BagFileUpdateTest : public testing::Test {
-protected:
-  void SetUp() override {
-    FileFaults::Reset();
-  }
+ protected:
+  void SetUp() override { FileFaults::Reset(); }
   void TearDown() override { FileFaults::Reset(); }
 
   // Writes the working copy and advances the site as the form does (the new line composed and
@@ -93,9 +90,9 @@ TEST_F(BagFileUpdateTest, WhichLineIsRewritten) {
     const char* name;
     std::string site;  // the form's current site
     std::string count;
-    std::string lines;          // the site lines, each with CR LF
+    std::string lines;  // the site lines, each with CR LF
     R result;
-    std::string rewrittenLines; // after the advance of the site by one
+    std::string rewrittenLines;  // after the advance of the site by one
   };
   const std::string firstAdvanced = SiteLine(1, "WN12", "First", 11);
   const std::string secondAdvanced = SiteLine(2, "WN12", "Second", 21);
@@ -149,12 +146,12 @@ TEST_F(BagFileUpdateTest, ARewriteThatWouldNotReadBackIsRefused) {
     std::int64_t line;
   };
   const std::vector<Case> cases = {
-      {"CodeWouldBecomeWN18", rightOfColumns, good + "\r\n" + rightOfColumns + "\r\n",
-       R::Misplaced, 4},
+      {"CodeWouldBecomeWN18", rightOfColumns, good + "\r\n" + rightOfColumns + "\r\n", R::Misplaced,
+       4},
       {"SiteNumberWouldBecome8", codeWithoutDigits, codeWithoutDigits + "\r\n", R::Misplaced, 3},
       {"CounterWouldNeverMove", digitInName, digitInName + "\r\n", R::Misplaced, 3},
-      {"TwoLinesOfOneSite", good, good + "\r\n" + SiteLine(9, "WN19", "x", 1) + "\r\n" + good + "\r\n",
-       R::Ambiguous, 5},
+      {"TwoLinesOfOneSite", good,
+       good + "\r\n" + SiteLine(9, "WN19", "x", 1) + "\r\n" + good + "\r\n", R::Ambiguous, 5},
   };
   for (const Case& c : cases) {
     const std::string bytes = "Sites\r\n-1\r\n" + c.lines;
@@ -211,7 +208,8 @@ TEST_F(BagFileUpdateTest, RaiseBagNumber) {
     EXPECT_EQ(ReadBytes(path), "Sites\r\n2\r\n" + other + "\r\n" + expected + "\r\n") << c.name;
   }
   EXPECT_EQ(RaiseBagNumber(path, kDefaultNameWidth, 3, "WN12", 50).result, R::NotFound);
-  EXPECT_EQ(RaiseBagNumber(dir / "missing.bag", kDefaultNameWidth, 2, "WN12", 50).result, R::OpenFailed);
+  EXPECT_EQ(RaiseBagNumber(dir / "missing.bag", kDefaultNameWidth, 2, "WN12", 50).result,
+            R::OpenFailed);
 }
 
 TEST_F(BagFileUpdateTest, MissingFileIsNeverCreated) {
@@ -240,8 +238,7 @@ TEST_F(BagFileUpdateTest, FailedReadWriteOrCloseIsReported) {
     FileFaults::Reset();
     FileFaults::FailNth(op, 1, EIO);
     Bag site = Site(line);
-    EXPECT_EQ(Advance(bytes, site), BagFileUpdate::Result::WriteFailed)
-        << static_cast<int>(op);
+    EXPECT_EQ(Advance(bytes, site), BagFileUpdate::Result::WriteFailed) << static_cast<int>(op);
     if (op != FileOp::Close) {
       EXPECT_EQ(ReadBytes(path), bytes) << static_cast<int>(op);
     }

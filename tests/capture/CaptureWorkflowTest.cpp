@@ -1,7 +1,5 @@
 // The capture workflow without a window: the save's checks in their order, a save and its bag
 // number, the site's line carrying the counter, and what a close leaves on disk.
-#include "capture/CaptureWorkflow.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "capture/CaptureWorkflow.h"
 #include "capture/EntryIndex.h"
 #include "platform/files/FileFaults.h"
 #include "tests/support/RegionFixture.h"
@@ -19,7 +18,7 @@ namespace {
 
 /// Answers the workflow's questions from a queue and keeps every text it was shown.
 class ScriptedUser : public WorkflowUser {
-public:
+ public:
   Answer Ask(std::string_view text, std::string_view caption, Icon, Buttons) override {
     shown.push_back(std::string(caption) + ": " + std::string(text));
     // What happens elsewhere while the question is open: another program, another tool.
@@ -64,7 +63,7 @@ const std::string kEntry19 = "WN12A       5     2     3     4     2    19\r\n";
 const std::string kEntry999999 = "WN12A       5     2     3     4     2 999999\r\n";
 
 class CaptureWorkflowTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     region.WriteSampleRegion();
     user.flow = &flow;
@@ -398,8 +397,8 @@ TEST_F(CaptureWorkflowTest, ARemovedEntryWhoseLabelWasPrintedKeepsItsNumber) {
 // The last number of a site saved, then its entry removed: the site is no longer full, and
 // the display is told so.
 TEST_F(CaptureWorkflowTest, TheLastNumberRemovedIsOfferedAgain) {
-  region.WriteList("BAG.DAT", {SiteLine(1, "WN12", "Wairau Bar", 999999),
-                               SiteLine(2, "WN13", "Kaikoura", 100)});
+  region.WriteList(
+      "BAG.DAT", {SiteLine(1, "WN12", "Wairau Bar", 999999), SiteLine(2, "WN13", "Kaikoura", 100)});
   Ready();
   ASSERT_TRUE(SaveOne());
   ASSERT_TRUE(flow.SiteFull());
@@ -433,7 +432,8 @@ TEST_F(CaptureWorkflowTest, ARegionTakenOverDuringTheConfirmationTakesNoEntry) {
 
   user.answers.push_back(Answer::Ok);
   EXPECT_EQ(flow.CloseWorkingFiles(), CaptureWorkflow::Closed::Left);
-  EXPECT_EQ(user.shown.back().rfind("Region in use: Region Pacific coast was taken over by ", 0), 0u)
+  EXPECT_EQ(user.shown.back().rfind("Region in use: Region Pacific coast was taken over by ", 0),
+            0u)
       << user.shown.back();
 
   otherUser.answers = {Answer::Ok, Answer::Yes};

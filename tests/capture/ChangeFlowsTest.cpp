@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "platform/ui/MessageBox.h"
+#include "resources/Resources.h"
 #include "tests/capture/FormTestSupport.h"
 #include "tests/support/ChooserAnswer.h"
-#include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
 
 namespace {
-
 
 const char* const kSaveQuestion = "Save changes to the data base?";
 
@@ -46,7 +45,7 @@ const Where kStart = {"WN12", "WN12A  ", "17", 2};  // site 1, space 5 with laye
 /// The sample region started on site 1 (WN12, bag 17) and space 5 (WN12A): no chooser opens.
 /// Built after `atlantic`, so that the profile beside the executable is this region's.
 class ChangeTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     region.WriteSampleRegion();
     region.RememberInProfile(1, 5, 1, 1, 1, "2");
@@ -251,7 +250,8 @@ TEST_F(ChangeTest, CancelInTheRegionChooserAfterYesPutsTheWorkInPlaceAndGoesOn) 
 
   ASSERT_EQ(script.Boxes().size(), 2u);
   EXPECT_EQ(script.Boxes()[1].Text, kSaveQuestion);
-  EXPECT_EQ(captions, (std::vector<std::string>{"Working region", "Current site", "Current space"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"Working region", "Current site", "Current space"}));
   // The work is in place, and the previous generation kept.
   const auto base = RegionFixture::ReadBytes(region.FilePath("BASE.DAT"));
   ASSERT_TRUE(base.has_value());
@@ -327,7 +327,8 @@ TEST_F(ChangeTest, ARegionWhoseFilesCannotBeCopiedGivesBackThePreviousOne) {
 
   form->PressButton(TDlgClient::IdChangeRegion);
 
-  EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Unable to open files for region\nAtlantic\n"});
+  EXPECT_EQ(BoxTexts(script),
+            std::vector<std::string>{"Unable to open files for region\nAtlantic\n"});
   EXPECT_EQ(form->RegionText.GetText(), "Pacific coast");
   EXPECT_EQ(form->Workflow().WorkBasePath(), region.WorkPath("delme.dat"));
   EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
@@ -409,7 +410,7 @@ TEST_F(ChangeTest, AnotherRegionsNumbersInUseAreNeverOffered) {
 TEST(ChangeFatal, AFatalErrorWhileApplyingAChoiceEndsTheChangeWithOneMessage) {
   struct Case {
     const char* what;
-    int button;  // the Change button
+    int button;                    // the Change button
     std::vector<int> linesBefore;  // lines chosen with OK in the choosers before the space's
     int spaceLine;
   };
@@ -440,7 +441,8 @@ TEST(ChangeFatal, AFatalErrorWhileApplyingAChoiceEndsTheChangeWithOneMessage) {
     EXPECT_EQ(BoxTexts(steps),
               std::vector<std::string>{"Closing down because\ncouldn't find the file\n" + spaces});
     EXPECT_FALSE(started->IsWindow());
-    EXPECT_TRUE(RegionFixture::Exists(fresh.WorkPath("delme.dat"))) << "a fatal end keeps the copies";
+    EXPECT_TRUE(RegionFixture::Exists(fresh.WorkPath("delme.dat")))
+        << "a fatal end keeps the copies";
   }
 }
 
@@ -458,7 +460,8 @@ TEST_F(ChangeTest, AFatalErrorInTheSpaceChooserOfAChangeOfRegionMakesNothingMore
   EXPECT_EQ(BoxTexts(script),
             std::vector<std::string>{"Closing down because\ncouldn't find the file\n" + spaces});
   EXPECT_FALSE(form->IsWindow());
-  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat"))) << "a fatal end keeps the copies";
+  EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")))
+      << "a fatal end keeps the copies";
 }
 
 }  // namespace

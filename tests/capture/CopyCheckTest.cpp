@@ -1,15 +1,14 @@
-#include "capture/CopyCheck.h"
-
-#include "platform/files/FileFaults.h"
-#include "refdata/NameWidth.h"
-#include "tests/support/RegionFixture.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
+
+#include "capture/CopyCheck.h"
+#include "platform/files/FileFaults.h"
+#include "refdata/NameWidth.h"
+#include "tests/support/RegionFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ struct Case {
 };
 
 class CopyCheckTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override { FileFaults::Reset(); }
   void TearDown() override { FileFaults::Reset(); }
 
@@ -75,16 +74,15 @@ TEST_F(CopyCheckTest, ABagCopyMayOnlyRaiseBagNumbers) {
       {
           {"unchanged", BagFile(17), BagFile(17), CopyMatch::Matches},
           {"one site raised", BagFile(18), BagFile(17), CopyMatch::Matches},
-          {"both sites raised", BagFile(18, 101), BagFile(17, 100),
-           CopyMatch::Matches},
+          {"both sites raised", BagFile(18, 101), BagFile(17, 100), CopyMatch::Matches},
           {"lowered", BagFile(16), BagFile(17), CopyMatch::Differs},
-          {"a site's number changed (2 becomes 8)", BagFile(17).replace(BagFile(17).rfind("2      WN13"), 1, "8"),
+          {"a site's number changed (2 becomes 8)",
+           BagFile(17).replace(BagFile(17).rfind("2      WN13"), 1, "8"), BagFile(17),
+           CopyMatch::Differs},
+          {"a site's code changed", BagFile(17).replace(BagFile(17).find("WN13"), 4, "WN18"),
            BagFile(17), CopyMatch::Differs},
-          {"a site's code changed", BagFile(17).replace(BagFile(17).find("WN13"), 4, "WN18"), BagFile(17),
-           CopyMatch::Differs},
           {"the count line changed", BagFile(17, 100, "3"), BagFile(17), CopyMatch::Differs},
-          {"a line more", BagFile(17) + Site(3, "WN14", "Moa", 5), BagFile(17),
-           CopyMatch::Differs},
+          {"a line more", BagFile(17) + Site(3, "WN14", "Moa", 5), BagFile(17), CopyMatch::Differs},
           {"a line fewer", BagFile(17).substr(0, BagFile(17).rfind("2      WN13")), BagFile(17),
            CopyMatch::Differs},
           {"the sites in another order",
@@ -103,9 +101,11 @@ TEST_F(CopyCheckTest, ABagCopyMayOnlyRaiseBagNumbers) {
 TEST_F(CopyCheckTest, AMissingCopyDiffersAndAnUnreadableFileIsToldApart) {
   ASSERT_TRUE(WriteBytes(dir / "current", kData));
   EXPECT_EQ(DatabaseCopyExtends(dir / "missing", dir / "current"), CopyMatch::Differs);
-  EXPECT_EQ(BagCopyOnlyAdvances(dir / "missing", dir / "current", kDefaultNameWidth), CopyMatch::Differs);
+  EXPECT_EQ(BagCopyOnlyAdvances(dir / "missing", dir / "current", kDefaultNameWidth),
+            CopyMatch::Differs);
   EXPECT_EQ(DatabaseCopyExtends(dir / "current", dir / "missing"), CopyMatch::Unreadable);
-  EXPECT_EQ(BagCopyOnlyAdvances(dir / "current", dir / "missing", kDefaultNameWidth), CopyMatch::Unreadable);
+  EXPECT_EQ(BagCopyOnlyAdvances(dir / "current", dir / "missing", kDefaultNameWidth),
+            CopyMatch::Unreadable);
   for (const FileOp op : {FileOp::Open, FileOp::Read}) {
     for (int nth : {1, 2}) {
       FileFaults::Reset();

@@ -1,12 +1,4 @@
-#include "capture/CopyToEndOfData.h"
-
-#include "platform/files/FileFaults.h"
-#include "tests/platform/files/OddFiles.h"
-#include "tests/support/FaultSweep.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +7,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "capture/CopyToEndOfData.h"
+#include "platform/files/FileFaults.h"
+#include "tests/platform/files/OddFiles.h"
+#include "tests/support/FaultSweep.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -44,17 +42,29 @@ TEST_P(CopyToEndOfDataTest, CopiesUpToTheFirstCtrlZ) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CopyToEndOfDataTest,
-    testing::Values(
-        CopyCase{"CtrlZWithTrailingBytes", "l1\r\nl2\r\n\x1a" "junk\r\n\x1a", "l1\r\nl2\r\n"},
-        CopyCase{"TenThousandBytesInThreeReads", Pattern(10000), Pattern(10000)},
-        CopyCase{"EmptyFile", "", ""},
-        CopyCase{"CtrlZFirstByte", "\x1a" "all of it junk", ""},
-        CopyCase{"CtrlZOpensTheSecondRead", Pattern(4096) + "\x1a" "x", Pattern(4096)},
-        CopyCase{"CtrlZEndsTheFirstRead", Pattern(4095) + "\x1a" + Pattern(10), Pattern(4095)},
-        CopyCase{"ManyReads", Pattern(200001), Pattern(200001)},
-        CopyCase{"CtrlZAfterSixteenReads", Pattern(65536) + "\x1a" "x", Pattern(65536)},
-        CopyCase{"NulAndCrBytesAreCopiedAsTheyStand", std::string("a\0\r\r\nb", 6),
-                 std::string("a\0\r\r\nb", 6)}),
+    testing::Values(CopyCase{"CtrlZWithTrailingBytes",
+                             "l1\r\nl2\r\n\x1a"
+                             "junk\r\n\x1a",
+                             "l1\r\nl2\r\n"},
+                    CopyCase{"TenThousandBytesInThreeReads", Pattern(10000), Pattern(10000)},
+                    CopyCase{"EmptyFile", "", ""},
+                    CopyCase{"CtrlZFirstByte",
+                             "\x1a"
+                             "all of it junk",
+                             ""},
+                    CopyCase{"CtrlZOpensTheSecondRead",
+                             Pattern(4096) + "\x1a"
+                                             "x",
+                             Pattern(4096)},
+                    CopyCase{"CtrlZEndsTheFirstRead", Pattern(4095) + "\x1a" + Pattern(10),
+                             Pattern(4095)},
+                    CopyCase{"ManyReads", Pattern(200001), Pattern(200001)},
+                    CopyCase{"CtrlZAfterSixteenReads",
+                             Pattern(65536) + "\x1a"
+                                              "x",
+                             Pattern(65536)},
+                    CopyCase{"NulAndCrBytesAreCopiedAsTheyStand", std::string("a\0\r\r\nb", 6),
+                             std::string("a\0\r\r\nb", 6)}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CopyToEndOfDataFailures, MissingSourceLeavesAnEmptyDestination) {
@@ -184,7 +194,9 @@ TEST(CopyToEndOfDataFailures, ReadErrorKeepsWhatWasReadBeforeIt) {
 // later replace the real database file.
 TEST(CopyToEndOfDataFailures, EveryInjectedFaultGivesMinusOne) {
   TempDir dir;
-  const std::string source = Pattern(100000) + "\x1a" "tail";
+  const std::string source = Pattern(100000) +
+                             "\x1a"
+                             "tail";
   ASSERT_TRUE(WriteBytes(dir / "base.dat", source));
   // Each copy is made new, as after MoveAside: the last one's is removed first.
   const auto copy = [&] {
@@ -195,7 +207,8 @@ TEST(CopyToEndOfDataFailures, EveryInjectedFaultGivesMinusOne) {
   const CallCounts calls = CountCalls([&] { faultFree = copy(); });
   ASSERT_EQ(faultFree, 0);
   EXPECT_EQ(CallsOf(calls, FileOp::Open), 2) << "both files are opened";
-  EXPECT_EQ(CallsOf(calls, FileOp::Read), 25) << "reads of 4096 bytes, the last one holding the Ctrl-Z";
+  EXPECT_EQ(CallsOf(calls, FileOp::Read), 25)
+      << "reads of 4096 bytes, the last one holding the Ctrl-Z";
   EXPECT_GE(CallsOf(calls, FileOp::Write), 2);
   EXPECT_EQ(CallsOf(calls, FileOp::Close), 1) << "only the destination's close is examined";
 

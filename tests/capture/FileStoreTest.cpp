@@ -1,12 +1,11 @@
 // The region's files as an EntryStore, without the workflow: this run's entries as the review
 // addresses them, a refused number, and what each end of a run leaves on disk.
-#include "capture/FileStore.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "capture/FileStore.h"
 #include "refdata/EntryLine.h"
 #include "tests/support/RegionFixture.h"
 
@@ -14,7 +13,7 @@ namespace {
 
 /// Keeps every text the store shows; the store asks no question in these runs.
 class QuietUser : public WorkflowUser {
-public:
+ public:
   Answer Ask(std::string_view text, std::string_view caption, Icon, Buttons) override {
     ADD_FAILURE() << "unexpected question: " << caption << ": " << text;
     return Answer::Cancel;
@@ -44,7 +43,7 @@ std::string Entry(std::int32_t bagNumber, std::int32_t bones = 4) {
 
 /// A store on a sample region of its own, its run made, site 1 current.
 class FileStoreTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     files.WriteSampleRegion();
     region.Parse(files.RegionLine().c_str(), kDefaultNameWidth);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/ui/MessageBox.h"
+#include "resources/Resources.h"
 #include "tests/capture/FormTestSupport.h"
 #include "tests/support/ChooserAnswer.h"
 #include "tests/support/EntryBuilder.h"
-#include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
 
 namespace {
@@ -23,7 +23,7 @@ std::string InUse(long highest, const std::string& site) {
 /// The sample region remembering site 1 (WN12, bag 17) and space 5 (WN12A); each test writes
 /// what it needs over it before starting the form.
 class BagNumbersTest : public FormTest {
-protected:
+ protected:
   void SetUp() override {
     region.WriteSampleRegion();
     region.RememberInProfile(1, 5, 2, 2, 3, "4");
@@ -63,11 +63,10 @@ TEST_F(BagNumbersTest, ACounterThatCannotBeWrittenRefusesTheSave) {
     const size_t seen = script.Boxes().size();
     script.AnswerBox(MbResult::Ok);
     Save();
-    EXPECT_EQ(BoxesFrom(seen),
-              std::vector<std::string>{"Error: The bag number of site WN12 cannot be written in\n" +
-                                       region.FilePath("BAG.DAT") + " line " +
-                                       std::to_string(c.line) +
-                                       ".\nRun bonarix-check on the region.\nData not saved"});
+    EXPECT_EQ(BoxesFrom(seen), std::vector<std::string>{
+                                   "Error: The bag number of site WN12 cannot be written in\n" +
+                                   region.FilePath("BAG.DAT") + " line " + std::to_string(c.line) +
+                                   ".\nRun bonarix-check on the region.\nData not saved"});
     EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase);
     EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), bag);
     EXPECT_FALSE(form->Workflow().EntrySaved());
@@ -100,9 +99,8 @@ TEST_F(BagNumbersTest, TheSecondSiteOfACodeAdvancesItsOwnLine) {
   std::string entry60 = kEntry17;
   entry60.replace(entry60.size() - 4, 2, "60");
   EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + entry60);
-  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")),
-            "Header of BAG.DAT\r\n2\r\n" + first + "\r\n" + SiteLine(3, "WN12", "Pa site", 61) +
-                "\r\n");
+  EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), "Header of BAG.DAT\r\n2\r\n" + first + "\r\n" +
+                                                     SiteLine(3, "WN12", "Pa site", 61) + "\r\n");
 }
 
 // Entries beyond the counters (a BAG.DAT restored from an older backup, or left behind when
@@ -177,9 +175,9 @@ TEST_F(BagNumbersTest, AFullSiteRefusesEverySave) {
     Start();
     EXPECT_EQ(script.Boxes().size(), seen) << "nothing to say until a save";
     EXPECT_EQ(form->BagText.GetText(), "full");
-    EXPECT_EQ(Bytes(region.WorkPath("delme.bag")),
-              "Header of BAG.DAT\r\n2\r\n" + Site1WithRoom(c.counterAfterStart) + "\r\n" + site2 +
-                  "\r\n");
+    EXPECT_EQ(Bytes(region.WorkPath("delme.bag")), "Header of BAG.DAT\r\n2\r\n" +
+                                                       Site1WithRoom(c.counterAfterStart) + "\r\n" +
+                                                       site2 + "\r\n");
     script.AnswerBox(MbResult::Ok);
     Save();
     EXPECT_EQ(BoxesFrom(seen),

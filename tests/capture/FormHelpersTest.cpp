@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-
 #include <filesystem>
 #include <string>
 
@@ -19,7 +18,7 @@ namespace {
 // A form that got ready on the sample region: site 1 (WN12), space 5 (WN12A), context 2,
 // taxon 2 (Snapper), bone 3, four bones.
 class ReadyFormTest : public FormTest {
-protected:
+ protected:
   void SetUp() override {
     region.WriteSampleRegion();
     region.RememberInProfile(1, 5, 2, 2, 3, "4");
@@ -37,14 +36,16 @@ TEST(FormConstruction, ProfileLiesBesideTheRunningExecutable) {
 TEST(FormConstruction, NameWidthComesFromTheProfileAndIsNeverWritten) {
   RegionFixture region;
   region.WriteProfile({{"NameWidth", "30"}});
-  { TDlgClient form(nullptr, CaptureFormTemplateId);
+  {
+    TDlgClient form(nullptr, CaptureFormTemplateId);
     EXPECT_EQ(form.GetProfilePath(), region.ProfilePath());
     EXPECT_EQ(form.GetNameWidth(), 30);
   }
 
   region.WriteProfile({{"LastSite", "4"}});
   const auto before = RegionFixture::ReadBytes(region.ProfilePath());
-  { TDlgClient form(nullptr, CaptureFormTemplateId);
+  {
+    TDlgClient form(nullptr, CaptureFormTemplateId);
     EXPECT_EQ(form.GetNameWidth(), 40);
   }
   EXPECT_EQ(RegionFixture::ReadBytes(region.ProfilePath()), before);
@@ -100,9 +101,9 @@ TEST_F(ReadyFormTest, ApplyRegionEmptiesSiteAndSpaceDisplaysButKeepsTheirNumbers
   EXPECT_EQ(form->RegionText.GetText(), "Atlantic");
   EXPECT_STREQ(form->Workflow().CurRegion().Code(), "ATL");
   EXPECT_STREQ(form->Workflow().CurSite().Line(), "");
-  for (const std::string& shown : {form->BagText.GetText(), form->SiteCode.GetText(),
-                                   form->SiteText.GetText(), form->SpaceText.GetText(),
-                                   form->SpaceCode.GetText()})
+  for (const std::string& shown :
+       {form->BagText.GetText(), form->SiteCode.GetText(), form->SiteText.GetText(),
+        form->SpaceText.GetText(), form->SpaceCode.GetText()})
     EXPECT_EQ(shown, "");
   EXPECT_EQ(form->Workflow().CurSpace().Line(), space);
   EXPECT_EQ(form->Workflow().Selected().SiteNo, 1);

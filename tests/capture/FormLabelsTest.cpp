@@ -10,15 +10,15 @@
 #include "platform/files/FileFaults.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/support/RegionFixture.h"
 #include "tests/labels/PdfReadBack.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 
 /// A form ready on the sample region (site 1 WN12 bag 17, space 5 WN12A, context 2 Midden,
 /// taxon 2 Snapper, bone 3 Vertebra, four bones) with the profile's "Labels" section as given.
 class LabelsTest : public FormTest {
-protected:
+ protected:
   void WriteRegion(const std::string& labelsLines) {
     region.WriteSampleRegion();
     region.RememberInProfile(1, 5, 2, 2, 3, "4");
@@ -74,8 +74,8 @@ TEST_F(LabelsTest, EachSavedBagGetsItsLabel) {
   EXPECT_EQ(PdfQrData(first), "PAC:WN12:17;taxon=2;bone=3");
   EXPECT_EQ(PdfQrData(LabelDir() + "/PAC-WN12-18.pdf"), "PAC:WN12:18;taxon=2;bone=3");
   const std::string text = PdfText(first);
-  for (const char* shown : {"17", "Pacific coast", "Wairau Bar", "WN12A", "Midden", "Snapper",
-                            "Vertebra", "4 bones"}) {
+  for (const char* shown :
+       {"17", "Pacific coast", "Wairau Bar", "WN12A", "Midden", "Snapper", "Vertebra", "4 bones"}) {
     EXPECT_NE(text.find(shown), std::string::npos) << shown << " in\n" << text;
   }
 }

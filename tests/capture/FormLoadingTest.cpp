@@ -20,7 +20,7 @@ std::vector<std::string> Items(const TTaggedCombo& box) {
 }
 
 class LoadingTest : public FormTest {
-protected:
+ protected:
   void SetUp() override { region.WriteSampleRegion(); }
 
   /// Starts the form remembering site 1, space 5, context 2, taxon 2, bone 3.
@@ -34,8 +34,9 @@ TEST_F(LoadingTest, RememberedSiteAndSpaceFoundMakeTheFormReady) {
   StartReady();
   EXPECT_EQ(Items(form->FishCombo),
             (std::vector<std::string>{Padded("Cod"), Padded("Snapper"), Padded("Hapuku")}));
-  EXPECT_EQ(Items(form->BoneCombo), (std::vector<std::string>{
-                                        Padded("Dentary"), Padded("Premaxilla"), Padded("Vertebra")}));
+  EXPECT_EQ(
+      Items(form->BoneCombo),
+      (std::vector<std::string>{Padded("Dentary"), Padded("Premaxilla"), Padded("Vertebra")}));
   EXPECT_EQ(Items(form->LayerCombo),
             (std::vector<std::string>{Padded("Topsoil"), Padded("Midden")}));
   EXPECT_EQ(form->FishCombo.GetTag(), 2);
@@ -114,14 +115,16 @@ TEST_F(LoadingTest, PreselectionSearchesForTheNameWithoutLeadingBlanks) {
 }
 
 TEST_F(LoadingTest, ALaterRecordWithTheRememberedNumberSelectsAgain) {
-  region.WriteList("FISH.DAT",
-                   {FishLine("Cod", 2, 10), FishLine("Snapper", 1, 20), FishLine("Tarakihi", 2, 20)});
+  region.WriteList("FISH.DAT", {FishLine("Cod", 2, 10), FishLine("Snapper", 1, 20),
+                                FishLine("Tarakihi", 2, 20)});
   region.RememberInProfile(1, 5, 2, 2, 3, "4");
   form = StartForm();
   EXPECT_EQ(form->FishCombo.GetSelIndex(), 2);
-  EXPECT_EQ(form->Workflow().FamilyNo(), 10) << "the details look up the first record with the number";
+  EXPECT_EQ(form->Workflow().FamilyNo(), 10)
+      << "the details look up the first record with the number";
   ASSERT_TRUE(form->LoadLists());
-  EXPECT_EQ(form->Workflow().FamilyNo(), 20) << "the list loading takes every record with the number";
+  EXPECT_EQ(form->Workflow().FamilyNo(), 20)
+      << "the list loading takes every record with the number";
 }
 
 TEST_F(LoadingTest, TaxonDetailsKeepTheLastNumbersWhenNothingMatches) {
@@ -193,14 +196,19 @@ const BrokenFile kBrokenFiles[] = {
     {"BagMissing", [](const RegionFixture& r) { Remove(r, "BAG.DAT"); }, RunLoadLists,
      "unable to find bag file\n<dir>PACBAG.DAT"},
     {"BagCountZero",
-     [](const RegionFixture& r) { r.WriteList("BAG.DAT", {SiteLine(1, "WN12", "Wairau Bar", 17)}, 0); },
+     [](const RegionFixture& r) {
+       r.WriteList("BAG.DAT", {SiteLine(1, "WN12", "Wairau Bar", 17)}, 0);
+     },
      RunLoadLists, "Bag data file bad format or empty"},
     {"EquivMissing", [](const RegionFixture& r) { Remove(r, "EQUIV.DAT"); }, RunLoadLists,
      "unable to find space file\n<dir>PACEQUIV.DAT"},
     {"EquivCountZero",
-     [](const RegionFixture& r) { r.WriteSpaces({{SpaceLine(5, "WN12A", "Square A"), {}}}, 0); },
+     [](const RegionFixture& r) {
+       r.WriteSpaces({{SpaceLine(5, "WN12A", "Square A"), {}}}, 0);
+     },
      RunLoadLists, "Space data file bad format or empty"},
-    {"EquivEmpty", [](const RegionFixture& r) { RegionFixture::WriteBytes(r.FilePath("EQUIV.DAT"), ""); },
+    {"EquivEmpty",
+     [](const RegionFixture& r) { RegionFixture::WriteBytes(r.FilePath("EQUIV.DAT"), ""); },
      RunLoadLists, "Space data file bad format or empty"},
     {"FishMissingForDetails", [](const RegionFixture& r) { Remove(r, "FISH.DAT"); },
      RunShowTaxonDetails, "couldn't find the file\n<dir>PACFISH.DAT"},
@@ -208,8 +216,8 @@ const BrokenFile kBrokenFiles[] = {
      "couldn't find the file\n<dir>PACTAX.DAT"},
     {"CatchMissing", [](const RegionFixture& r) { Remove(r, "CATCH.DAT"); }, RunShowTaxonDetails,
      "couldn't find the file\n<dir>PACCATCH.DAT"},
-    {"EquivMissingForLayers", [](const RegionFixture& r) { Remove(r, "EQUIV.DAT"); },
-     RunLoadLayers, "couldn't find the file\n<dir>PACEQUIV.DAT"},
+    {"EquivMissingForLayers", [](const RegionFixture& r) { Remove(r, "EQUIV.DAT"); }, RunLoadLayers,
+     "couldn't find the file\n<dir>PACEQUIV.DAT"},
 };
 
 TEST_P(BrokenFileTest, IsAFatalErrorWithItsOwnMessage) {
@@ -237,8 +245,9 @@ TEST_F(LoadingTest, AMissingCatalogueAtStartUpEndsItBeforeAnythingElseLoads) {
   region.RememberInProfile(1, 5, 2, 2, 3, "4");
   script.AnswerBox(MbResult::Ok);
   form = StartForm();
-  EXPECT_EQ(BoxTexts(script), std::vector<std::string>{"Closing down because\ncouldn't find the file\n" +
-                                                       region.FilePath("FISH.DAT")});
+  EXPECT_EQ(BoxTexts(script),
+            std::vector<std::string>{"Closing down because\ncouldn't find the file\n" +
+                                     region.FilePath("FISH.DAT")});
   EXPECT_FALSE(form->IsWindow());
   EXPECT_STREQ(form->Workflow().CurSite().Line(), "") << "the bag file was read after all";
 }

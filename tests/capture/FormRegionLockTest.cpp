@@ -3,7 +3,6 @@
 // or were replaced before the end of a run, and the entries of a run that never ended offered
 // back to the next.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +48,7 @@ std::string EndedProcess() {
 }
 
 class RegionLockFormTest : public FormTest {
-protected:
+ protected:
   void SetUp() override {
     FileFaults::Reset();
     region.WriteSampleRegion();
@@ -151,8 +150,10 @@ TEST_F(RegionLockFormTest, ASaveAfterTheRegionWasTakenOverIsRefused) {
   script.AnswerBox(MbResult::Ok);
   second->PressButton(TDlgClient::IdSaveEntry);
   ASSERT_EQ(script.Boxes().size(), seen + 2);
-  EXPECT_EQ(script.Boxes()[seen + 1].Text, "Error: The lock of region Pacific coast cannot be "
-                                           "read:\n" + LockPath() + "\nData not saved");
+  EXPECT_EQ(script.Boxes()[seen + 1].Text,
+            "Error: The lock of region Pacific coast cannot be "
+            "read:\n" +
+                LockPath() + "\nData not saved");
   EXPECT_EQ(Work("delme.dat"), copy);
   second->PressButton(TDlgClient::IdExit);
   form->PressButton(TDlgClient::IdExit);
@@ -354,15 +355,17 @@ TEST(WorkNotPutInPlace, CopiesThatNoLongerMatchAreKeptAsideAndReplaceNothing) {
        },
        kBase + kEntry17, "delme.dat.2", kBase + kEntry17},
       {"database copy gone",
-       [](const RegionFixture& r) { std::remove(r.WorkPath("delme.dat").c_str()); }, kBase + kEntry17,
-       "delme.dat.1", kBase + kEntry17},
+       [](const RegionFixture& r) { std::remove(r.WorkPath("delme.dat").c_str()); },
+       kBase + kEntry17, "delme.dat.1", kBase + kEntry17},
       {"BASE.DAT replaced meanwhile",
        [](const RegionFixture& r) {
          RegionFixture::WriteBytes(r.FilePath("BASE.DAT"), kBase + Entry(900));
        },
        kBase + kEntry17, "delme.dat.2", kBase + Entry(900) + kEntry17},
       {"bag copy's counter lowered",
-       [](const RegionFixture& r) { RegionFixture::WriteBytes(r.WorkPath("delme.bag"), BagFile(12)); },
+       [](const RegionFixture& r) {
+         RegionFixture::WriteBytes(r.WorkPath("delme.bag"), BagFile(12));
+       },
        kBase + kEntry17, "delme.dat.1", kBase + kEntry17},
       {"bag copy's site line changed",
        [](const RegionFixture& r) {

@@ -5,10 +5,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QWidget>
-
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -20,15 +19,17 @@
 #include "platform/ui/DrawItemStruct.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
+#include "tests/labels/PdfReadBack.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/RegionFixture.h"
-#include "tests/labels/PdfReadBack.h"
 
 namespace {
 
 const std::string kEntry18 = Entry(18);
 
-bool Enabled(TDialog& dialog, int id) { return dialog.GetItem(id) && dialog.GetItem(id)->isEnabled(); }
+bool Enabled(TDialog& dialog, int id) {
+  return dialog.GetItem(id) && dialog.GetItem(id)->isEnabled();
+}
 
 void Press(QWidget* widget, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -42,7 +43,8 @@ void Click(QWidget* widget) {
   const QPointF global = widget->mapToGlobal(middle);
   for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
     QMouseEvent event(type, middle, global, Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
   }
 }
@@ -50,7 +52,7 @@ void Click(QWidget* widget) {
 /// The sample region with two bags saved this run (17 and 18: context 2 Midden, bone 3
 /// Vertebra, four bones, taxon 2 Snapper), the site's counter at 19.
 class ReviewTest : public FormTest {
-protected:
+ protected:
   void SetUp() override { WriteRegion(""); }
   void TearDown() override { FileFaults::Reset(); }
 
@@ -147,8 +149,8 @@ TEST_F(ReviewTest, CorrectsTheBonesBoneAndTaxonOfAnEntryAndNothingElse) {
 // that begins another ("Otolith", "Otolith, sagitta") is not taken for it, and a number gone
 // from its list leaves that list without an item, which Ok refuses as a save would.
 TEST_F(ReviewTest, TheCorrectionOpensOnTheEntrysOwnItems) {
-  region.WriteList("ANAT.DAT",
-                   {BoneLine(1, "Dentary"), BoneLine(16, "Otolith, sagitta"), BoneLine(23, "Otolith")});
+  region.WriteList("ANAT.DAT", {BoneLine(1, "Dentary"), BoneLine(16, "Otolith, sagitta"),
+                                BoneLine(23, "Otolith")});
   region.RememberInProfile(1, 5, 2, 2, 23, "4");
   StartQuietly();
   script.AnswerBox(MbResult::Ok);
@@ -166,23 +168,27 @@ TEST_F(ReviewTest, TheCorrectionOpensOnTheEntrysOwnItems) {
           for (int i = 0; i < boxes; ++i) script.AnswerBox(MbResult::Ok);
         });
   };
-  correctTheOnlyEntry([](CorrectDialog& correct) {
-    EXPECT_EQ(correct.BoneCombo.GetTag(), 23);
-    EXPECT_EQ(correct.BoneCombo.GetSelIndex(), 2);
-    correct.BonesEdit.SetText("5");
-    correct.PressButton(MbResult::Ok);
-  }, 0);
+  correctTheOnlyEntry(
+      [](CorrectDialog& correct) {
+        EXPECT_EQ(correct.BoneCombo.GetTag(), 23);
+        EXPECT_EQ(correct.BoneCombo.GetSelIndex(), 2);
+        correct.BonesEdit.SetText("5");
+        correct.PressButton(MbResult::Ok);
+      },
+      0);
   EXPECT_EQ(Bytes(region.WorkPath("delme.dat")),
             kBase + "WN12A       5     2    23     5     2    17\r\n");
 
   region.WriteList("ANAT.DAT", {BoneLine(1, "Dentary"), BoneLine(16, "Otolith, sagitta")});
-  correctTheOnlyEntry([](CorrectDialog& correct) {
-    EXPECT_EQ(correct.BoneCombo.GetTag(), -1);
-    EXPECT_EQ(correct.BoneCombo.GetSelIndex(), -1) << "nothing shown that Ok would not take";
-    correct.PressButton(MbResult::Ok);
-    ASSERT_TRUE(correct.IsWindow());
-    correct.PressButton(MbResult::Cancel);
-  }, 1);
+  correctTheOnlyEntry(
+      [](CorrectDialog& correct) {
+        EXPECT_EQ(correct.BoneCombo.GetTag(), -1);
+        EXPECT_EQ(correct.BoneCombo.GetSelIndex(), -1) << "nothing shown that Ok would not take";
+        correct.PressButton(MbResult::Ok);
+        ASSERT_TRUE(correct.IsWindow());
+        correct.PressButton(MbResult::Cancel);
+      },
+      1);
   EXPECT_EQ(script.Boxes().back().Text, "Error: Please select a nice juicy bone\nData not saved");
   EXPECT_EQ(Bytes(region.WorkPath("delme.dat")),
             kBase + "WN12A       5     2    23     5     2    17\r\n");
@@ -220,17 +226,20 @@ TEST_F(ReviewTest, CancelOrAnOkWithoutAChangeOrARefusedCheckChangesNothing) {
 
 TEST_F(ReviewTest, RemovesTheLastEntriesAndGivesTheirNumbersBackButNeverAnEarlierRunsOne) {
   StartAndSaveTwo();
-  Review([](ReviewDialog& review) {
-    review.Rows.SetSelIndex(1);  // the selection does not matter: the newest goes
-    review.PressButton(ReviewDialog::IdRemoveLast);  // No
-    EXPECT_EQ(review.Rows.GetCount(), 2);
-    review.PressButton(ReviewDialog::IdRemoveLast);
-    EXPECT_EQ(review.Rows.GetCount(), 1);
-    review.PressButton(ReviewDialog::IdRemoveLast);
-    EXPECT_EQ(review.Rows.GetCount(), 0);
-    EXPECT_FALSE(Enabled(review, ReviewDialog::IdRemoveLast)) << "the earlier run's entry stays";
-    review.PressButton(MbResult::Cancel);
-  }, [&] { script.AnswerBox(MbResult::No).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Yes); });
+  Review(
+      [](ReviewDialog& review) {
+        review.Rows.SetSelIndex(1);  // the selection does not matter: the newest goes
+        review.PressButton(ReviewDialog::IdRemoveLast);  // No
+        EXPECT_EQ(review.Rows.GetCount(), 2);
+        review.PressButton(ReviewDialog::IdRemoveLast);
+        EXPECT_EQ(review.Rows.GetCount(), 1);
+        review.PressButton(ReviewDialog::IdRemoveLast);
+        EXPECT_EQ(review.Rows.GetCount(), 0);
+        EXPECT_FALSE(Enabled(review, ReviewDialog::IdRemoveLast))
+            << "the earlier run's entry stays";
+        review.PressButton(MbResult::Cancel);
+      },
+      [&] { script.AnswerBox(MbResult::No).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Yes); });
   const std::vector<UiScript::Event> boxes = NewBoxes();
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].Text, "Remove the entry of bag 18?\nIts label can be used for the next bag.");
@@ -251,24 +260,26 @@ TEST_F(ReviewTest, RemovesTheLastEntriesAndGivesTheirNumbersBackButNeverAnEarlie
 
 TEST_F(ReviewTest, AFailedWriteIsReportedAndLeavesBothCopiesAsTheyWere) {
   StartAndSaveTwo();
-  Review([](ReviewDialog& review) {
-    review.Rows.SetSelIndex(1);
-    review.PressButton(ReviewDialog::IdCorrect);
-    FileFaults::Reset();
-    FileFaults::FailNth(FileOp::Rename, 1, EIO);
-    review.PressButton(ReviewDialog::IdRemoveLast);
-    FileFaults::Reset();
-    EXPECT_EQ(review.Rows.GetCount(), 2);
-    review.PressButton(MbResult::Cancel);
-  }, [&] {
-    ThenCorrect([](CorrectDialog& correct) {
-      correct.BonesEdit.SetText("123456");
-      FileFaults::Reset();
-      FileFaults::FailNth(FileOp::Write, 1, ENOSPC);
-      correct.PressButton(MbResult::Ok);
-    });
-    script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);
-  });
+  Review(
+      [](ReviewDialog& review) {
+        review.Rows.SetSelIndex(1);
+        review.PressButton(ReviewDialog::IdCorrect);
+        FileFaults::Reset();
+        FileFaults::FailNth(FileOp::Rename, 1, EIO);
+        review.PressButton(ReviewDialog::IdRemoveLast);
+        FileFaults::Reset();
+        EXPECT_EQ(review.Rows.GetCount(), 2);
+        review.PressButton(MbResult::Cancel);
+      },
+      [&] {
+        ThenCorrect([](CorrectDialog& correct) {
+          correct.BonesEdit.SetText("123456");
+          FileFaults::Reset();
+          FileFaults::FailNth(FileOp::Write, 1, ENOSPC);
+          correct.PressButton(MbResult::Ok);
+        });
+        script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Yes).AnswerBox(MbResult::Ok);
+      });
   const std::vector<UiScript::Event> boxes = NewBoxes();
   ASSERT_EQ(boxes.size(), 3u);
   const std::string report = "Error: can't update tempory database file\n" +
@@ -306,22 +317,25 @@ INSTANTIATE_TEST_SUITE_P(YesOrNo, ReviewEndTest, testing::Values(MbResult::Yes, 
 
 TEST_F(ReviewTest, EarlierEntriesAreShownReadOnlyAndFindBagGoesToOne) {
   StartAndSaveTwo();
-  Review([](ReviewDialog& review) {
-    review.PressButton(ReviewDialog::IdEarlier);
-    ASSERT_EQ(review.Rows.GetCount(), 3);
-    EXPECT_EQ(review.Rows.GetString(2), "    16  WN12A    Topsoil  2 x Dentary  Cod");
-    review.BagToFind.SetText("16");
-    review.PressButton(ReviewDialog::IdFindBag);
-    EXPECT_EQ(review.Rows.GetSelIndex(), 2);
-    EXPECT_FALSE(Enabled(review, ReviewDialog::IdCorrect));
-    // Enter on an earlier entry opens nothing (a window would be one the script did not expect).
-    Press(review.GetItem(ReviewDialog::IdRows), Qt::Key_Return);
-    review.BagToFind.SetText("99");
-    review.PressButton(ReviewDialog::IdFindBag);
-    review.PressButton(ReviewDialog::IdEarlier);
-    EXPECT_EQ(review.Rows.GetCount(), 2);
-    review.PressButton(MbResult::Cancel);
-  }, [&] { script.AnswerBox(MbResult::Ok); });
+  Review(
+      [](ReviewDialog& review) {
+        review.PressButton(ReviewDialog::IdEarlier);
+        ASSERT_EQ(review.Rows.GetCount(), 3);
+        EXPECT_EQ(review.Rows.GetString(2), "    16  WN12A    Topsoil  2 x Dentary  Cod");
+        review.BagToFind.SetText("16");
+        review.PressButton(ReviewDialog::IdFindBag);
+        EXPECT_EQ(review.Rows.GetSelIndex(), 2);
+        EXPECT_FALSE(Enabled(review, ReviewDialog::IdCorrect));
+        // Enter on an earlier entry opens nothing (a window would be one the script did not
+        // expect).
+        Press(review.GetItem(ReviewDialog::IdRows), Qt::Key_Return);
+        review.BagToFind.SetText("99");
+        review.PressButton(ReviewDialog::IdFindBag);
+        review.PressButton(ReviewDialog::IdEarlier);
+        EXPECT_EQ(review.Rows.GetCount(), 2);
+        review.PressButton(MbResult::Cancel);
+      },
+      [&] { script.AnswerBox(MbResult::Ok); });
   ASSERT_EQ(NewBoxes().size(), 1u);
   EXPECT_EQ(NewBoxes()[0].Text, "No entry of bag 99 in the data base.");
   EXPECT_EQ(Bytes(region.WorkPath("delme.dat")), kBase + kEntry17 + kEntry18);
@@ -354,8 +368,13 @@ TEST_F(ReviewTest, FindBagWithNoNumberSaysNothingAndKeepsTheFocusInTheField) {
 // The correction's lists are the form's lists: drawn in the profile's BagColour, as the form
 // draws its own, not in the lists' built-in red on dark grey.
 TEST_F(ReviewTest, TheCorrectionsListsHaveTheFormsColours) {
-  region.WriteProfile({{"LastSite", "1"}, {"LastSpace", "5"}, {"LastLayer", "2"}, {"LastFish", "2"},
-                       {"LastBone", "3"}, {"LastBones", "4"}, {"BagColour", "1,2,3 4,5,6 7,8,9"}});
+  region.WriteProfile({{"LastSite", "1"},
+                       {"LastSpace", "5"},
+                       {"LastLayer", "2"},
+                       {"LastFish", "2"},
+                       {"LastBone", "3"},
+                       {"LastBones", "4"},
+                       {"BagColour", "1,2,3 4,5,6 7,8,9"}});
   StartAndSaveTwo();
   CorrectBag17([](CorrectDialog& correct) {
     for (TTaggedCombo* box : {&correct.LayerCombo, &correct.BoneCombo, &correct.FishCombo}) {
@@ -363,11 +382,14 @@ TEST_F(ReviewTest, TheCorrectionsListsHaveTheFormsColours) {
         DrawItemState state;
         state.Selected = selected;
         const QImage drawn = Painted(100, 12, [&](TDC& dc) {
-          box->EvDrawItem(box->GetId(), {box->GetId(), 0, DrawAction::DrawEntire, state, TRect{0, 0, 100, 12}, dc});
+          box->EvDrawItem(box->GetId(), {box->GetId(), 0, DrawAction::DrawEntire, state,
+                                         TRect{0, 0, 100, 12}, dc});
         });
         const QRgb fill = selected ? qRgb(7, 8, 9) : qRgb(4, 5, 6);
-        EXPECT_EQ(drawn.pixel(drawn.width() - 2, drawn.height() - 2), fill) << "box " << box->GetId();
-        EXPECT_GT(CountOf(drawn, qRgb(1, 2, 3)), 0) << "box " << box->GetId() << ": text in the profile's colour";
+        EXPECT_EQ(drawn.pixel(drawn.width() - 2, drawn.height() - 2), fill)
+            << "box " << box->GetId();
+        EXPECT_GT(CountOf(drawn, qRgb(1, 2, 3)), 0)
+            << "box " << box->GetId() << ": text in the profile's colour";
       }
     }
     correct.PressButton(MbResult::Cancel);
@@ -377,26 +399,28 @@ TEST_F(ReviewTest, TheCorrectionsListsHaveTheFormsColours) {
 
 TEST_F(ReviewTest, EnterOrADoubleClickCorrectsAndEscapeCloses) {
   StartAndSaveTwo();
-  Review([](ReviewDialog& review) {
-    QWidget* rows = review.GetItem(ReviewDialog::IdRows);
-    Press(rows, Qt::Key_End);
-    EXPECT_EQ(review.Rows.GetSelIndex(), 1);
-    Press(rows, Qt::Key_Return);
-    Press(rows, Qt::Key_Home);
-    EXPECT_EQ(review.Rows.GetSelIndex(), 0);
-    auto* view = qobject_cast<QListView*>(rows);
-    emit view->doubleClicked(view->currentIndex());
-    Press(rows, Qt::Key_Escape);
-  }, [&] {
-    ThenCorrect([](CorrectDialog& correct) {
-      correct.BonesEdit.SetText("6");
-      correct.PressButton(MbResult::Ok);
-    });
-    ThenCorrect([](CorrectDialog& correct) {
-      correct.BonesEdit.SetText("7");
-      Press(correct.GetItem(TDlgClient::IdBonesEdit), Qt::Key_Return);
-    });
-  });
+  Review(
+      [](ReviewDialog& review) {
+        QWidget* rows = review.GetItem(ReviewDialog::IdRows);
+        Press(rows, Qt::Key_End);
+        EXPECT_EQ(review.Rows.GetSelIndex(), 1);
+        Press(rows, Qt::Key_Return);
+        Press(rows, Qt::Key_Home);
+        EXPECT_EQ(review.Rows.GetSelIndex(), 0);
+        auto* view = qobject_cast<QListView*>(rows);
+        emit view->doubleClicked(view->currentIndex());
+        Press(rows, Qt::Key_Escape);
+      },
+      [&] {
+        ThenCorrect([](CorrectDialog& correct) {
+          correct.BonesEdit.SetText("6");
+          correct.PressButton(MbResult::Ok);
+        });
+        ThenCorrect([](CorrectDialog& correct) {
+          correct.BonesEdit.SetText("7");
+          Press(correct.GetItem(TDlgClient::IdBonesEdit), Qt::Key_Return);
+        });
+      });
   EXPECT_EQ(Bytes(region.WorkPath("delme.dat")),
             kBase + "WN12A       5     2     3     6     2    17\r\n" +
                 "WN12A       5     2     3     7     2    18\r\n");

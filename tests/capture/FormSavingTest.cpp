@@ -3,6 +3,7 @@
 // failing file operation on the way leaves behind.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -11,15 +12,13 @@
 #include <string>
 #include <vector>
 
-#include <QComboBox>
-
 #include "platform/files/FileFaults.h"
-#include "tests/support/FaultSweep.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/capture/FormTestSupport.h"
 #include "tests/support/CaughtFailures.h"
-#include "tests/support/RegionFixture.h"
+#include "tests/support/FaultSweep.h"
 #include "tests/support/OpenList.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/tools/ToolRun.h"
 #include "tools/ExportTool.h"
 
@@ -28,7 +27,7 @@ namespace {
 /// A form ready on the sample region: site 1 (WN12, bag 17), space 5 (WN12A), context 2,
 /// taxon 2, bone 3, four bones. The real files' bytes are kept to compare with afterwards.
 class SavingTest : public FormTest {
-protected:
+ protected:
   void SetUp() override {
     FileFaults::Reset();
     region.WriteSampleRegion();
@@ -152,9 +151,10 @@ TEST_F(SavingTest, CancelInTheConfirmationChangesNothing) {
 
 // Case k breaks checks k to 7 at once through the controls: only check k's message is shown,
 // and nothing is asked or written. (The first two, no site and bag number 0, cannot be reached
-// through the form; the workflow's tests take all seven in order.) A site chosen again empties the space (Cancel in the space chooser that follows
-// leaves it so) while the context list still holds the old space's contexts: an entry then
-// would carry no space code and another space's number and context.
+// through the form; the workflow's tests take all seven in order.) A site chosen again empties the
+// space (Cancel in the space chooser that follows leaves it so) while the context list still holds
+// the old space's contexts: an entry then would carry no space code and another space's number and
+// context.
 TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
   const std::vector<std::function<void(TDlgClient&)>> breaks = {
       [](TDlgClient& f) { f.ApplySite(SiteLine(1, "WN12", "Wairau Bar", 17).c_str()); },
@@ -191,8 +191,8 @@ TEST_F(SavingTest, FirstFailingCheckIsTheOneReported) {
 // it is refused, and the run ends as usual, its work put in place.
 TEST_F(SavingTest, TheLastBagNumberIsSavedAndTheSiteIsThenFull) {
   form.reset();
-  region.WriteList("BAG.DAT", {SiteLine(1, "WN12", "Wairau Bar", 999998),
-                               SiteLine(2, "WN13", "Kaikoura", 100)});
+  region.WriteList(
+      "BAG.DAT", {SiteLine(1, "WN12", "Wairau Bar", 999998), SiteLine(2, "WN13", "Kaikoura", 100)});
   Start();
 
   script.AnswerBox(MbResult::Ok);
@@ -363,7 +363,7 @@ TEST(SavingFaults, FailedRewriteOfTheBagCopyNamesTheCopy) {
 /// A capture form that notes each close query, and whether the workflow was inside an
 /// operation then.
 class WatchedForm : public TDlgClient {
-public:
+ public:
   WatchedForm() : TDlgClient(nullptr, CaptureFormTemplateId) {}
   bool CanClose() override {
     queriesInOperation.push_back(Workflow().InOperation());
@@ -383,7 +383,8 @@ TEST(SavingFaults, AFatalEndOfASaveClosesTheFormOnceTheSaveHasReturned) {
   const std::vector<Case> cases = {
       {"the entry's append", 1,
        [](const RegionFixture& r) {
-         return "Closing down because\ncan't update tempory database file\n" + r.WorkPath("delme.dat");
+         return "Closing down because\ncan't update tempory database file\n" +
+                r.WorkPath("delme.dat");
        }},
       {"the bag line's rewrite", 2,
        [](const RegionFixture& r) {
@@ -410,11 +411,13 @@ TEST(SavingFaults, AFatalEndOfASaveClosesTheFormOnceTheSaveHasReturned) {
     EXPECT_EQ(script.Boxes()[1].Text, c.message(region));
     EXPECT_EQ(script.Boxes()[1].Caption, "Exiting horribly");
     EXPECT_FALSE(form.IsWindow()) << "closed once the button's command returned";
-    EXPECT_EQ(form.queriesInOperation, std::vector<bool>{false}) << "one close query, after the save";
+    EXPECT_EQ(form.queriesInOperation, std::vector<bool>{false})
+        << "one close query, after the save";
     EXPECT_EQ(Bytes(region.ProfilePath()), profile) << "settings written";
     EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.dat")));
     EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("delme.bag")));
-    EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("BONARIX.LCK"))) << "the lock stays for the copies";
+    EXPECT_TRUE(RegionFixture::Exists(region.WorkPath("BONARIX.LCK")))
+        << "the lock stays for the copies";
   }
 }
 

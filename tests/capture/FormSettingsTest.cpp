@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,13 +10,13 @@
 #include "platform/profile/ProfileStore.h"
 #include "platform/ui/DrawItemStruct.h"
 #include "tests/capture/FormTestSupport.h"
-#include "tests/support/RegionFixture.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/RegionFixture.h"
 
 namespace {
 
 class SettingsGlueTest : public FormTest {
-protected:
+ protected:
   void SetUp() override { region.WriteSampleRegion(); }
 
   void Start(const ProfileKeys& keys) {
@@ -26,8 +25,11 @@ protected:
   }
 };
 
-const ProfileKeys kRemembered = {{"LastSite", "1"},  {"LastSpace", "5"}, {"LastLayer", "1"},
-                                 {"LastFish", "1"},  {"LastBone", "2"}};
+const ProfileKeys kRemembered = {{"LastSite", "1"},
+                                 {"LastSpace", "5"},
+                                 {"LastLayer", "1"},
+                                 {"LastFish", "1"},
+                                 {"LastBone", "2"}};
 
 ProfileKeys With(ProfileKeys keys, const std::string& key, const std::string& value) {
   keys.emplace_back(key, value);
@@ -43,7 +45,8 @@ struct Seen {
 };
 
 Seen SeenIn(const QImage& image, TColor textColour) {
-  return {image.pixel(image.width() - 2, image.height() - 2), CountOf(image, Pixel(textColour)) > 0};
+  return {image.pixel(image.width() - 2, image.height() - 2),
+          CountOf(image, Pixel(textColour)) > 0};
 }
 
 void PrintTo(const Seen& seen, std::ostream* os) {
@@ -60,7 +63,8 @@ Seen BoxSeen(TTaggedCombo& box, bool selected, TColor textColour) {
   DrawItemState state;
   state.Selected = selected;
   const QImage drawn = Painted(100, 12, [&](TDC& dc) {
-    box.EvDrawItem(box.GetId(), {box.GetId(), 0, DrawAction::DrawEntire, state, TRect{0, 0, 100, 12}, dc});
+    box.EvDrawItem(box.GetId(),
+                   {box.GetId(), 0, DrawAction::DrawEntire, state, TRect{0, 0, 100, 12}, dc});
   });
   return SeenIn(drawn, textColour);
 }
@@ -82,8 +86,10 @@ TEST_F(SettingsGlueTest, RememberedValuesReachTheStateAndTheControls) {
 TEST_F(SettingsGlueTest, EachColourGoesToItsOwnPlace) {
   Start(With(kRemembered, "BagColour", "1,2,3 4,5,6 7,8,9"));
   const TColor text{1, 2, 3};
-  for (TColourStatic* shown : {&form->RegionText, &form->SiteText, &form->SpaceText, &form->BagText}) {
-    EXPECT_EQ(DisplaySeen(*shown, text), (Seen{qRgb(4, 5, 6), true})) << "display " << shown->GetId();
+  for (TColourStatic* shown :
+       {&form->RegionText, &form->SiteText, &form->SpaceText, &form->BagText}) {
+    EXPECT_EQ(DisplaySeen(*shown, text), (Seen{qRgb(4, 5, 6), true}))
+        << "display " << shown->GetId();
   }
   for (TTaggedCombo* box : {&form->LayerCombo, &form->FishCombo, &form->BoneCombo}) {
     EXPECT_EQ(BoxSeen(*box, true, text), (Seen{qRgb(7, 8, 9), true})) << "box " << box->GetId();
@@ -118,12 +124,13 @@ TEST_P(LabLinesTest, TheTopLinesNameTheProfilesLab) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LabLinesTest,
-    testing::Values(
-        LabLinesCase{"Both",
-                     With(With(kRemembered, "Institution", "Mus\xE9" "e de la Mer, Brest"), "Laboratory",
-                          "Fish & Chips Room"),
-                     "Mus\u00E9e de la Mer, Brest", "Fish & Chips Room"},
-        LabLinesCase{"Neither", kRemembered, "", ""}),
+    testing::Values(LabLinesCase{"Both",
+                                 With(With(kRemembered, "Institution",
+                                           "Mus\xE9"
+                                           "e de la Mer, Brest"),
+                                      "Laboratory", "Fish & Chips Room"),
+                                 "Mus\u00E9e de la Mer, Brest", "Fish & Chips Room"},
+                    LabLinesCase{"Neither", kRemembered, "", ""}),
     [](const testing::TestParamInfo<LabLinesCase>& test) { return test.param.name; });
 
 // The sample names its made-up lab, and its form looks as it did when the template carried
@@ -131,8 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FormTest, TheSampleShowsItsLabAsTheTemplateOnceDid) {
   const std::string sample = std::string(BONARIX_TEST_DATA) + "/../sample";
   std::filesystem::copy_file(sample + "/BONARIX.RUV", region.ProfilePath());
-  std::filesystem::copy(sample + "/pacific", region.Root() + "/pacific", std::filesystem::copy_options::recursive);
-  ASSERT_TRUE(ProfileStore(region.ProfilePath()).WriteText("Regions", "PAC", "Pacific coast," + region.Root() + "/pacific/"));
+  std::filesystem::copy(sample + "/pacific", region.Root() + "/pacific",
+                        std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(ProfileStore(region.ProfilePath())
+                  .WriteText("Regions", "PAC", "Pacific coast," + region.Root() + "/pacific/"));
   StartQuietly();
   const std::vector<std::pair<int, const char*>> lines = {
       {TDlgClient::IdInstitutionText, "Northmere University, Department of Archaeology"},

@@ -9,9 +9,9 @@
 
 #include "platform/profile/ProfileStore.h"
 #include "platform/ui/MessageBox.h"
+#include "resources/Resources.h"
 #include "tests/capture/FormTestSupport.h"
 #include "tests/support/ChooserAnswer.h"
-#include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
 
 namespace {
@@ -21,7 +21,7 @@ std::string Remembered(const RegionFixture& region, const char* key) {
 }
 
 class StartupTest : public FormTest {
-protected:
+ protected:
   void SetUp() override { region.WriteSampleRegion(); }
 };
 
@@ -130,8 +130,12 @@ TEST_F(StartupTest, ARegionChosenAtStartUpBringsItsOwnCopiesAndLists) {
   atlantic.WriteList("BAG.DAT", {SiteLine(1, "NS01", "Bay site", 40)});
   atlantic.WriteSpaces({{SpaceLine(5, "NS01A", "Cutting 1"), {LayerLine(2, "Shell")}}});
   RegionFixture::WriteBytes(atlantic.FilePath("BASE.DAT"), "");
-  nameless.WriteProfile({{"LastRegion", "PAC"}, {"LastSite", "1"}, {"LastSpace", "5"},
-                         {"LastLayer", "2"}, {"LastFish", "2"}, {"LastBone", "3"}},
+  nameless.WriteProfile({{"LastRegion", "PAC"},
+                         {"LastSite", "1"},
+                         {"LastSpace", "5"},
+                         {"LastLayer", "2"},
+                         {"LastFish", "2"},
+                         {"LastBone", "3"}},
                         {atlantic.RegionLine()});
 
   std::vector<std::string> regionCaption;
@@ -168,7 +172,7 @@ TEST_F(StartupTest, NoRegionChosenEndsTheProgram) {
 }
 
 class ReadyStartupTest : public StartupTest {
-protected:
+ protected:
   void SetUp() override {
     StartupTest::SetUp();
     region.RememberInProfile(1, 5, 2, 2, 3, "4");
@@ -220,9 +224,10 @@ TEST_F(ReadyStartupTest, AWholeRunPutsTheWorkInPlaceAndTheNextStartResumesIt) {
   ASSERT_FALSE(form->IsWindow());
 
   EXPECT_EQ(RegionFixture::ReadBytes(region.FilePath("BASE.DAT")),
-            *base + "WN12A       5     1     2     3     1    17\r\n"
-                    "WN12A       5     1     2     3     1    18\r\n"
-                    "WN12A       5     1     2     3     1    19\r\n");
+            *base +
+                "WN12A       5     1     2     3     1    17\r\n"
+                "WN12A       5     1     2     3     1    18\r\n"
+                "WN12A       5     1     2     3     1    19\r\n");
   EXPECT_EQ(RegionFixture::ReadBytes(region.FilePath("BASE.OLD")), base);
   EXPECT_EQ(RegionFixture::ReadBytes(region.FilePath("BAG.OLD")), bag);
   std::string advanced = *bag;

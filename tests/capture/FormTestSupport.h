@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdio>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +38,7 @@ inline std::string Padded(std::string text, size_t width = 40) {
 /// What a form test holds, made in this order and dropped in reverse (the form first, the
 /// region's directory last): the region, the script that answers the form, and the form.
 class FormTest : public testing::Test {
-protected:
+ protected:
   /// Starts the form; the test fails unless the form has its window and its start-up asked
   /// nothing.
   void StartQuietly() {

@@ -17,11 +17,11 @@
 #include "platform/files/FileFaults.h"
 #include "platform/profile/ProfileStore.h"
 #include "platform/ui/MessageBox.h"
+#include "resources/Resources.h"
 #include "tests/capture/FormTestSupport.h"
 #include "tests/support/CaughtFailures.h"
 #include "tests/support/ChooserAnswer.h"
 #include "tests/support/FaultSweep.h"
-#include "resources/Resources.h"
 #include "tests/support/RegionFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -34,7 +34,8 @@ std::string Remembered(const std::string& profile, const char* key) {
 }
 
 /// The names in a directory that begin with prefix.
-std::vector<std::string> NamesStartingWith(const std::string& directory, const std::string& prefix) {
+std::vector<std::string> NamesStartingWith(const std::string& directory,
+                                           const std::string& prefix) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
@@ -47,7 +48,7 @@ std::vector<std::string> NamesStartingWith(const std::string& directory, const s
 /// The sample region with a form ready on site 1 (WN12, bag 17), space 5, context 2, taxon 2,
 /// bone 3, four bones.
 class WorkingCopiesTest : public FormTest {
-protected:
+ protected:
   void SetUp() override {
     FileFaults::Reset();
     region.WriteSampleRegion();
@@ -176,7 +177,8 @@ TEST_F(WorkingCopiesTest, EntriesConfirmedBeforeAFatalEndSurviveTheNextStarts) {
     form = StartForm();
     ASSERT_EQ(script.Boxes().size(), seen + offers + (offers > 0 ? 1 : 0))
         << "a start asks only about earlier entries";
-    for (size_t i = 0; i < offers; ++i) EXPECT_EQ(script.Boxes()[seen + i].Caption, "Recover entries?");
+    for (size_t i = 0; i < offers; ++i)
+      EXPECT_EQ(script.Boxes()[seen + i].Caption, "Recover entries?");
     if (offers > 0) {
       EXPECT_EQ(script.Boxes()[seen + offers].Text, InUseNotice(18));
     }
@@ -194,8 +196,9 @@ TEST_F(WorkingCopiesTest, EntriesConfirmedBeforeAFatalEndSurviveTheNextStarts) {
   ASSERT_EQ(script.Boxes().size(), seen + 3);
   EXPECT_EQ(script.Boxes()[seen + 2].Text, InUseNotice(20));
   for (const char* number : {"1", "2"}) {
-    EXPECT_NE(script.Boxes()[seen + (number[0] - '1')].Text.find(region.WorkPath("delme.dat.") + number),
-              std::string::npos);
+    EXPECT_NE(
+        script.Boxes()[seen + (number[0] - '1')].Text.find(region.WorkPath("delme.dat.") + number),
+        std::string::npos);
   }
   EXPECT_EQ(NamesStartingWith(region.DataDirectory(), "delme."),
             (std::vector<std::string>{"delme.bag", "delme.bag.1", "delme.bag.2", "delme.dat",
@@ -346,7 +349,7 @@ TEST(PuttingInPlaceFaults, EveryFailingOperationIsReportedAndTheEntrySurvives) {
     auto form = StartForm();
     if (counterBehind) {
       EXPECT_EQ(BoxTexts(next).back(), std::string{"Bag numbers up to 17 are already used for "
-                                                         "site WN12.\nThe next bag will be 18."})
+                                                   "site WN12.\nThe next bag will be 18."})
           << where;
       EXPECT_EQ(form->BagText.GetText(), "18") << where;
     }
@@ -377,7 +380,8 @@ TEST(PuttingInPlaceFaults, AFatalEndInTheFramesCloseLetsTheCloseCarryOn) {
   FileFaults::Reset();
   EXPECT_TRUE(closes);
   ASSERT_EQ(script.Boxes().size(), 3u);
-  EXPECT_EQ(script.Boxes()[2].Text, "Closing down because\nHad trouble closing database or bag files");
+  EXPECT_EQ(script.Boxes()[2].Text,
+            "Closing down because\nHad trouble closing database or bag files");
   EXPECT_TRUE(form->IsWindow()) << "the frame, not the workflow's call, ends it";
   EXPECT_EQ(Bytes(region.ProfilePath()), profile);
   EXPECT_EQ(Bytes(region.FilePath("BAG.DAT")), BagFile(17));
@@ -398,8 +402,10 @@ TEST(SampleRegionCycle, ThreeSavesAndYesPutTheWorkInPlace) {
   const std::string bag = Bytes("pacific/PACBAG.DAT");
   {
     UiScript script;
-    script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok).AnswerBox(MbResult::Ok).AnswerBox(
-        MbResult::Yes);
+    script.AnswerBox(MbResult::Ok)
+        .AnswerBox(MbResult::Ok)
+        .AnswerBox(MbResult::Ok)
+        .AnswerBox(MbResult::Yes);
     auto form = StartForm();
     EXPECT_TRUE(form->IsWindow());
     EXPECT_EQ(form->BagText.GetText(), "1235");
@@ -416,8 +422,8 @@ TEST(SampleRegionCycle, ThreeSavesAndYesPutTheWorkInPlace) {
   const std::string newBag = Bytes("pacific/PACBAG.DAT");
   const std::string oldBase = Bytes("pacific/PACBASE.OLD");
   const std::string oldBag = Bytes("pacific/PACBAG.OLD");
-  const bool copiesLeft = RegionFixture::Exists("pacific/delme.dat") ||
-                          RegionFixture::Exists("pacific/delme.bag");
+  const bool copiesLeft =
+      RegionFixture::Exists("pacific/delme.dat") || RegionFixture::Exists("pacific/delme.bag");
   std::filesystem::current_path(startedIn);
   SetExecutablePathForTests(std::string());
 

@@ -1,10 +1,4 @@
-#include "capture/MoveAside.h"
-
-#include "platform/files/FileFaults.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +7,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "capture/MoveAside.h"
+#include "platform/files/FileFaults.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -24,7 +22,7 @@ std::set<std::string> Names(const TempDir& dir) {
 }
 
 class MoveAsideTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override { FileFaults::Reset(); }
   void TearDown() override { FileFaults::Reset(); }
 
@@ -52,8 +50,8 @@ TEST_F(MoveAsideTest, LeftoversTakeTheNextFreeNumberAndNeverOverwriteOneAnother)
   ASSERT_TRUE(WriteBytes(dir / "delme.dat", "third run\r\n"));
   ASSERT_TRUE(MovedOne(dir / "delme.dat"));
 
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"delme.dat.1", "DELME.DAT.2", "delme.dat.3",
-                                               "delme.dat.4"}));
+  EXPECT_EQ(Names(dir),
+            (std::set<std::string>{"delme.dat.1", "DELME.DAT.2", "delme.dat.3", "delme.dat.4"}));
   EXPECT_EQ(ReadBytes(dir / "delme.dat.1"), "first run\r\n");
   EXPECT_EQ(ReadBytes(dir / "DELME.DAT.2"), "copied from a lab machine\r\n");
   EXPECT_EQ(ReadBytes(dir / "delme.dat.3"), "second run\r\n");

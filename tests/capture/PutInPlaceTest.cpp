@@ -1,17 +1,15 @@
-#include "capture/PutInPlace.h"
-
-#include "platform/files/FileFaults.h"
-#include "platform/files/FileOps.h"
-#include "tests/support/FaultSweep.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+
+#include "capture/PutInPlace.h"
+#include "platform/files/FileFaults.h"
+#include "platform/files/FileOps.h"
+#include "tests/support/FaultSweep.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -20,7 +18,7 @@ const std::string kNew = "entries before this run\r\nand one more\r\n";
 const std::string kOlder = "the generation before\r\n";
 
 class PutInPlaceTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override { FileFaults::Reset(); }
   void TearDown() override { FileFaults::Reset(); }
 

@@ -1,11 +1,10 @@
-#include "capture/Recovery.h"
-
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "capture/Recovery.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -33,14 +32,28 @@ TEST(RecoveryTest, ACopyFollowsOnlyWhenItBeginsWithTheDataAndGivesItsWholeLines)
     std::vector<long> bags;
   };
   const std::vector<Case> cases = {
-      {"two entries", kBase + kEntry17 + kEntry18, kBase, true, kEntry17 + kEntry18,
-       2, {17, 18}},
-      {"the real file's mark ends its data", kBase + kEntry17, kBase + "\x1a", true, kEntry17, 1,
+      {"two entries", kBase + kEntry17 + kEntry18, kBase, true, kEntry17 + kEntry18, 2, {17, 18}},
+      {"the real file's mark ends its data",
+       kBase + kEntry17,
+       kBase + "\x1a",
+       true,
+       kEntry17,
+       1,
        {17}},
-      {"a line cut by the crash", kBase + kEntry17 + "WN12A       5", kBase, true, kEntry17, 1,
+      {"a line cut by the crash",
+       kBase + kEntry17 + "WN12A       5",
+       kBase,
+       true,
+       kEntry17,
+       1,
        {17}},
-      {"a stray line among the entries", kBase + "stray\r\n" + kEntry18, kBase, true,
-       "stray\r\n" + kEntry18, 2, {18}},
+      {"a stray line among the entries",
+       kBase + "stray\r\n" + kEntry18,
+       kBase,
+       true,
+       "stray\r\n" + kEntry18,
+       2,
+       {18}},
       {"nothing saved", kBase, kBase, true, "", 0, {}},
       {"the data moved on since", kBase + kEntry17, kBase + kEntry18, false, "", 0, {}},
       {"shorter than the data", kBase, kBase + kEntry17, false, "", 0, {}},

@@ -1,10 +1,6 @@
 // Many programs on one region's lock at the same moment, each a real process: of those that
 // find a stale lock together exactly one may believe it holds the region, and a program
 // reading the lock while others take and release it never finds half a line.
-#include "capture/RegionLock.h"
-
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -15,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "capture/RegionLock.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ constexpr const char* kNoProcess = "2147483646";
 // A pipe whose ends are closed once; a child closes the ends it does not use at once, or the
 // other side would never see the end of the pipe.
 class Pipe {
-public:
+ public:
   Pipe() {
     if (::pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
   }
@@ -45,7 +44,7 @@ public:
   void CloseRead() { CloseEnd(fds_[0]); }
   void CloseWrite() { CloseEnd(fds_[1]); }
 
-private:
+ private:
   static void CloseEnd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -71,9 +70,9 @@ bool Ended(int fd) {
 // What one child tells its parent; small enough for one atomic write to a pipe.
 struct Report {
   pid_t pid = 0;
-  int result = -1;  // a racer's RegionLock::Result
-  int good = 0;     // a reader's reads of a whole line; a taker's takes
-  int bad = 0;      // a reader's reads of half a line; a taker's failed takes and releases
+  int result = -1;         // a racer's RegionLock::Result
+  int good = 0;            // a reader's reads of a whole line; a taker's takes
+  int bad = 0;             // a reader's reads of half a line; a taker's failed takes and releases
   char firstBad[48] = {};  // the first half line a reader read
 };
 

@@ -1,8 +1,3 @@
-#include "capture/RegionLock.h"
-
-#include "platform/files/FileFaults.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +9,10 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "capture/RegionLock.h"
+#include "platform/files/FileFaults.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -97,7 +96,7 @@ TEST(LockLineTest, ThisProgramWritesOneLineOfItsFieldsAndThisBoot) {
 }
 
 class RegionLockTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override { FileFaults::Reset(); }
   void TearDown() override { FileFaults::Reset(); }
 

@@ -45,7 +45,11 @@ TEST(EntryIndex, FindsEveryLineAndWhereThisRunBegins) {
       {"all earlier", a + b, static_cast<std::int64_t>((a + b).size()), {a, b}, 2},
       {"all this run", a + b, 0, {a, b}, 0},
       {"one of each", a + b, static_cast<std::int64_t>(a.size()), {a, b}, 1},
-      {"last line without its end", a + "WN12A 5", static_cast<std::int64_t>(a.size()), {a, "WN12A 5"}, 1},
+      {"last line without its end",
+       a + "WN12A 5",
+       static_cast<std::int64_t>(a.size()),
+       {a, "WN12A 5"},
+       1},
       // A database whose last line lacked its end: the first entry added runs on from it and
       // stays with the earlier ones.
       {"line across the run's start", "WN12A 5" + b + c, 7, {"WN12A 5" + b, c}, 1},
@@ -81,7 +85,9 @@ TEST(EntryIndex, ReadsAPageAnywhereAndFailsWithoutItsFile) {
 
 TEST(DataLength, CountsTheBytesBeforeCtrlZAndNoneForAMissingFile) {
   TempDir dir;
-  RegionFixture::WriteBytes((dir / "BASE.DAT"), "abc\r\n\x1a" "def");
+  RegionFixture::WriteBytes((dir / "BASE.DAT"),
+                            "abc\r\n\x1a"
+                            "def");
   EXPECT_EQ(DataLength((dir / "BASE.DAT")), 5);
   EXPECT_EQ(DataLength((dir / "none.dat")), 0);
 }
@@ -123,8 +129,8 @@ TEST(ReplaceLine, WritesNothingWhenTheLineIsNoLongerThere) {
 TEST(ReplaceLine, AnyFailingStepLeavesTheCopyAsItWas) {
   const std::string before = kBag16 + kBag17;
   const std::int64_t at = static_cast<std::int64_t>(kBag16.size());
-  for (FileOp op : {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Flush, FileOp::Close,
-                    FileOp::Rename}) {
+  for (FileOp op :
+       {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Flush, FileOp::Close, FileOp::Rename}) {
     // Count the calls of a whole rewrite, then fail each of them in turn.
     int calls = 0;
     {
@@ -150,7 +156,8 @@ TEST(ReplaceLine, AnyFailingStepLeavesTheCopyAsItWas) {
       FileFaults::Reset();
       EXPECT_EQ(RegionFixture::ReadBytes(path), before) << static_cast<int>(op) << " #" << nth;
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
-                              std::filesystem::directory_iterator()), 1)
+                              std::filesystem::directory_iterator()),
+                1)
           << "no file left beside the copy";
     }
   }
@@ -179,8 +186,8 @@ struct GiveBackCase {
 
 TEST(MayGiveBack, OnlyWhileTheCounterStandsRightAfterAnUnusedNumber) {
   const std::vector<GiveBackCase> cases = {
-      {18, 17, 16, true},  {18, 17, 0, true},    {19, 17, 16, false}, {17, 17, 16, false},
-      {18, 17, 17, false}, {18, 17, 20, false},  {1, 0, 0, false},
+      {18, 17, 16, true},  {18, 17, 0, true},   {19, 17, 16, false}, {17, 17, 16, false},
+      {18, 17, 17, false}, {18, 17, 20, false}, {1, 0, 0, false},
   };
   for (const GiveBackCase& c : cases) {
     EXPECT_EQ(MayGiveBack(c.counter, c.removed, c.highestStillUsed), c.given)

@@ -1,15 +1,14 @@
-#include "capture/UsedBagNumbers.h"
-
-#include "platform/files/FileFaults.h"
-#include "refdata/NameWidth.h"
-#include "tests/support/EntryBuilder.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
+
+#include "capture/UsedBagNumbers.h"
+#include "platform/files/FileFaults.h"
+#include "refdata/NameWidth.h"
+#include "tests/support/EntryBuilder.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -42,9 +41,9 @@ TEST(UsedBagNumbersTest, EachEntryBelongsToTheSiteWithTheLongestPrefix) {
            {"WN1 ", 7},   // not the entries of WN12 and WN13
            {"WN12", 41},  // the highest, not the last
            {"WN13", 12},
-           {"AB  ", 5},   // a site code's trailing blanks are not part of the prefix
-           {"ZZ9 ", 0},   // no such site
-           {" OTP", 0},   // a code that does not start in its column begins no space code
+           {"AB  ", 5},  // a site code's trailing blanks are not part of the prefix
+           {"ZZ9 ", 0},  // no such site
+           {" OTP", 0},  // a code that does not start in its column begins no space code
        }) {
     EXPECT_EQ(used.Highest(c.code), c.highest) << c.code;
   }
@@ -71,10 +70,8 @@ TEST(UsedBagNumbersTest, LinesThatAreNoEntriesCountForNothing) {
 }
 
 class UsedBagNumbersFileTest : public testing::Test {
-protected:
-  void SetUp() override {
-    FileFaults::Reset();
-  }
+ protected:
+  void SetUp() override { FileFaults::Reset(); }
   void TearDown() override { FileFaults::Reset(); }
 
   TempDir dir;

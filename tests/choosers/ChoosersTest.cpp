@@ -1,9 +1,9 @@
 // The region, site and space choosers against a small stand-in for the capture form, driven
 // through the test seam as a person would: what each shows, what it hands back, how it fails.
-#include <QLabel>
-#include <QListWidget>
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QListWidget>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,8 +17,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TDialog.h"
 #include "platform/ui/UiScript.h"
-#include "tests/choosers/FakeChooserOwner.h"
 #include "resources/Resources.h"
+#include "tests/choosers/FakeChooserOwner.h"
 #include "tests/support/RegionFixture.h"
 
 namespace {
@@ -142,12 +142,13 @@ TEST(RegionDialog, EntryNeverExceeds199Characters) {
 // ---- Site chooser ----
 
 class SiteDialogTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override { form.WorkBagPath = region.WorkPath("delme.bag"); }
 
   void WriteBagCopy(const std::vector<std::string>& sites, std::optional<std::int32_t> count) {
     std::string bytes = "Sites and bags\r\n" +
-                        std::to_string(count.value_or(static_cast<std::int32_t>(sites.size()))) + "\r\n";
+                        std::to_string(count.value_or(static_cast<std::int32_t>(sites.size()))) +
+                        "\r\n";
     for (const std::string& site : sites) bytes += site + "\r\n";
     RegionFixture::WriteBytes(form.WorkBagPath, bytes);
   }
@@ -205,12 +206,13 @@ TEST_F(SiteDialogTest, AValueLongerThan254CharactersIsCut) {
 // ---- Space chooser ----
 
 class SpaceDialogTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    region.WriteSpaces({{SpaceLine(5, "WN12A", "Square A"), {LayerLine(1, "Topsoil"), LayerLine(2, "Midden")}},
-                        {SpaceLine(7, "WN13A", "Trench"), {LayerLine(4, "Sand")}},
-                        {SpaceLine(6, "WN12B", "Square B"), {}},
-                        {SpaceLine(8, "wn12C", "Lower case"), {LayerLine(5, "Clay")}}});
+    region.WriteSpaces(
+        {{SpaceLine(5, "WN12A", "Square A"), {LayerLine(1, "Topsoil"), LayerLine(2, "Midden")}},
+         {SpaceLine(7, "WN13A", "Trench"), {LayerLine(4, "Sand")}},
+         {SpaceLine(6, "WN12B", "Square B"), {}},
+         {SpaceLine(8, "wn12C", "Lower case"), {LayerLine(5, "Clay")}}});
   }
 
   RegionFixture region;
@@ -279,15 +281,17 @@ TEST(ChooserFailure, AMissingFileOrACountOf0IsReportedAndEndsTheChooserWith2) {
         c.chooser == Chooser::Site ? form.WorkBagPath : region.FilePath("EQUIV.DAT");
     // A count of 0 with records after it: the count alone decides.
     if (c.fileExists) {
-      RegionFixture::WriteBytes(path, "Header\r\n0\r\n" + SiteLine(1, "WN12", "Wairau Bar", 17) + "\r\n");
+      RegionFixture::WriteBytes(path,
+                                "Header\r\n0\r\n" + SiteLine(1, "WN12", "Wairau Bar", 17) + "\r\n");
     }
 
-    const int result = c.chooser == Chooser::Site ? RunUnopened<SiteDialog>(form)
-                                                  : RunUnopened<SpaceDialog>(form);
+    const int result =
+        c.chooser == Chooser::Site ? RunUnopened<SiteDialog>(form) : RunUnopened<SpaceDialog>(form);
 
     EXPECT_EQ(result, MbResult::Cancel);
     std::string message = c.message;
-    if (const size_t at = message.find("<path>"); at != std::string::npos) message.replace(at, 6, path);
+    if (const size_t at = message.find("<path>"); at != std::string::npos)
+      message.replace(at, 6, path);
     EXPECT_EQ(form.Errors, (std::vector<std::string>{message}));
     EXPECT_TRUE(form.Applied.empty());
   }

@@ -1,13 +1,13 @@
-#include "choosers/ListDialog.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "choosers/ChooserOwner.h"
+#include "choosers/ListDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiScript.h"
 #include "resources/Resources.h"
@@ -22,15 +22,17 @@ struct Entry {
 
 // The smallest chooser: lists the entries it is given and records what it is handed.
 class TestChooser : public ListDialog {
-public:
+ public:
   TestChooser(TWindow* owner, std::vector<Entry> entries, bool failToFill = false)
-      : ListDialog(owner, PickListTemplateId), Entries(std::move(entries)), FailToFill(failToFill) {}
+      : ListDialog(owner, PickListTemplateId),
+        Entries(std::move(entries)),
+        FailToFill(failToFill) {}
 
   std::vector<std::string> Taken;
   std::string PromptShown;
   using ListDialog::GetSelection;
 
-protected:
+ protected:
   void SetTexts() override {
     SetCaption("Test chooser");
     Prompt.SetText("Which &test line?");
@@ -45,7 +47,7 @@ protected:
   }
   void TakeChoice(const char* text) override { Taken.push_back(text); }
 
-private:
+ private:
   std::vector<Entry> Entries;
   bool FailToFill;
 };
@@ -142,7 +144,8 @@ TEST(ListDialog, DoubleClickingALineOnlySelectsIt) {
   std::string selection;
   script.HandleDialog([&](TDialog& d) {
     auto* list = static_cast<QListWidget*>(d.GetItem(PickListId::List));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualItemRect(list->item(1)).center());
     stillOpen = d.IsWindow();
     selection = static_cast<TestChooser&>(d).GetSelection(255);
     d.PressButton(MbResult::Ok);

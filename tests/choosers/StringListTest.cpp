@@ -1,6 +1,6 @@
-#include "choosers/StringList.h"
-
 #include <gtest/gtest.h>
+
+#include "choosers/StringList.h"
 
 namespace {
 

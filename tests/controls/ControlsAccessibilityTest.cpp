@@ -1,10 +1,10 @@
 // What a screen reader finds in the displays and the tagged lists, read through Qt's
 // accessibility interface as an assistive technology reads it.
+#include <gtest/gtest.h>
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -35,9 +35,11 @@ DialogTemplate LabelledDisplayAndList() {
 }
 
 class Spoken : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { ASSERT_TRUE(Dialog.Create()); }
-  QAccessibleInterface* Of(int id) const { return QAccessible::queryAccessibleInterface(Dialog.GetItem(id)); }
+  QAccessibleInterface* Of(int id) const {
+    return QAccessible::queryAccessibleInterface(Dialog.GetItem(id));
+  }
 
   TDialog Dialog{nullptr, LabelledDisplayAndList()};
   TColourStatic Display{&Dialog, kDisplayId};
@@ -78,7 +80,8 @@ TEST_F(Spoken, AListIsNamedByItsLabelWithItsCurrentItemUnpaddedAsValue) {
       {"Caf\xE9 floor   ", "Caf\u00E9 floor"},
       {"  Pit 3", "  Pit 3"},  // only the padding after a name is left out
   };
-  for (size_t i = 0; i < items.size(); ++i) ASSERT_EQ(List.AddTagged(items[i].Bytes, static_cast<int32_t>(i + 1)), int(i));
+  for (size_t i = 0; i < items.size(); ++i)
+    ASSERT_EQ(List.AddTagged(items[i].Bytes, static_cast<int32_t>(i + 1)), int(i));
   QAccessibleInterface* list = Of(kListId);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->role(), QAccessible::ComboBox);
@@ -89,7 +92,8 @@ TEST_F(Spoken, AListIsNamedByItsLabelWithItsCurrentItemUnpaddedAsValue) {
     EXPECT_EQ(list->text(QAccessible::Value), QString::fromUtf8(items[i].Heard)) << items[i].Bytes;
     QAccessibleTextInterface* text = list->textInterface();
     ASSERT_NE(text, nullptr) << "a reader reviewing the screen reads the item shown";
-    EXPECT_EQ(text->text(0, text->characterCount()), QString::fromUtf8(items[i].Heard)) << items[i].Bytes;
+    EXPECT_EQ(text->text(0, text->characterCount()), QString::fromUtf8(items[i].Heard))
+        << items[i].Bytes;
     // The open list's row is read as the same name.
     const QAbstractItemModel* rows = static_cast<QComboBox*>(Dialog.GetItem(kListId))->model();
     EXPECT_EQ(rows->data(rows->index(static_cast<int>(i), 0), Qt::AccessibleTextRole).toString(),

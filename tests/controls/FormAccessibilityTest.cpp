@@ -1,8 +1,8 @@
 // What a screen reader finds in the form, on the sample regions as a lab runs them.
-#include <QAccessible>
-#include <QComboBox>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QComboBox>
 #include <string>
 #include <vector>
 
@@ -52,8 +52,8 @@ TEST(FormAccessibility, DisplaysListsAndTheEditAreNamedByTheirLabelsWithWhatThey
     const char* Name;
   };
   for (const List& l : std::vector<List>{{TDlgClient::IdLayerCombo, "Stratigraphic context:"},
-                                        {TDlgClient::IdBoneCombo, "Bone identified:"},
-                                        {TDlgClient::IdFishCombo, "Taxon identified:"}}) {
+                                         {TDlgClient::IdBoneCombo, "Bone identified:"},
+                                         {TDlgClient::IdFishCombo, "Taxon identified:"}}) {
     form.SelectLine(l.Id, 0);
     QAccessibleInterface* list = Spoken(form, l.Id);
     ASSERT_NE(list, nullptr) << l.Name;
@@ -61,7 +61,8 @@ TEST(FormAccessibility, DisplaysListsAndTheEditAreNamedByTheirLabelsWithWhatThey
     ASSERT_FALSE(item.trimmed().isEmpty()) << l.Name;
     EXPECT_EQ(list->role(), QAccessible::ComboBox) << l.Name;
     EXPECT_EQ(list->text(QAccessible::Name), l.Name);
-    EXPECT_EQ(list->text(QAccessible::Value), item.trimmed()) << l.Name << " shows \"" << item.toStdString() << '"';
+    EXPECT_EQ(list->text(QAccessible::Value), item.trimmed())
+        << l.Name << " shows \"" << item.toStdString() << '"';
   }
 
   EXPECT_EQ(Spoken(form, TDlgClient::IdBonesEdit)->text(QAccessible::Name), "Number of bones:");

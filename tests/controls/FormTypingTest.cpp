@@ -1,8 +1,8 @@
 // Typing in the form's taxon list, on the sample regions as a lab runs them.
-#include <QComboBox>
-#include <QTest>
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QTest>
 #include <memory>
 #include <string>
 

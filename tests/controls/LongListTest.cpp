@@ -1,9 +1,10 @@
-#include "controls/LongList.h"
+#include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <new>
 #include <vector>
+
+#include "controls/LongList.h"
 
 // Allocations of this test program go through here, so that a test can make the large ones
 // fail and watch the list grow by less.
@@ -23,7 +24,7 @@ namespace {
 
 // Makes allocations larger than a limit fail for the lifetime of the object.
 class FailingAllocations {
-public:
+ public:
   explicit FailingAllocations(size_t failAboveBytes) { FailAbove = failAboveBytes; }
   ~FailingAllocations() { FailAbove = static_cast<size_t>(-1); }
   void Allow(size_t failAboveBytes) { FailAbove = failAboveBytes; }

@@ -1,15 +1,14 @@
-#include "controls/TColourStatic.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "controls/TColourStatic.h"
 #include "platform/ui/DrawItemStruct.h"
 #include "platform/ui/TDialog.h"
 #include "tests/support/Pictures.h"
@@ -32,7 +31,7 @@ constexpr TColor kBack{40, 50, 60};
 
 // A dialog with one display whose client area is made exactly w x h pixels.
 class Display : public ::testing::Test {
-protected:
+ protected:
   void Make(int w, int h) {
     ASSERT_TRUE(Dialog.Create());
     Dialog.GetItem(kDisplay)->setFixedSize(w, h);
@@ -59,7 +58,9 @@ protected:
 };
 
 // The width of text in the display's font for a height of 20, or for a cell.
-int WidthOf(const std::string& text, int cell = 15) { return Measured(text, "Arial", cell, 700).cx; }
+int WidthOf(const std::string& text, int cell = 15) {
+  return Measured(text, "Arial", cell, 700).cx;
+}
 
 TEST_F(Display, ShowsABlockOfItsBackColourWithTheTextInBoldCentred) {
   Make(100, 20);
@@ -92,16 +93,18 @@ std::string RunThatFits(char c, int w) {
 TEST_F(Display, FitsTheTextByEstimateThenDropsFromTheEnd) {
   const std::string narrowFirst = Repeated('i', 10) + Repeated('W', 10);
   const std::string wideFirst = Repeated('W', 10) + Repeated('i', 10);
-  const auto half = [](const std::string& text) { return [text] { return (WidthOf(text) + 1) / 2; }; };
+  const auto half = [](const std::string& text) {
+    return [text] { return (WidthOf(text) + 1) / 2; };
+  };
   const auto same = [](const std::string& text) { return [text] { return text; }; };
   ASSERT_EQ(WidthOf(Repeated('a', 20)), 2 * WidthOf(Repeated('a', 10))) << "whole-pixel advances";
   ASSERT_LE(WidthOf(Repeated('i', 11) + "W"), (WidthOf(narrowFirst) + 1) / 2) << "more would fit";
   const std::vector<Fit> cases = {
       {"empty text", "", [] { return 100; }, same("")},
-      {"exactly as wide is drawn whole", Repeated('a', 10), [] { return WidthOf(Repeated('a', 10)); },
-       same(Repeated('a', 10))},
-      {"a pixel too narrow loses the last", Repeated('a', 10), [] { return WidthOf(Repeated('a', 10)) - 1; },
-       same(Repeated('a', 9))},
+      {"exactly as wide is drawn whole", Repeated('a', 10),
+       [] { return WidthOf(Repeated('a', 10)); }, same(Repeated('a', 10))},
+      {"a pixel too narrow loses the last", Repeated('a', 10),
+       [] { return WidthOf(Repeated('a', 10)) - 1; }, same(Repeated('a', 9))},
       {"twice as wide keeps half", Repeated('a', 20), [] { return WidthOf(Repeated('a', 10)); },
        same(Repeated('a', 10))},
       {"an estimate that fits stands though more would fit", narrowFirst, half(narrowFirst),
@@ -125,7 +128,8 @@ TEST_F(Display, CentresInTheRoomLeftHalvedDown) {
     int W;
     int H;
   } cases[] = {
-      {"room of one pixel each way", WidthOf("abc", 18) + 1, 25},  // cell 18: 7 pixels of height left
+      {"room of one pixel each way", WidthOf("abc", 18) + 1,
+       25},  // cell 18: 7 pixels of height left
       {"a twice taller display gets a twice taller font", 100, 40},
       {"wide room", 101, 21},
   };
@@ -177,20 +181,23 @@ TEST_F(Display, KeepsTheFirst199Bytes) {
 TEST_F(Display, DrawRequestsLookAlikeWhateverTheirStateAndAction) {
   Make(100, 20);
   const QImage onScreen = Show("PAC");
-  for (const DrawItemState state : {DrawItemState{}, DrawItemState{true, false, true}, DrawItemState{false, true, false}}) {
-    for (DrawAction action : {DrawAction::DrawEntire, DrawAction::SelectChange, DrawAction::FocusChange}) {
+  for (const DrawItemState state :
+       {DrawItemState{}, DrawItemState{true, false, true}, DrawItemState{false, true, false}}) {
+    for (DrawAction action :
+         {DrawAction::DrawEntire, DrawAction::SelectChange, DrawAction::FocusChange}) {
       const QImage drawn = Painted(100, 20, [&](TDC& dc) {
         Static.EvDrawItem(kDisplay,
                           DrawItemStruct{kDisplay, 0, action, state, TRect{0, 0, 5, 5}, dc});
       });
-      EXPECT_EQ(drawn, onScreen) << "action " << static_cast<int>(action) << ", selected " << state.Selected;
+      EXPECT_EQ(drawn, onScreen) << "action " << static_cast<int>(action) << ", selected "
+                                 << state.Selected;
     }
   }
 }
 
 // A display that counts how often it is painted.
 class CountingStatic : public TColourStatic {
-public:
+ public:
   using TColourStatic::TColourStatic;
   void EvDrawItem(int ctrlId, const DrawItemStruct& info) override {
     ++Paints;

@@ -1,4 +1,4 @@
-#include "controls/TTaggedCombo.h"
+#include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/TTaggedCombo.h"
 #include "platform/ui/DrawItemStruct.h"
 #include "platform/ui/LabText.h"
 #include "platform/ui/SysColor.h"
@@ -46,7 +45,8 @@ constexpr TColor kDefaultBack{32, 32, 32};
 // What an item promises: the row filled, then text in bold Courier New as high as the row, two
 // pixels in, over the fill; the canvas is width wide.
 QImage Item(TColor fill, TColor text, const std::string& shown, int width = 150) {
-  return Draw({width, 42, kRow, fill, shown, "Courier New", kRow.bottom - kRow.top, 700, text, kRow.left + 2, kRow.top});
+  return Draw({width, 42, kRow, fill, shown, "Courier New", kRow.bottom - kRow.top, 700, text,
+               kRow.left + 2, kRow.top});
 }
 
 // picture with the row's focus mark: a dotted outline in colour, the inside left as it was.
@@ -60,7 +60,7 @@ QImage WithFocusMark(QImage picture, TColor colour) {
 }
 
 class TaggedCombo : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { ASSERT_TRUE(Dialog.Create()); }
   QImage Drawn(int item, DrawAction action, DrawItemState state, int width = 150) {
     return Painted(width, 42, [&](TDC& dc) {
@@ -135,7 +135,8 @@ TEST_F(TaggedCombo, TheBoxShowsEachNameAsTheLabWroteIt) {
   using namespace std::string_literals;
   // Blanks at either end, a tab, the lab's high bytes (one Windows-1252 leaves undefined), a NUL
   // and an empty name; the last is added the way Qt adds an item, without a tag.
-  const std::vector<std::string> names = {"  Cod  ", "a\tb", "Sol\xE9 \x81", "x\0y"s, "", "untagged \xE9"};
+  const std::vector<std::string> names = {"  Cod  ", "a\tb", "Sol\xE9 \x81",
+                                          "x\0y"s,   "",     "untagged \xE9"};
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     ASSERT_EQ(Combo.AddTagged(names[i], static_cast<int32_t>(i) + 1), static_cast<int>(i));
   }
@@ -179,9 +180,13 @@ struct EndCase {
 };
 
 TEST_F(TaggedCombo, OnlyARealChoiceChangesTheCurrentItem) {
-  const auto escape = [](QComboBox&, QAbstractItemView& list) { QTest::keyClick(&list, Qt::Key_Escape); };
+  const auto escape = [](QComboBox&, QAbstractItemView& list) {
+    QTest::keyClick(&list, Qt::Key_Escape);
+  };
   const auto focusLost = [](QComboBox&, QAbstractItemView&) { CloseListsAsFocusLeaves(); };
-  const auto enter = [](QComboBox&, QAbstractItemView& list) { QTest::keyClick(&list, Qt::Key_Return); };
+  const auto enter = [](QComboBox&, QAbstractItemView& list) {
+    QTest::keyClick(&list, Qt::Key_Return);
+  };
   const auto upEnter = [](QComboBox&, QAbstractItemView& list) {
     QTest::keyClick(&list, Qt::Key_Up);
     QTest::keyClick(&list, Qt::Key_Return);
@@ -218,7 +223,8 @@ TEST_F(TaggedCombo, OnlyARealChoiceChangesTheCurrentItem) {
     c.Act(*box, *list);
     EXPECT_FALSE(Combo.GetDroppedState()) << c.Name;
     EXPECT_EQ(Combo.GetTag(), c.Tag) << c.Name;
-    EXPECT_EQ(Combo.GetTag(), std::vector<int32_t>({7, 9, 4})[box->currentIndex()]) << c.Name << ": the item shown";
+    EXPECT_EQ(Combo.GetTag(), std::vector<int32_t>({7, 9, 4})[box->currentIndex()])
+        << c.Name << ": the item shown";
   }
   window->hide();
 }
@@ -231,7 +237,7 @@ constexpr char kPause = '\x01';          // a moment longer than the key interva
 constexpr char kWholeInterval = '\x02';  // exactly the key interval: still the same text
 
 class TypingInCombo : public TaggedCombo {
-protected:
+ protected:
   void SetUp() override {
     TaggedCombo::SetUp();
     for (std::size_t i = 0; i < kNames.size(); ++i) Combo.AddTagged(kNames[i], kTags[i]);
@@ -253,16 +259,21 @@ protected:
       }
       const QString text = FromLab(std::string(1, key));
       const Qt::Key code = key == kBackspace ? Qt::Key_Backspace
-                           : key == kEscape  ? Qt::Key_Escape
-                                             : static_cast<Qt::Key>(text.toUpper().front().unicode());
+                           : key == kEscape
+                               ? Qt::Key_Escape
+                               : static_cast<Qt::Key>(text.toUpper().front().unicode());
       QTest::sendKeyEvent(QTest::Click, &target, code, text, Qt::NoModifier);
     }
   }
 
   // A list as the lab writes one, a word match ahead of a start match.
-  const std::vector<std::string> kNames = {
-      "Oncorhynchus kisutch, coho salmon", "Cod",          "Gadus ogac, Greenland cod",
-      "Gadus morhua, Atlantic cod",        "\xC9perlan", "Salmo salar", "Sebastes sp."};
+  const std::vector<std::string> kNames = {"Oncorhynchus kisutch, coho salmon",
+                                           "Cod",
+                                           "Gadus ogac, Greenland cod",
+                                           "Gadus morhua, Atlantic cod",
+                                           "\xC9perlan",
+                                           "Salmo salar",
+                                           "Sebastes sp."};
   const std::vector<int32_t> kTags = {302, 10, 44, 41, 77, 301, 601};
   std::int64_t Now = 1000;
   std::vector<int32_t> Heard;  // the tag the form saw at each choice
@@ -334,8 +345,10 @@ TEST_F(TypingInCombo, TypingInTheOpenListHighlightsAndOnlyAChoiceChooses) {
   const std::vector<OpenCase> cases = {
       {"a word, then Enter", "coho", 0, enter, 0},
       {"blanks typed, then Enter", "Gadus m", 3, enter, 3},
-      {"Esc while typing clears the text and leaves the list open", std::string("gadx") + kEscape + "eperl", 4, enter, 4},
-      {"Esc after a pause closes the list, keeping the item", std::string("coho") + kPause, 0, escape, 1},
+      {"Esc while typing clears the text and leaves the list open",
+       std::string("gadx") + kEscape + "eperl", 4, enter, 4},
+      {"Esc after a pause closes the list, keeping the item", std::string("coho") + kPause, 0,
+       escape, 1},
       {"focus lost keeps the item", "coho", 0, focusLost, 1},
   };
   for (const OpenCase& c : cases) {
@@ -372,14 +385,18 @@ TEST_F(TaggedCombo, AClosedListDrawsInItsOwnColours) {
   Combo.SetTextColour(255, 255, 0);
   Combo.SetBackColour(0, 0, 127);
   Combo.SetSelColour(0, 0, 63);
-  EXPECT_EQ(Drawn(0, DrawAction::DrawEntire, {true, false, true}), Item({0, 0, 63}, {255, 255, 0}, "Cod   "));
-  EXPECT_EQ(Drawn(0, DrawAction::SelectChange, {false, false, false}), Item({0, 0, 127}, {255, 255, 0}, "Cod   "));
+  EXPECT_EQ(Drawn(0, DrawAction::DrawEntire, {true, false, true}),
+            Item({0, 0, 63}, {255, 255, 0}, "Cod   "));
+  EXPECT_EQ(Drawn(0, DrawAction::SelectChange, {false, false, false}),
+            Item({0, 0, 127}, {255, 255, 0}, "Cod   "));
 }
 
 TEST_F(TaggedCombo, TheDefaultColoursAreRedOnDarkGreyWithNavySelection) {
   Combo.AddTagged("Cod", 7);
-  EXPECT_EQ(Drawn(0, DrawAction::DrawEntire, {false, false, false}), Item(kDefaultBack, kDefaultText, "Cod"));
-  EXPECT_EQ(Drawn(0, DrawAction::DrawEntire, {true, false, false}), Item({0, 0, 127}, kDefaultText, "Cod"));
+  EXPECT_EQ(Drawn(0, DrawAction::DrawEntire, {false, false, false}),
+            Item(kDefaultBack, kDefaultText, "Cod"));
+  EXPECT_EQ(Drawn(0, DrawAction::DrawEntire, {true, false, false}),
+            Item({0, 0, 127}, kDefaultText, "Cod"));
 }
 
 TEST_F(TaggedCombo, AnOpenListDrawsInTheSystemColours) {
@@ -395,14 +412,16 @@ TEST_F(TaggedCombo, AnOpenListDrawsInTheSystemColours) {
   box->hidePopup();
   Dialog.GetWidget()->hide();
   EXPECT_FALSE(Combo.GetDroppedState());
-  EXPECT_EQ(selected, Item(GetSysColor(SysColor::Highlight), GetSysColor(SysColor::HighlightText), "Snapper"));
+  EXPECT_EQ(selected, Item(GetSysColor(SysColor::Highlight), GetSysColor(SysColor::HighlightText),
+                           "Snapper"));
   EXPECT_EQ(plain, Item(GetSysColor(SysColor::Window), GetSysColor(SysColor::WindowText), "Cod"));
 }
 
 TEST_F(TaggedCombo, TheEmptyFieldWithTheFocusIsABlockWithADottedOutline) {
   Combo.SetBackColour(0, 0, 127);
   const QImage drawn = Drawn(-1, DrawAction::DrawEntire, {false, false, true});
-  EXPECT_EQ(drawn, WithFocusMark(Item({0, 0, 127}, kDefaultText, ""), GetSysColor(SysColor::Window)));
+  EXPECT_EQ(drawn,
+            WithFocusMark(Item({0, 0, 127}, kDefaultText, ""), GetSysColor(SysColor::Window)));
   const std::string edge = RowOf(drawn, kRow.top, 0, 8, Pixel(GetSysColor(SysColor::Window)));
   EXPECT_TRUE(edge == "#.#.#.#." || edge == ".#.#.#.#") << edge << ": dotted";
 }
@@ -422,7 +441,10 @@ TEST_F(TaggedCombo, TheFocusMarkIsDottedAndNeverOnASelectedItem) {
   const std::vector<FocusCase> cases = {
       {"focus change on an item", DrawAction::FocusChange, {false, false, true}, window},
       {"focus change on a disabled item", DrawAction::FocusChange, {false, true, true}, selection},
-      {"focus change on a selected item", DrawAction::FocusChange, {true, false, true}, std::nullopt},
+      {"focus change on a selected item",
+       DrawAction::FocusChange,
+       {true, false, true},
+       std::nullopt},
       {"whole focused item", DrawAction::DrawEntire, {false, false, true}, window},
       {"whole disabled focused item", DrawAction::DrawEntire, {false, true, true}, selection},
       {"whole selected focused item", DrawAction::DrawEntire, {true, false, true}, std::nullopt},

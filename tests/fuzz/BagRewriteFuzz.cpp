@@ -105,12 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TextReader reader = TextReader::FromBytes(after);
   int matches = 0;
-  WalkSites(reader, ReadRecordCount(reader), width, SiteLine::Stripped, [&](const Bag& site, char*) {
-    if (site.Number() != siteNumber || siteCode != site.Code()) return Walk::Continue;
-    ++matches;
-    Require(site.BagNumber() == bagNumber, "the site's line reads the new bag number");
-    return Walk::Continue;
-  });
+  WalkSites(reader, ReadRecordCount(reader), width, SiteLine::Stripped,
+            [&](const Bag& site, char*) {
+              if (site.Number() != siteNumber || siteCode != site.Code()) return Walk::Continue;
+              ++matches;
+              Require(site.BagNumber() == bagNumber, "the site's line reads the new bag number");
+              return Walk::Continue;
+            });
   Require(matches == 1, "exactly one line reads as the site");
   return 0;
 }

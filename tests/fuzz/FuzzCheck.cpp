@@ -27,14 +27,22 @@ std::int32_t FuzzInput::Int32() {
 
 std::int32_t FuzzInput::Width() {
   switch (Byte() % 8) {
-    case 0: return 0;
-    case 1: return -1 - Byte();
-    case 2: return 40;
-    case 3: return Byte() % 64;
-    case 4: return std::numeric_limits<std::int32_t>::max();
-    case 5: return std::numeric_limits<std::int32_t>::min();
-    case 6: return std::numeric_limits<std::int32_t>::max() - Byte();
-    default: return Int32();
+    case 0:
+      return 0;
+    case 1:
+      return -1 - Byte();
+    case 2:
+      return 40;
+    case 3:
+      return Byte() % 64;
+    case 4:
+      return std::numeric_limits<std::int32_t>::max();
+    case 5:
+      return std::numeric_limits<std::int32_t>::min();
+    case 6:
+      return std::numeric_limits<std::int32_t>::max() - Byte();
+    default:
+      return Int32();
   }
 }
 
@@ -46,8 +54,10 @@ std::string_view FuzzInput::Take(std::size_t n) {
 
 std::int32_t ExpectedNumber(const char* text) {
   const long long value = std::strtoll(text, nullptr, 10);
-  if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  if (value > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
+  if (value < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(value);
 }
 

@@ -14,7 +14,7 @@ void Require(bool ok, const char* what);
 /// The input a target has not consumed yet. Knobs are taken from the front; what remains is the
 /// data under test.
 class FuzzInput {
-public:
+ public:
   FuzzInput(const std::uint8_t* data, std::size_t size)
       : rest_(reinterpret_cast<const char*>(data), size) {}
 
@@ -30,7 +30,7 @@ public:
   /// Everything not consumed yet.
   std::string_view Rest() const { return rest_; }
 
-private:
+ private:
   std::string_view rest_;
 };
 

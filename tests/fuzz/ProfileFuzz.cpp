@@ -6,10 +6,12 @@
 // section's names, each ended by a zero byte, with one more at the end, cut to its capacity
 // with its two closing zeros kept; every listed name reads as present. A write that succeeds
 // reads back as the value written, cut at its first line break or NUL (and trimmed, and freed
-// of a matching pair of enclosing quotes, as every value is read); every other line of the file keeps its bytes: at most the key's own line
-// changes, or the key's line (and its section's line, for a new section) is added, and a last
-// line that lacked a line end may gain one. A refused write changes nothing. No temporary file
-// is left behind.
+// of a matching pair of enclosing quotes, as every value is read); every other line of the file
+// keeps its bytes: at most the key's own line changes, or the key's line (and its section's line,
+// for a new section) is added, and a last line that lacked a line end may gain one. A refused write
+// changes nothing. No temporary file is left behind.
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,8 +21,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/profile/ProfileStore.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -44,28 +44,34 @@ std::string Trimmed(std::string_view text) {
 
 // A value read within a matching pair of double or single quotes stands without them.
 std::string Unquoted(const std::string& value) {
-  const bool quoted =
-      value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\'');
+  const bool quoted = value.size() >= 2 && value.front() == value.back() &&
+                      (value.front() == '"' || value.front() == '\'');
   return quoted ? value.substr(1, value.size() - 2) : value;
 }
 
 // The part of a value that can stand on one line.
 std::string OneLine(std::string_view value) {
-  return std::string(value.substr(0, std::min(value.size(), value.find_first_of(std::string_view("\r\n\0", 3)))));
+  return std::string(
+      value.substr(0, std::min(value.size(), value.find_first_of(std::string_view("\r\n\0", 3)))));
 }
 
 // Known names (in any case) or names of the fuzzer's choosing.
 std::string Name(FuzzInput& input, const char* known, const char* knownOtherCase) {
   switch (input.Byte() % 4) {
-    case 0: return known;
-    case 1: return knownOtherCase;
-    case 2: return "Regions";
-    default: return std::string(input.Take(input.Byte() % 16));
+    case 0:
+      return known;
+    case 1:
+      return knownOtherCase;
+    case 2:
+      return "Regions";
+    default:
+      return std::string(input.Take(input.Byte() % 16));
   }
 }
 
 bool Plain(const std::string& name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c); });
+  return !name.empty() &&
+         std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c); });
 }
 
 std::vector<std::string> Lines(const std::string& bytes) {
@@ -106,13 +112,15 @@ void CheckReads(const ProfileStore& store, const std::string& section, const std
           "an integer read is the value's leading number, or the default");
 
   const std::string list = store.ListKeys(section, kWhole);
-  Require(!list.empty() && list.back() == '\0' && (list.size() == 1 || list[list.size() - 2] == '\0'),
-          "a key list ends with a zero after its last name's zero");
+  Require(
+      !list.empty() && list.back() == '\0' && (list.size() == 1 || list[list.size() - 2] == '\0'),
+      "a key list ends with a zero after its last name's zero");
   const std::vector<std::string> names = Names(list);
   for (const std::string& name : names) {
     Require(!name.empty(), "a key list holds no empty name");
     if (!hasNul) {
-      Require(store.ReadText(section, name, kMissing, kWhole) != kMissing, "every listed key reads as present");
+      Require(store.ReadText(section, name, kMissing, kWhole) != kMissing,
+              "every listed key reads as present");
     }
   }
   const std::string listCut = store.ListKeys(section, capacity);
@@ -122,15 +130,17 @@ void CheckReads(const ProfileStore& store, const std::string& section, const std
     Require(listCut == list, "a key list that fits is whole");
   } else {
     const auto room = static_cast<std::size_t>(capacity);
-    const std::string expected = room < 2 ? std::string(room, '\0') : list.substr(0, room - 2) + std::string(2, '\0');
+    const std::string expected =
+        room < 2 ? std::string(room, '\0') : list.substr(0, room - 2) + std::string(2, '\0');
     Require(listCut == expected, "a key list is cut to its capacity, its two closing zeros kept");
   }
 }
 
 // The lines of the file before and after a write: equal but for the key's line, or the lines
 // the write added.
-void CheckOtherLines(const std::string& before, const std::string& after, const std::string& section,
-                     const std::string& key, const std::string& value, bool keyWasThere) {
+void CheckOtherLines(const std::string& before, const std::string& after,
+                     const std::string& section, const std::string& key, const std::string& value,
+                     bool keyWasThere) {
   const std::vector<std::string> oldLines = Lines(before);
   const std::vector<std::string> newLines = Lines(after);
   const std::size_t common = std::min(oldLines.size(), newLines.size());
@@ -177,7 +187,8 @@ void CheckOtherLines(const std::string& before, const std::string& after, const 
 
 void CheckNothingLeft(const std::string& profile, bool exists) {
   std::size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(profile).parent_path())) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(profile).parent_path())) {
     Require(entry.path() == profile, "a write leaves no other file beside the profile");
     ++entries;
   }
@@ -225,7 +236,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CheckOtherLines(before, after, section, key, value, keyWasThere);
   const std::string listAfter = store.ListKeys(section, kWhole);
-  Require(keyWasThere ? listAfter == listBefore : listAfter == listBefore.substr(0, listBefore.size() - 1) + key + '\0' + '\0',
+  Require(keyWasThere
+              ? listAfter == listBefore
+              : listAfter == listBefore.substr(0, listBefore.size() - 1) + key + '\0' + '\0',
           "a write adds the key at the end of its section's list, or leaves the list alone");
   return 0;
 }

@@ -46,12 +46,13 @@ void CheckName(const std::string& name, const Item& record, std::int64_t column,
 // A code of at most size characters from column, taken as it stands.
 void CheckCode(const CharCodeItem& record, std::int64_t column, std::int64_t size) {
   const std::string code = record.Code();
-  Require(code.size() <= static_cast<std::size_t>(CharCodeItem::kCodeSize), "a code has at most 7 characters");
+  Require(code.size() <= static_cast<std::size_t>(CharCodeItem::kCodeSize),
+          "a code has at most 7 characters");
   const std::string line = LineOf(record);
   const auto length = static_cast<std::int64_t>(line.size());
-  const std::string expected =
-      column >= length ? std::string()
-                       : line.substr(static_cast<std::size_t>(column), static_cast<std::size_t>(size));
+  const std::string expected = column >= length ? std::string()
+                                                : line.substr(static_cast<std::size_t>(column),
+                                                              static_cast<std::size_t>(size));
   Require(code == expected, "a code is the characters at its columns as they stand");
 }
 
@@ -85,7 +86,8 @@ void CheckFish(const Fish& fish) {
   const std::int64_t width = fish.NameWidth();
   CheckName(fish.Name(), fish, 0, "Fish name: NameWidth characters from column 0");
   Require(fish.Number() == NumberAt(fish, width + 1), "Fish number from column NameWidth + 1");
-  Require(fish.FamilyNumber() == NumberAt(fish, width + 6), "Fish family from column NameWidth + 6");
+  Require(fish.FamilyNumber() == NumberAt(fish, width + 6),
+          "Fish family from column NameWidth + 6");
 }
 
 void CheckBone(const Bone& bone) {
@@ -96,7 +98,8 @@ void CheckBone(const Bone& bone) {
 void CheckFamily(const Family& family) {
   const std::int64_t width = family.NameWidth();
   CheckName(family.Name(), family, 0, "Family name: NameWidth characters from column 0");
-  Require(family.Number() == NumberAt(family, width + 1), "Family number from column NameWidth + 1");
+  Require(family.Number() == NumberAt(family, width + 1),
+          "Family number from column NameWidth + 1");
   Require(family.CatchMethodNumber() == NumberAt(family, width + 6),
           "Family catching method from column NameWidth + 6");
 }
@@ -121,7 +124,8 @@ void CheckRegion(const Region& region) {
   if (equals == std::string::npos || comma == std::string::npos) {
     CheckName(name, region, 0, "Region name without '=' and ',': the first NameWidth characters");
   } else if (equals < comma) {
-    Require(name == line.substr(equals + 1, comma - equals - 1), "Region name: between '=' and ','");
+    Require(name == line.substr(equals + 1, comma - equals - 1),
+            "Region name: between '=' and ','");
   } else {
     Require(name.empty(), "Region name with ',' before '=' is empty");
   }
@@ -148,10 +152,13 @@ void CheckSpace(const Space& space) {
   for (std::size_t i = 4; i < codeColumn; ++i) {
     Require(line[i] == ' ', "the code offset counts blanks from column 4");
   }
-  Require(codeColumn >= line.size() || line[codeColumn] != ' ', "the code offset counts every blank");
+  Require(codeColumn >= line.size() || line[codeColumn] != ' ',
+          "the code offset counts every blank");
   CheckCode(space, 4 + k, CharCodeItem::kCodeSize);
-  CheckName(space.Name(), space, 12 + std::int64_t{k}, "Space name: NameWidth characters from 12 + k");
-  Require(space.FullName() == TextAt(space, 12 + std::int64_t{k}), "Space full name: the rest from 12 + k");
+  CheckName(space.Name(), space, 12 + std::int64_t{k},
+            "Space name: NameWidth characters from 12 + k");
+  Require(space.FullName() == TextAt(space, 12 + std::int64_t{k}),
+          "Space full name: the rest from 12 + k");
   Require(space.Number() == NumberAt(space, 0), "Space number from column 0");
 }
 

@@ -22,7 +22,8 @@ namespace {
 
 // Two records of a class: one reused for both lines, one fresh for the second; they must agree.
 template <class Record, class Check>
-void CheckClass(const std::string& first, const std::string& second, std::int32_t width, Check check) {
+void CheckClass(const std::string& first, const std::string& second, std::int32_t width,
+                Check check) {
   Record reused;
   Require(reused.Parse(first.c_str(), width) == reused.Length(), "Parse returns the stored length");
   CheckStoredLine(reused, first);
@@ -64,9 +65,11 @@ void CheckSetCode(const std::string& text, std::int32_t count) {
   record.SetCode(text.c_str(), count);
   const std::string source = CString(text);
   const std::size_t keep = static_cast<std::size_t>(std::clamp(count, 0, CharCodeItem::kCodeSize));
-  Require(record.Code() == source.substr(0, keep), "SetCode keeps the first count characters, at most 7");
+  Require(record.Code() == source.substr(0, keep),
+          "SetCode keeps the first count characters, at most 7");
   record.SetCode(text.c_str());
-  Require(record.Code() == source.substr(0, CharCodeItem::kCodeSize), "SetCode keeps the first 7 characters");
+  Require(record.Code() == source.substr(0, CharCodeItem::kCodeSize),
+          "SetCode keeps the first 7 characters");
 }
 
 void CheckNumbers(const std::string& text, std::int32_t value) {

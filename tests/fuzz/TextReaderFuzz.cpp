@@ -77,10 +77,13 @@ std::vector<std::string> ReadAllLines(TextReader& reader, const std::string& byt
   Require(reader.ReadLine() == nullptr, "the reader stays at the end once it has ended");
   const std::size_t ctrlZ = bytes.find(kCtrlZ);
   const std::size_t dataEnd = std::min(ctrlZ, bytes.size());
-  Require(bytes.find_first_not_of('\r', nextOffset) >= dataEnd, "only carriage returns follow the last line");
-  Require(reader.EndedAtCtrlZ() == (ctrlZ != std::string::npos), "the data end at a Ctrl-Z when there is one");
+  Require(bytes.find_first_not_of('\r', nextOffset) >= dataEnd,
+          "only carriage returns follow the last line");
+  Require(reader.EndedAtCtrlZ() == (ctrlZ != std::string::npos),
+          "the data end at a Ctrl-Z when there is one");
   std::string past;
-  for (std::string_view rest = reader.ReadPastEnd(); !rest.empty(); rest = reader.ReadPastEnd()) past += rest;
+  for (std::string_view rest = reader.ReadPastEnd(); !rest.empty(); rest = reader.ReadPastEnd())
+    past += rest;
   Require(past == (ctrlZ == std::string::npos ? std::string() : bytes.substr(ctrlZ + 1)),
           "past the end are the bytes after the first Ctrl-Z");
   Require(!reader.ReadFailed(), "no read fails");
@@ -95,10 +98,12 @@ void CheckKeptCarriageReturns(const std::string& raw) {
     const std::string_view kept(line, reader.LineBytes());
     Require(!kept.empty() && kept.size() <= kMaxLine, "a kept line has 1 to 999 characters");
     const std::size_t lf = kept.find('\n');
-    Require(lf == std::string_view::npos || lf + 1 == kept.size(), "a line feed only ends a kept line");
+    Require(lf == std::string_view::npos || lf + 1 == kept.size(),
+            "a line feed only ends a kept line");
     joined += kept;
   }
-  Require(joined == raw.substr(0, raw.find(kCtrlZ)), "the kept lines are the input before its Ctrl-Z");
+  Require(joined == raw.substr(0, raw.find(kCtrlZ)),
+          "the kept lines are the input before its Ctrl-Z");
 }
 
 // The joined lines of the raw input (NUL bytes and all) are its data split at line feeds; kept
@@ -123,7 +128,8 @@ void CheckFileLines(const std::string& raw, std::size_t kept) {
     const std::string text(line.text);
     Require(cutLines.ReadFrom(cut), "a joiner that keeps less sees the same lines");
     const FileLine& short_ = cutLines.Line();
-    Require(short_.length == line.length && short_.ended == line.ended && short_.firstNul == line.firstNul,
+    Require(short_.length == line.length && short_.ended == line.ended &&
+                short_.firstNul == line.firstNul,
             "a joiner that keeps less measures the same");
     Require(short_.text == text.substr(0, kept), "the kept characters are the line's first");
     joined += text;
@@ -152,7 +158,8 @@ void CheckLines(const std::vector<std::string>& lines, const std::string& bytes)
 
 // The raw input holds NUL bytes where the checked copy has 0x01; the reader must split both
 // alike, and each raw line must read, as a C string, like its piece of the raw data.
-void CheckRawLines(const std::string& raw, const std::vector<std::string>& lines, std::size_t moveAt) {
+void CheckRawLines(const std::string& raw, const std::vector<std::string>& lines,
+                   std::size_t moveAt) {
   const std::string data = ExpectedData(raw);
   TextReader reader = TextReader::FromBytes(raw);
   std::size_t offset = 0;

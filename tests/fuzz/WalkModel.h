@@ -13,4 +13,5 @@ struct WalkOutcome {
 };
 
 /// Read from the rules' wording: the count is looked at before each line, then the data.
-WalkOutcome ExpectedWalk(ReadingRule rule, std::int32_t count, std::size_t available, std::size_t stopAt);
+WalkOutcome ExpectedWalk(ReadingRule rule, std::int32_t count, std::size_t available,
+                         std::size_t stopAt);

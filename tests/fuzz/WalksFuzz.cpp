@@ -36,15 +36,16 @@ constexpr std::size_t kMaxLine = UpdateFile::kLineSize - 1;
 // The handler's answers, from one 32-bit knob: the block (or site) at which to stop, and for
 // every other space whether its layers are read or skipped.
 class Answers {
-public:
+ public:
   explicit Answers(std::uint32_t knob) : knob_(knob) {}
   std::size_t StopAt() const { return knob_ & 0xff; }
   SpaceAction ForSpace(std::size_t block) const {
     if (block == StopAt()) return SpaceAction::Stop;
-    return ((knob_ >> (8 + block % 24)) & 1) != 0 ? SpaceAction::ReadLayers : SpaceAction::SkipLayers;
+    return ((knob_ >> (8 + block % 24)) & 1) != 0 ? SpaceAction::ReadLayers
+                                                  : SpaceAction::SkipLayers;
   }
 
-private:
+ private:
   std::uint32_t knob_;
 };
 
@@ -133,8 +134,8 @@ void CheckNext(TextReader& reader, const std::vector<std::string>& lines, std::s
           "a walk reads no line past the point where it ended");
 }
 
-void CheckSpaceWalk(const std::string& bytes, const std::vector<std::string>& lines, const Answers& answers,
-                    std::int32_t width) {
+void CheckSpaceWalk(const std::string& bytes, const std::vector<std::string>& lines,
+                    const Answers& answers, std::int32_t width) {
   TextReader reader = TextReader::FromBytes(bytes);
   const std::int32_t count = ReadRecordCount(reader);
   Outcome got;
@@ -151,27 +152,32 @@ void CheckSpaceWalk(const std::string& bytes, const std::vector<std::string>& li
         got.shown.push_back({false, layer.Line()});
       });
   const Outcome expected = ExpectedSpaces(lines, answers);
-  Require(got.shown == expected.shown, "the space walk shows the spaces and layers the counts give");
+  Require(got.shown == expected.shown,
+          "the space walk shows the spaces and layers the counts give");
   Require(got.end == expected.end, "the space walk ends the way the counts and answers say");
   CheckNext(reader, lines, expected.next);
 }
 
 // Rule B over the site lines, each handed cut at its line end.
-void CheckSiteWalk(const std::string& bytes, const std::vector<std::string>& lines, const Answers& answers,
-                    std::int32_t width) {
+void CheckSiteWalk(const std::string& bytes, const std::vector<std::string>& lines,
+                   const Answers& answers, std::int32_t width) {
   TextReader reader = TextReader::FromBytes(bytes);
   const std::int32_t count = ReadRecordCount(reader);
   std::size_t handed = 0;
-  const WalkEnd end = WalkSites(reader, count, width, SiteLine::Stripped, [&](const Bag& site, char* line) {
-    const std::size_t index = 2 + handed;
-    Require(index < lines.size() && Stripped(lines[index]) == line, "the site walk hands the next line, cut");
-    Require(std::string(site.Line()) == ParsedLine<Bag>(line), "the site is parsed from the line handed");
-    CheckBag(site);
-    return handed++ == answers.StopAt() ? Walk::Stop : Walk::Continue;
-  });
+  const WalkEnd end =
+      WalkSites(reader, count, width, SiteLine::Stripped, [&](const Bag& site, char* line) {
+        const std::size_t index = 2 + handed;
+        Require(index < lines.size() && Stripped(lines[index]) == line,
+                "the site walk hands the next line, cut");
+        Require(std::string(site.Line()) == ParsedLine<Bag>(line),
+                "the site is parsed from the line handed");
+        CheckBag(site);
+        return handed++ == answers.StopAt() ? Walk::Stop : Walk::Continue;
+      });
   const std::size_t records = lines.size() >= 2 ? lines.size() - 2 : 0;
   const WalkOutcome expected = ExpectedWalk(ReadingRule::B, count, records, answers.StopAt());
-  Require(handed == expected.handed && end == expected.end, "the site walk takes the sites rule B allows");
+  Require(handed == expected.handed && end == expected.end,
+          "the site walk takes the sites rule B allows");
   CheckNext(reader, lines, std::min<std::size_t>(2, lines.size()) + handed);
 }
 
@@ -226,7 +232,8 @@ void CheckBagAdvance(const std::string& bytes, const Answers& answers, std::int3
   std::string rewritten;
   WalkSites(file, count, width, SiteLine::AsRead, [&](const Bag& site, char* line) {
     const std::size_t index = 2 + handed++;
-    Require(index < pieces.size() && pieces[index].line == line && file.LineStart() == pieces[index].start,
+    Require(index < pieces.size() && pieces[index].line == line &&
+                file.LineStart() == pieces[index].start,
             "the bag advance is handed each line as read, where it began");
     CheckBag(site);
     if (index - 2 != answers.StopAt()) return Walk::Continue;
@@ -249,7 +256,8 @@ void CheckBagAdvance(const std::string& bytes, const Answers& answers, std::int3
   Require(ReadFileBytes(path, after), "the bag file can be read back");
   Require(after.size() == bytes.size(), "the rewrite never changes the file's length");
   std::string expected = bytes;
-  if (rewrittenAt >= 0) expected.replace(static_cast<std::size_t>(rewrittenAt), rewritten.size(), rewritten);
+  if (rewrittenAt >= 0)
+    expected.replace(static_cast<std::size_t>(rewrittenAt), rewritten.size(), rewritten);
   Require(after == expected, "only the rewritten line's bytes change");
 }
 

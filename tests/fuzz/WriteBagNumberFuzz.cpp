@@ -23,10 +23,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::int32_t BagNumberKnob(FuzzInput& input) {
   switch (input.Byte() % 4) {
-    case 0: return input.Int32();
-    case 1: return input.Byte();
-    case 2: return Bag::kLastBagNumber - 10 + input.Byte() % 20;
-    default: return -input.Byte();
+    case 0:
+      return input.Int32();
+    case 1:
+      return input.Byte();
+    case 2:
+      return Bag::kLastBagNumber - 10 + input.Byte() % 20;
+    default:
+      return -input.Byte();
   }
 }
 
@@ -49,7 +53,8 @@ std::string Rewritten(const Bag& site, const std::string& line) {
 
 // A line whose bag number field reads as exactly what was written: blanks from the number's
 // column up to the number, no digit right after it, no tab to move the columns.
-bool ReadsAsWritten(const std::string& line, std::int64_t width, std::int64_t begin, std::int64_t end) {
+bool ReadsAsWritten(const std::string& line, std::int64_t width, std::int64_t begin,
+                    std::int64_t end) {
   const std::int64_t column = width + 12;
   if (line.find('\t') != std::string::npos || column < 0 || column > begin) return false;
   if (end + 1 < static_cast<std::int64_t>(line.size()) && IsDigit(line[end + 1])) return false;
@@ -80,10 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int64_t oldBegin = last;
   while (oldBegin > 0 && IsDigit(line[oldBegin - 1])) --oldBegin;
 
-  Require(after.substr(last + 1) == line.substr(last + 1), "nothing after the old number's last digit changes");
-  Require(after.substr(begin, n) == text.substr(0, n), "the new number ends where the old one ended");
+  Require(after.substr(last + 1) == line.substr(last + 1),
+          "nothing after the old number's last digit changes");
+  Require(after.substr(begin, n) == text.substr(0, n),
+          "the new number ends where the old one ended");
   const std::int64_t untouched = std::min(begin, oldBegin);
-  Require(after.substr(0, untouched) == line.substr(0, untouched), "nothing before the rewrite changes");
+  Require(after.substr(0, untouched) == line.substr(0, untouched),
+          "nothing before the rewrite changes");
   for (std::int64_t i = untouched; i < begin; ++i) {
     Require(after[i] == ' ', "old digits the new number does not cover become blanks");
   }

@@ -1,13 +1,12 @@
 // What a bag label shows: the entry's numbers with the names the form shows, the QR code's
 // text, and a file name that stays in its directory whatever the codes hold.
-#include "labels/BagLabel.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "labels/BagLabel.h"
 #include "labels/QrMatrix.h"
 
 namespace {

@@ -1,21 +1,20 @@
 // A label handed to a real CUPS scheduler (started for each test on a socket in its temporary
 // directory): the job holds the label as drawn, and a printer that refuses it is reported
 // instead of passing for printed.
-#include "labels/LabelPrinter.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "labels/LabelPrinter.h"
 #include "tests/labels/PdfReadBack.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 class CupsTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     // Before anything asks CUPS: the library reads the server's address once per thread.
     setenv("CUPS_SERVER", dir.File("cups.sock").c_str(), 1);
@@ -24,9 +23,9 @@ protected:
   // Also after a failed start: stopping what never ran does nothing.
   void TearDown() override { Run("stop"); }
   int Run(const std::string& what) const {
-    return std::system((std::string(BONARIX_TEST_DATA) + "/labels/cups-server " + what + " '" +
-                        dir.Path() + "'")
-                           .c_str());
+    return std::system(
+        (std::string(BONARIX_TEST_DATA) + "/labels/cups-server " + what + " '" + dir.Path() + "'")
+            .c_str());
   }
   std::string Job(int number) const {
     char name[32];

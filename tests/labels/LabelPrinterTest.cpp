@@ -1,10 +1,7 @@
 // A bag label printed to PDF and read back as a reader would (pdftotext, zbarimg), the names a
 // label printed again is given without touching what stands in the folder, the failures a user
 // is told of, and the spooler that prints off the caller's thread.
-#include "labels/LabelPrinter.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "labels/LabelPrinter.h"
 #include "labels/LabelSpooler.h"
 #include "tests/labels/PdfReadBack.h"
 #include "tests/support/TempDir.h"
@@ -72,18 +70,18 @@ unsigned ModeOf(const std::string& path) {
 
 // The process's umask for as long as it lives.
 class Umask {
-public:
+ public:
   explicit Umask(mode_t mask) : old_(::umask(mask)) {}
   ~Umask() { ::umask(old_); }
 
-private:
+ private:
   mode_t old_;
 };
 
 // Files of this process may grow to limit bytes and no further while it lives: a write beyond
 // fails (EFBIG) as on a full disk, also for root.
 class FileSizeLimit {
-public:
+ public:
   explicit FileSizeLimit(rlim_t limit) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
     ::getrlimit(RLIMIT_FSIZE, &old_);
     const rlimit lower{limit, old_.rlim_max};
@@ -94,7 +92,7 @@ public:
     std::signal(SIGXFSZ, signal_);
   }
 
-private:
+ private:
   rlimit old_{};
   void (*signal_)(int);
 };
@@ -110,7 +108,7 @@ std::string OneBlankGaps(const std::string& text) {
 }
 
 class LabelPrinterTest : public testing::Test {
-protected:
+ protected:
   TempDir dir;
 };
 
@@ -173,8 +171,8 @@ TEST_F(LabelPrinterTest, ALabelPrintedAgainGoesToTheNextFreeName) {
   std::vector<std::string> written;
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(names[i]);
-    const LabelOutcome outcome = PrintLabelOutcome(Composed(kEntry, SampleNames(), dates[i]),
-                                                   ToPdf(dir.Path()));
+    const LabelOutcome outcome =
+        PrintLabelOutcome(Composed(kEntry, SampleNames(), dates[i]), ToPdf(dir.Path()));
     ASSERT_EQ(outcome.failure, "");
     EXPECT_EQ(outcome.pdfPath, dir.File(names[i]));
     for (int before = 0; before < i; ++before) {
@@ -282,10 +280,9 @@ TEST_F(LabelPrinterTest, LabelsPrintedAtOnceEachGetTheirOwnName) {
     EXPECT_EQ(outcome.failure, "");
     paths.insert(outcome.pdfPath);
   }
-  EXPECT_EQ(paths, (std::set<std::string>{dir.File("PAC-OTPT-1235.pdf"),
-                                          dir.File("PAC-OTPT-1235-2.pdf"),
-                                          dir.File("PAC-OTPT-1235-3.pdf"),
-                                          dir.File("PAC-OTPT-1235-4.pdf")}));
+  EXPECT_EQ(paths, (std::set<std::string>{
+                       dir.File("PAC-OTPT-1235.pdf"), dir.File("PAC-OTPT-1235-2.pdf"),
+                       dir.File("PAC-OTPT-1235-3.pdf"), dir.File("PAC-OTPT-1235-4.pdf")}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                           std::filesystem::directory_iterator()),
             kLabels)
@@ -332,8 +329,8 @@ TEST_F(LabelPrinterTest, FailureToWriteIsReportedAndLeavesNoFile) {
     const FileSizeLimit limit(1024);
     outcome = PrintLabelOutcome(Composed(), ToPdf(dir.Path()));
   }
-  EXPECT_EQ(outcome.failure, "can't write " + dir.File("PAC-OTPT-1235-2.pdf") + "\n" +
-                                 std::strerror(EFBIG));
+  EXPECT_EQ(outcome.failure,
+            "can't write " + dir.File("PAC-OTPT-1235-2.pdf") + "\n" + std::strerror(EFBIG));
   EXPECT_EQ(outcome.pdfPath, "");
   EXPECT_EQ(dir.Listing(), "PAC-OTPT-1235.pdf ") << "no temporary file left";
   EXPECT_EQ(dir.Take("PAC-OTPT-1235.pdf"), "the first label");

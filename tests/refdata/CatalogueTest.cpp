@@ -34,9 +34,14 @@ TEST(Item, AtAndExtractStayInsideTheLine) {
     std::int64_t column;
     const char* expected;
   };
-  for (const AtCase& c : std::vector<AtCase>{
-           {0, "0123456789"}, {4, "456789"}, {9, "9"}, {10, ""}, {11, ""}, {-1, ""},
-           {INT64_MAX, ""}, {INT64_MIN, ""}}) {
+  for (const AtCase& c : std::vector<AtCase>{{0, "0123456789"},
+                                             {4, "456789"},
+                                             {9, "9"},
+                                             {10, ""},
+                                             {11, ""},
+                                             {-1, ""},
+                                             {INT64_MAX, ""},
+                                             {INT64_MIN, ""}}) {
     EXPECT_STREQ(record.At(c.column), c.expected) << c.column;
   }
   struct ExtractCase {
@@ -44,15 +49,14 @@ TEST(Item, AtAndExtractStayInsideTheLine) {
     std::int64_t count;
     const char* expected;
   };
-  for (const ExtractCase& c : std::vector<ExtractCase>{
-           {2, 3, "234"},
-           {7, 40, "789"},
-           {0, INT64_MAX, "0123456789"},
-           {3, 0, ""},
-           {3, -5, ""},
-           {10, 1, ""},
-           {-1, 3, ""},
-           {INT64_MIN, INT64_MAX, ""}}) {
+  for (const ExtractCase& c : std::vector<ExtractCase>{{2, 3, "234"},
+                                                       {7, 40, "789"},
+                                                       {0, INT64_MAX, "0123456789"},
+                                                       {3, 0, ""},
+                                                       {3, -5, ""},
+                                                       {10, 1, ""},
+                                                       {-1, 3, ""},
+                                                       {INT64_MIN, INT64_MAX, ""}}) {
     EXPECT_EQ(record.Extract(c.column, c.count), c.expected) << c.column << "," << c.count;
   }
   Fish empty;
@@ -79,9 +83,10 @@ TEST(CharCodeItem, SetCodeKeepsAtMostSevenCharacters) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {"ABCDEFGHIJ", 4, "ABCD"}, {"ABCDEFGHIJ", 12, "ABCDEFG"}, {"ABCDEFGHIJ", 7, "ABCDEFG"},
-      {"AB", 7, "AB"},           {"ABCDEFGHIJ", 0, ""},         {"ABCDEFGHIJ", -3, ""},
-      {"A B  ", 7, "A B  "},     {nullptr, 7, ""},
+      {"ABCDEFGHIJ", 4, "ABCD"},    {"ABCDEFGHIJ", 12, "ABCDEFG"},
+      {"ABCDEFGHIJ", 7, "ABCDEFG"}, {"AB", 7, "AB"},
+      {"ABCDEFGHIJ", 0, ""},        {"ABCDEFGHIJ", -3, ""},
+      {"A B  ", 7, "A B  "},        {nullptr, 7, ""},
   };
   for (const Case& c : cases) {
     Bag site;
@@ -148,36 +153,68 @@ const std::string kCod30 = kCod + std::string(30 - kCod.size(), ' ');
 
 TEST(CatalogueRecords, ReadFieldsByColumn) {
   const std::vector<CatalogueCase> cases = {
-      {"fish, width 40", Kind::Fish, 40, Place(Place(kCod40, 41, "123"), 46, "7"),
+      {"fish, width 40",
+       Kind::Fish,
+       40,
+       Place(Place(kCod40, 41, "123"), 46, "7"),
        {kCod40, 123, 7}},
-      {"fish, taxon and family digits touch", Kind::Fish, 40,
-       Place(Place(kCod40, 44, "12"), 46, "7"), {kCod40, 127, 7}},
-      {"fish, 20-character line", Kind::Fish, 40, "Gadus morhua  (cod) ",
+      {"fish, taxon and family digits touch",
+       Kind::Fish,
+       40,
+       Place(Place(kCod40, 44, "12"), 46, "7"),
+       {kCod40, 127, 7}},
+      {"fish, 20-character line",
+       Kind::Fish,
+       40,
+       "Gadus morhua  (cod) ",
        {"Gadus morhua  (cod) ", 0, 0}},
-      {"fish, width 30", Kind::Fish, 30, Place(Place(kCod30, 31, "123"), 36, "7"),
+      {"fish, width 30",
+       Kind::Fish,
+       30,
+       Place(Place(kCod30, 31, "123"), 36, "7"),
        {kCod30, 123, 7}},
-      {"fish laid out for 40, read with 30", Kind::Fish, 30,
+      {"fish laid out for 40, read with 30",
+       Kind::Fish,
+       30,
        Place(Place(Place(kCod, 31, "x"), 41, "123"), 46, "7"),
        {kCod + std::string(18, ' '), 0, 123}},
-      {"fish, tab in the name moves the fields", Kind::Fish, 40,
+      {"fish, tab in the name moves the fields",
+       Kind::Fish,
+       40,
        "Gad\t" + std::string(32, 'm') + " 55   9",
        {"Gad     " + std::string(32, 'm'), 55, 9}},
-      {"fish, name with leading blanks", Kind::Fish, 10, Place(Place("  Cod", 11, "42"), 16, "3"),
+      {"fish, name with leading blanks",
+       Kind::Fish,
+       10,
+       Place(Place("  Cod", 11, "42"), 16, "3"),
        {"  Cod     ", 42, 3}},
-      {"fish, text in the number columns", Kind::Fish, 10, "Cod        abc  x1",
+      {"fish, text in the number columns",
+       Kind::Fish,
+       10,
+       "Cod        abc  x1",
        {"Cod       ", 0, 0}},
-      {"fish, number column holds a minus", Kind::Fish, 10, "Cod        -4   2",
+      {"fish, number column holds a minus",
+       Kind::Fish,
+       10,
+       "Cod        -4   2",
        {"Cod       ", -4, 2}},
       {"bone", Kind::Bone, 40, "  12 Vertebra", {"Vertebra", 12, 0}},
       {"bone, 3-character line", Kind::Bone, 40, "12 ", {"", 12, 0}},
       {"bone, name cut to the width", Kind::Bone, 4, "3    Cleithrum", {"Clei", 3, 0}},
       {"bone, number touching the name", Kind::Bone, 40, "12345Atlas", {"Atlas", 12345, 0}},
-      {"family", Kind::Family, 40, Place(Place(Place("", 0, "Gadidae"), 41, "7"), 46, "2"),
+      {"family",
+       Kind::Family,
+       40,
+       Place(Place(Place("", 0, "Gadidae"), 41, "7"), 46, "2"),
        {Place("", 39, " ").replace(0, 7, "Gadidae"), 7, 2}},
-      {"family, width 30", Kind::Family, 30,
+      {"family, width 30",
+       Kind::Family,
+       30,
        Place(Place(Place("", 0, "Gadidae"), 31, "70"), 36, "21"),
        {Place("", 29, " ").replace(0, 7, "Gadidae"), 70, 21}},
-      {"catching method", Kind::CatchMethod, 40,
+      {"catching method",
+       Kind::CatchMethod,
+       40,
        Place(Place("", 0, "Line fishing"), 41, "2"),
        {Place("", 39, " ").replace(0, 12, "Line fishing"), 2, 0}},
       {"catching method, short line", Kind::CatchMethod, 40, "Net", {"Net", 0, 0}},

@@ -1,5 +1,3 @@
-#include "refdata/EntryLine.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +5,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "refdata/EntryLine.h"
 
 namespace {
 
@@ -49,10 +49,12 @@ TEST(FormatEntryLineTest, FieldsTakeTheWidthTheyNeed) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"TwoCharacterCode", Fields("WN", 3, 12, 45, 2, 301, 1234), "WN     3    12    45     2   301  1234\r\n"},
+      {"TwoCharacterCode", Fields("WN", 3, 12, 45, 2, 301, 1234),
+       "WN     3    12    45     2   301  1234\r\n"},
       {"LongCodeCutToSeven", Fields("ABCDEFGHIJ", 3, 12, 45, 2, 301, 1234),
        "ABCDEFG     3    12    45     2   301  1234\r\n"},
-      {"CodeEndsAtItsNul", Fields(withNul, 3, 12, 45, 2, 301, 1234), "AB     3    12    45     2   301  1234\r\n"},
+      {"CodeEndsAtItsNul", Fields(withNul, 3, 12, 45, 2, 301, 1234),
+       "AB     3    12    45     2   301  1234\r\n"},
       {"CodeWithBlanksKeptAsItStands", Fields("WN12A  ", 3, 12, 45, 2, 301, 1234),
        "WN12A       3    12    45     2   301  1234\r\n"},
       {"NegativeBones", Fields("AB12-03", 3, 12, 45, -3, 301, 1234),
@@ -78,20 +80,25 @@ TEST(ParseEntryLineTest, ReadsWhatTheProgramWrites) {
       {"without line end", "AB12-03     3    12    45     2   301  1234", Example()},
       {"two-character code", FormatEntryLine(Fields("AB", 3, 12, 45, 2, 301, 1234)),
        Fields("AB", 3, 12, 45, 2, 301, 1234)},
-      {"code with blanks inside and at its end", FormatEntryLine(Fields("AB 1 2 ", 1, 2, 3, 4, 5, 6)),
-       Fields("AB 1 2", 1, 2, 3, 4, 5, 6)},
-      {"code of digits", FormatEntryLine(Fields("1234", 1, 2, 3, 4, 5, 6)), Fields("1234", 1, 2, 3, 4, 5, 6)},
+      {"code with blanks inside and at its end",
+       FormatEntryLine(Fields("AB 1 2 ", 1, 2, 3, 4, 5, 6)), Fields("AB 1 2", 1, 2, 3, 4, 5, 6)},
+      {"code of digits", FormatEntryLine(Fields("1234", 1, 2, 3, 4, 5, 6)),
+       Fields("1234", 1, 2, 3, 4, 5, 6)},
       {"empty code", FormatEntryLine(Fields("", 1, 2, 3, 4, 5, 6)), Fields("", 1, 2, 3, 4, 5, 6)},
       {"negative number of bones", FormatEntryLine(Fields("AB12-03", 3, 12, 45, -3, 301, 17)),
        Fields("AB12-03", 3, 12, 45, -3, 301, 17)},
-      {"negative bag", "AB12-03     3    12    45     2   301    -4\r\n", Fields("AB12-03", 3, 12, 45, 2, 301, -4)},
-      {"numbers wider than their columns", FormatEntryLine(Fields("AB12-03", 123456, 1, 1, 1, 1, 999999)),
+      {"negative bag", "AB12-03     3    12    45     2   301    -4\r\n",
+       Fields("AB12-03", 3, 12, 45, 2, 301, -4)},
+      {"numbers wider than their columns",
+       FormatEntryLine(Fields("AB12-03", 123456, 1, 1, 1, 1, 999999)),
        Fields("AB12-03", 123456, 1, 1, 1, 1, 999999)},
-      {"numbers filling their columns", FormatEntryLine(Fields("AB", 12345, 54321, 99999, 10000, 90001, 100000)),
+      {"numbers filling their columns",
+       FormatEntryLine(Fields("AB", 12345, 54321, 99999, 10000, 90001, 100000)),
        Fields("AB", 12345, 54321, 99999, 10000, 90001, 100000)},
       {"largest numbers", FormatEntryLine(Fields("X", INT_MAX, INT_MIN, 0, 0, 0, 0)),
        Fields("X", INT_MAX, INT_MIN, 0, 0, 0, 0)},
-      {"blanks after the last number", "AB     1     2     3     4     5     6  ", Fields("AB", 1, 2, 3, 4, 5, 6)},
+      {"blanks after the last number", "AB     1     2     3     4     5     6  ",
+       Fields("AB", 1, 2, 3, 4, 5, 6)},
       {"tabs between the fields", "AB12\t1\t2\t3\t4\t5\t6", Fields("AB12", 1, 2, 3, 4, 5, 6)},
       {"one blank between narrow fields", "AB 1 2 3 4 5 6", Fields("AB", 1, 2, 3, 4, 5, 6)},
       {"tabs before right-aligned numbers", "AB\t    1\t   22\t  333\t 4444\t55555\t    6",
@@ -120,19 +127,30 @@ TEST(ParseEntryLineTest, RefusesWhatTheProgramCannotHaveWritten) {
       {"    3    12    45     2   301", "fewer than six numbers at the end of the line"},
       {"AB12-03     3    12    45     2   301\r\n",
        "the last six fields should be whole numbers, but \"AB12-03\" is not one"},
-      {"AB12-03     3    12    45     2   30", "the last six fields should be whole numbers, but \"AB12-03\" is not one"},
-      {"AB12-03     3    12    45     2   301  12x4", "the last six fields should be whole numbers, but \"12x4\" is not one"},
-      {"AB12-03     3    12    4x     2   301  1234", "the last six fields should be whole numbers, but \"4x\" is not one"},
+      {"AB12-03     3    12    45     2   30",
+       "the last six fields should be whole numbers, but \"AB12-03\" is not one"},
+      {"AB12-03     3    12    45     2   301  12x4",
+       "the last six fields should be whole numbers, but \"12x4\" is not one"},
+      {"AB12-03     3    12    4x     2   301  1234",
+       "the last six fields should be whole numbers, but \"4x\" is not one"},
       {"AB12-03     3    12    45     2   301  1234 kept",
        "the last six fields should be whole numbers, but \"kept\" is not one"},
-      {"AB12-03     3    12    45    +2   301  1234", "the last six fields should be whole numbers, but \"+2\" is not one"},
-      {"AB12-03     3    12    45     -   301  1234", "the last six fields should be whole numbers, but \"-\" is not one"},
-      {"AB12-03     3    12    45     2   301 12-34", "the last six fields should be whole numbers, but \"12-34\" is not one"},
-      {"AB12-03     3    12    45     2 3 01  1234", "the space code \"AB12-03     3\" is longer than 7 characters"},
-      {"AB12-034     3    12    45     2   301  1234", "the space code \"AB12-034\" is longer than 7 characters"},
-      {"AB12-03     3    12    45     2   301  2147483648", "\"2147483648\" does not fit in 32 bits"},
-      {"AB12-03     3    12    45     2   301  -21474836480", "\"-21474836480\" does not fit in 32 bits"},
-      {"AB12-03     3    12    45     2   301 99999999999", "\"99999999999\" does not fit in 32 bits"},
+      {"AB12-03     3    12    45    +2   301  1234",
+       "the last six fields should be whole numbers, but \"+2\" is not one"},
+      {"AB12-03     3    12    45     -   301  1234",
+       "the last six fields should be whole numbers, but \"-\" is not one"},
+      {"AB12-03     3    12    45     2   301 12-34",
+       "the last six fields should be whole numbers, but \"12-34\" is not one"},
+      {"AB12-03     3    12    45     2 3 01  1234",
+       "the space code \"AB12-03     3\" is longer than 7 characters"},
+      {"AB12-034     3    12    45     2   301  1234",
+       "the space code \"AB12-034\" is longer than 7 characters"},
+      {"AB12-03     3    12    45     2   301  2147483648",
+       "\"2147483648\" does not fit in 32 bits"},
+      {"AB12-03     3    12    45     2   301  -21474836480",
+       "\"-21474836480\" does not fit in 32 bits"},
+      {"AB12-03     3    12    45     2   301 99999999999",
+       "\"99999999999\" does not fit in 32 bits"},
       {"AB12-03     3    12    45     2   301  99999999999999999999999",
        "\"99999999999999999999999\" does not fit in 32 bits"},
       {"3 12 45 2 301 1234\r\n", "no blank between the space code and the first number"},
@@ -152,11 +170,11 @@ TEST(ParseEntryLineTest, RefusesWhatTheProgramCannotHaveWritten) {
 // both reads give the same entry or the same refusal.
 TEST(ParseEntryLineTest, TheWideReadAgreesWithTheFieldByFieldRead) {
   const std::vector<std::string> fields = {
-      "    0", "    7", "   42", "  301", " 1234", "99999",     // the usual, "%5d"
-      "123456", "2147483647", "99999999999",                  // wide
-      "   -3", "-1234", "-2147483648",                        // negative
-      "     ", "",                                            // blank
-      "  4x ", "  1 2", "12 34", " +12 ", "\t   5", "  5\t ",   // broken or hand-edited
+      "    0",  "    7",      "   42",       "  301", " 1234",  "99999",   // the usual, "%5d"
+      "123456", "2147483647", "99999999999",                               // wide
+      "   -3",  "-1234",      "-2147483648",                               // negative
+      "     ",  "",                                                        // blank
+      "  4x ",  "  1 2",      "12 34",       " +12 ", "\t   5", "  5\t ",  // broken or hand-edited
   };
   const std::vector<std::string> codes = {"AB12-03", "X", "", "AB 1 2 "};
   std::mt19937 random(20240607);

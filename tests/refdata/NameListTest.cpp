@@ -1,5 +1,3 @@
-#include "refdata/NameList.h"
-
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -8,6 +6,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "refdata/NameList.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ TEST(NameList, GivesEachNameAsAddedAndEmptyOutOfRange) {
   EXPECT_EQ(list.Get(0), "");
   // An empty name between others, a NUL inside a name, a tab, the lab's high bytes and blanks
   // at either end all keep their bytes and their place.
-  const std::vector<std::string> names = {"Gadus morhua", "", "a\0b"s, "Sol\xE9 \x81", " lead blank", "tab\there  "};
+  const std::vector<std::string> names = {"Gadus morhua", "",           "a\0b"s, "Sol\xE9 \x81",
+                                          " lead blank",  "tab\there  "};
   for (const std::string& name : names) ASSERT_TRUE(list.Add(name));
   EXPECT_EQ(Names(list), names);
   for (int index : {-1, 6, 1000}) EXPECT_EQ(list.Get(index), "") << index;

@@ -1,9 +1,9 @@
-#include "refdata/NameSearch.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "refdata/NameSearch.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ TEST(NameSearchTest, EachWindows1252LetterMatchesItsPlainSmallForm) {
     unsigned char Byte;
     char Plain;  // 0: the letter has no plain form and matches only its own pair
   };
-  std::vector<Letter> letters = {{0x8A, 's'}, {0x9A, 's'}, {0x8E, 'z'}, {0x9E, 'z'}, {0x9F, 'y'}, {0xFF, 'y'}, {0x83, 'f'}};
+  std::vector<Letter> letters = {{0x8A, 's'}, {0x9A, 's'}, {0x8E, 'z'}, {0x9E, 'z'},
+                                 {0x9F, 'y'}, {0xFF, 'y'}, {0x83, 'f'}};
   const std::string plain = "aaaaaaXceeeeiiiidnooooo.ouuuuyX";
   for (unsigned char b = 0xC0; b <= 0xDE; ++b) {
     const char p = plain[b - 0xC0];
@@ -80,7 +81,8 @@ TEST(NameSearchTest, EachWindows1252LetterMatchesItsPlainSmallForm) {
     const std::string name = std::string(1, static_cast<char>(letter.Byte)) + "x";
     const NameList names = ListOf({"other", name});
     if (letter.Plain) {
-      EXPECT_EQ(FindTypedName(names, std::string(1, letter.Plain) + "X", -1, TypedKey::First), 1) << int(letter.Byte);
+      EXPECT_EQ(FindTypedName(names, std::string(1, letter.Plain) + "X", -1, TypedKey::First), 1)
+          << int(letter.Byte);
     }
     EXPECT_EQ(FindTypedName(names, name, -1, TypedKey::First), 1) << int(letter.Byte);
   }
@@ -88,11 +90,26 @@ TEST(NameSearchTest, EachWindows1252LetterMatchesItsPlainSmallForm) {
   const std::vector<std::pair<std::string, std::string>> pairs = {
       {"\xC6", "\xE6"}, {"\x8C", "\x9C"}, {"\xDE", "\xFE"}};
   for (const auto& [capital, small] : pairs) {
-    EXPECT_EQ(FindTypedName(ListOf({"other", small + "x"}), capital, -1, TypedKey::First), 1) << capital;
+    EXPECT_EQ(FindTypedName(ListOf({"other", small + "x"}), capital, -1, TypedKey::First), 1)
+        << capital;
   }
-  EXPECT_EQ(FindTypedName(ListOf({"\xD7" "2"}), "\xF7", -1, TypedKey::First), -1) << "times is not divided by";
-  EXPECT_EQ(FindTypedName(ListOf({"\x81" "a"}), "\x81" "A", -1, TypedKey::First), 0) << "an undefined byte";
-  EXPECT_EQ(FindTypedName(ListOf({"\x81" "a"}), "\x8D", -1, TypedKey::First), -1) << "matches only itself";
+  EXPECT_EQ(FindTypedName(ListOf({"\xD7"
+                                  "2"}),
+                          "\xF7", -1, TypedKey::First),
+            -1)
+      << "times is not divided by";
+  EXPECT_EQ(FindTypedName(ListOf({"\x81"
+                                  "a"}),
+                          "\x81"
+                          "A",
+                          -1, TypedKey::First),
+            0)
+      << "an undefined byte";
+  EXPECT_EQ(FindTypedName(ListOf({"\x81"
+                                  "a"}),
+                          "\x8D", -1, TypedKey::First),
+            -1)
+      << "matches only itself";
 }
 
 }  // namespace

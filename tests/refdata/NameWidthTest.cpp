@@ -13,7 +13,8 @@ namespace {
 // A record is read with the width it is given, and a reused one takes each new width: the
 // walks parse every line into one record.
 TEST(NameWidth, EachRecordIsReadWithTheWidthItIsGiven) {
-  const std::string line = "Gadus morhua" + std::string(18, ' ') + " 123  7" + std::string(3, ' ') + " 456  8";
+  const std::string line =
+      "Gadus morhua" + std::string(18, ' ') + " 123  7" + std::string(3, ' ') + " 456  8";
   Fish fish;
   EXPECT_EQ(fish.NameWidth(), 40);
   fish.Parse(line.c_str(), 30);
@@ -55,9 +56,8 @@ void ExpectName(const std::string& name, const std::string& line, std::size_t co
 }
 
 TEST(NameWidth, AnyWidthGivesSafeNamesAndNumbers) {
-  const std::vector<std::int32_t> widths = {0,        -1,          -7,      -12,   -40,
-                                            INT_MIN,  INT_MIN + 1, INT_MAX, INT_MAX - 5,
-                                            1 << 30, 1000,        10000};
+  const std::vector<std::int32_t> widths = {
+      0, -1, -7, -12, -40, INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 5, 1 << 30, 1000, 10000};
   for (std::int32_t w : widths) {
     for (const std::string& line : SampleLines()) {
       SCOPED_TRACE("width " + std::to_string(w) + ", line of " + std::to_string(line.size()));

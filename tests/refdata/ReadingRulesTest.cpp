@@ -1,5 +1,3 @@
-#include "refdata/ReadingRules.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +6,7 @@
 
 #include "platform/files/TextReader.h"
 #include "refdata/Item.h"
+#include "refdata/ReadingRules.h"
 
 namespace {
 
@@ -40,12 +39,17 @@ TEST(ReadRecordCount, SkipsTheHeaderAndReadsTheNumberAtTheStartOfLineTwo) {
       {"Taxa\nletters\n", 0},
       {"Taxa\r\n7\r\n", 7},
       {"Taxa\n-1\n", -1},
-      {"12\n3\n", 3},       // the header is never the count, even when it is a number
-      {"Taxa\n", 0},        // no count line
-      {"", 0},              // empty file
-      {"\x1a", 0},          // only Ctrl-Z
-      {"Taxa\n\x1a" "5\n", 0},
-      {std::string("Taxa\n\0" "5\n", 8), 0},  // a NUL ends the count line's text
+      {"12\n3\n", 3},  // the header is never the count, even when it is a number
+      {"Taxa\n", 0},   // no count line
+      {"", 0},         // empty file
+      {"\x1a", 0},     // only Ctrl-Z
+      {"Taxa\n\x1a"
+       "5\n",
+       0},
+      {std::string("Taxa\n\0"
+                   "5\n",
+                   8),
+       0},  // a NUL ends the count line's text
   };
   for (const Case& c : cases) {
     TextReader reader = TextReader::FromBytes(c.bytes);
@@ -65,30 +69,51 @@ TEST(WalkLines, CountBoundsTheWalkByRuleAOrB) {
   const std::string five = "a\nb\nc\nd\ne\n";
   const std::vector<RuleCase> cases = {
       {"LF", "H\n3\na\nb\nc\n", ReadingRule::A, {"a\n", "b\n", "c\n"}, WalkEnd::CountDone},
-      {"CR LF", "H\r\n3\r\na\r\nb\r\nc\r\n", ReadingRule::A, {"a\n", "b\n", "c\n"},
+      {"CR LF",
+       "H\r\n3\r\na\r\nb\r\nc\r\n",
+       ReadingRule::A,
+       {"a\n", "b\n", "c\n"},
        WalkEnd::CountDone},
       {"stray CR", "H\n2\na\rb\n\rc\n", ReadingRule::B, {"ab\n", "c\n"}, WalkEnd::CountDone},
       {"A: 3 of 5", "H\n3\n" + five, ReadingRule::A, {"a\n", "b\n", "c\n"}, WalkEnd::CountDone},
       {"B: 3 of 5", "H\n3\n" + five, ReadingRule::B, {"a\n", "b\n", "c\n"}, WalkEnd::CountDone},
-      {"A: 5 of 3", "H\n5\na\nb\nc\n", ReadingRule::A, {"a\n", "b\n", "c\n"},
-       WalkEnd::DataEnded},
-      {"B: 5 of 3", "H\n5\na\nb\nc\n", ReadingRule::B, {"a\n", "b\n", "c\n"},
-       WalkEnd::DataEnded},
+      {"A: 5 of 3", "H\n5\na\nb\nc\n", ReadingRule::A, {"a\n", "b\n", "c\n"}, WalkEnd::DataEnded},
+      {"B: 5 of 3", "H\n5\na\nb\nc\n", ReadingRule::B, {"a\n", "b\n", "c\n"}, WalkEnd::DataEnded},
       {"A: -1", "H\n-1\n" + five, ReadingRule::A, {}, WalkEnd::CountDone},
-      {"B: -1", "H\n-1\n" + five, ReadingRule::B, {"a\n", "b\n", "c\n", "d\n", "e\n"},
+      {"B: -1",
+       "H\n-1\n" + five,
+       ReadingRule::B,
+       {"a\n", "b\n", "c\n", "d\n", "e\n"},
        WalkEnd::DataEnded},
       {"A: 0", "H\n0\n" + five, ReadingRule::A, {}, WalkEnd::CountDone},
       {"B: 0", "H\n0\n" + five, ReadingRule::B, {}, WalkEnd::CountDone},
-      {"B: most negative count", "H\n-99999999999\na\nb\n", ReadingRule::B, {"a\n", "b\n"},
+      {"B: most negative count",
+       "H\n-99999999999\na\nb\n",
+       ReadingRule::B,
+       {"a\n", "b\n"},
        WalkEnd::DataEnded},
-      {"Ctrl-Z starts a line", "H\n5\na\nb\n\x1a" "c\nd\n", ReadingRule::B, {"a\n", "b\n"},
+      {"Ctrl-Z starts a line",
+       "H\n5\na\nb\n\x1a"
+       "c\nd\n",
+       ReadingRule::B,
+       {"a\n", "b\n"},
        WalkEnd::DataEnded},
-      {"Ctrl-Z inside a line", "H\n5\na\nb\x1a" "c\nd\n", ReadingRule::A, {"a\n", "b"},
+      {"Ctrl-Z inside a line",
+       "H\n5\na\nb\x1a"
+       "c\nd\n",
+       ReadingRule::A,
+       {"a\n", "b"},
        WalkEnd::DataEnded},
       {"no final line feed", "H\n5\na\nb", ReadingRule::B, {"a\n", "b"}, WalkEnd::DataEnded},
-      {"blank lines count", "H\n3\n\n\nc\nd\n", ReadingRule::A, {"\n", "\n", "c\n"},
+      {"blank lines count",
+       "H\n3\n\n\nc\nd\n",
+       ReadingRule::A,
+       {"\n", "\n", "c\n"},
        WalkEnd::CountDone},
-      {"NUL inside a line", std::string("H\n2\na\0b\nc\n", 10), ReadingRule::B, {"a", "c\n"},
+      {"NUL inside a line",
+       std::string("H\n2\na\0b\nc\n", 10),
+       ReadingRule::B,
+       {"a", "c\n"},
        WalkEnd::CountDone},
       {"empty file", "", ReadingRule::B, {}, WalkEnd::CountDone},
       {"only Ctrl-Z", "\x1a", ReadingRule::B, {}, WalkEnd::CountDone},
@@ -137,11 +162,11 @@ TEST(WalkLines, StopLeavesTheSourceRightAfterTheStoppingLine) {
 TEST(WalkItems, ParsesEachLineWithoutItsLineEnd) {
   TextReader reader = TextReader::FromBytes("Bones\r\n3\r\n  12 Atlas\r\n7\tVertebra\r\n");
   std::vector<std::pair<std::int32_t, std::string>> bones;
-  const WalkEnd end =
-      WalkItems<Bone>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth, [&](const Bone& bone) {
-        bones.emplace_back(bone.Number(), bone.Line());
-        return Walk::Continue;
-      });
+  const WalkEnd end = WalkItems<Bone>(reader, ReadingRule::A, ReadRecordCount(reader),
+                                      kDefaultNameWidth, [&](const Bone& bone) {
+                                        bones.emplace_back(bone.Number(), bone.Line());
+                                        return Walk::Continue;
+                                      });
   EXPECT_EQ(end, WalkEnd::DataEnded);
   using Pairs = std::vector<std::pair<std::int32_t, std::string>>;
   EXPECT_EQ(bones, (Pairs{{12, "  12 Atlas"}, {7, "7       Vertebra"}}));
@@ -152,10 +177,11 @@ TEST(WalkItems, ARecordEndsAtANulOrTheLineFeedOrTheData) {
   using namespace std::string_literals;
   TextReader reader = TextReader::FromBytes("Bones\r\n3\r\n9 Rib\0 x\r\n  12 Atlas\n3 Skull"s);
   std::vector<std::string> lines;
-  WalkItems<Bone>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth, [&](const Bone& bone) {
-    lines.emplace_back(bone.Line(), static_cast<std::size_t>(bone.Length()));
-    return Walk::Continue;
-  });
+  WalkItems<Bone>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth,
+                  [&](const Bone& bone) {
+                    lines.emplace_back(bone.Line(), static_cast<std::size_t>(bone.Length()));
+                    return Walk::Continue;
+                  });
   EXPECT_EQ(lines, (std::vector<std::string>{"9 Rib", "  12 Atlas", "3 Skull"}));
 }
 
@@ -165,12 +191,14 @@ TEST(WalkItems, ARecordKeptFromTheHandlerOwnsItsLine) {
   std::vector<Bone> kept;
   Bone last;
   {
-    TextReader reader = TextReader::FromBytes("Bones\r\n3\r\n  12 Atlas\r\n7\tVertebra\r\n  3 Skull\r\n");
-    WalkItems<Bone>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth, [&](const Bone& bone) {
-      kept.push_back(bone);
-      last = bone;
-      return Walk::Continue;
-    });
+    TextReader reader =
+        TextReader::FromBytes("Bones\r\n3\r\n  12 Atlas\r\n7\tVertebra\r\n  3 Skull\r\n");
+    WalkItems<Bone>(reader, ReadingRule::A, ReadRecordCount(reader), kDefaultNameWidth,
+                    [&](const Bone& bone) {
+                      kept.push_back(bone);
+                      last = bone;
+                      return Walk::Continue;
+                    });
   }
   std::vector<std::pair<std::int32_t, std::string>> seen;
   for (const Bone& bone : kept) seen.emplace_back(bone.Number(), bone.Name());

@@ -1,9 +1,9 @@
-#include "refdata/SiteOfSpace.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "refdata/SiteOfSpace.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ TEST(SiteOfSpace, TheSiteWhoseCodeWithoutTrailingBlanksIsTheLongestPrefix) {
       {"no sites", {}, "WN12A", -1},
   };
   for (const SiteOfSpaceCase& c : cases) {
-    EXPECT_EQ(SiteOfSpace(c.siteCodes, c.spaceCode, [](const std::string& code) -> std::string_view { return code; }),
+    EXPECT_EQ(SiteOfSpace(c.siteCodes, c.spaceCode,
+                          [](const std::string& code) -> std::string_view { return code; }),
               c.site)
         << c.name;
   }
@@ -41,7 +42,8 @@ TEST(SiteOfSpace, TheMatchCodeKeepsLeadingBlanksAndDropsTrailingOnes) {
     const char* code;
     const char* matched;
   };
-  for (const Case& c : std::vector<Case>{{" OTP", " OTP"}, {"KE  ", "KE"}, {"K E\t", "K E"}, {"    ", ""}, {"", ""}}) {
+  for (const Case& c : std::vector<Case>{
+           {" OTP", " OTP"}, {"KE  ", "KE"}, {"K E\t", "K E"}, {"    ", ""}, {"", ""}}) {
     EXPECT_EQ(SiteMatchCode(c.code), c.matched) << '"' << c.code << '"';
   }
 }

@@ -1,5 +1,3 @@
-#include "refdata/TextUtils.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +5,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "refdata/TextUtils.h"
 
 namespace {
 
@@ -30,9 +30,15 @@ TEST(ReadNumber, ReadsTheLeadingDecimalAndIgnoresTheRest) {
       {"12abc", 12},
       {"1 2", 1},
       {"007", 7},
-      {"\x1a" "5", 0},
-      {"\x08" "5", 0},  // the controls just outside tab to carriage return are no blanks
-      {"\x0e" "5", 0},
+      {"\x1a"
+       "5",
+       0},
+      {"\x08"
+       "5",
+       0},  // the controls just outside tab to carriage return are no blanks
+      {"\x0e"
+       "5",
+       0},
   };
   for (const NumberCase& c : cases) EXPECT_EQ(ReadNumber(c.text), c.expected) << c.text;
   EXPECT_EQ(ReadNumber(nullptr), 0);
@@ -163,9 +169,19 @@ TEST(IsDecimalDigit, OnlyTheTenDigits) {
 
 TEST(PackSpaceCode, EqualCodesAloneGiveEqualNumbers) {
   // Codes of every length up to the width, codes one a prefix of another, a NUL inside.
-  const std::vector<std::string> codes = {
-      "",       "A",        "AB",      "A ",     "WN12",  "WN12A",   "WN12A  ", "OTPT-01",
-      "OTPT-02", "KELP-01", std::string("A\0", 2), std::string("\0", 1), "\xFF\xFF\xFF\xFF\xFF\xFF\xFF"};
+  const std::vector<std::string> codes = {"",
+                                          "A",
+                                          "AB",
+                                          "A ",
+                                          "WN12",
+                                          "WN12A",
+                                          "WN12A  ",
+                                          "OTPT-01",
+                                          "OTPT-02",
+                                          "KELP-01",
+                                          std::string("A\0", 2),
+                                          std::string("\0", 1),
+                                          "\xFF\xFF\xFF\xFF\xFF\xFF\xFF"};
   for (const std::string& a : codes) {
     for (const std::string& b : codes) {
       EXPECT_EQ(PackSpaceCode(a) == PackSpaceCode(b), a == b) << '"' << a << "\" \"" << b << '"';

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -7,13 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "tests/support/TempDir.h"
 #include "platform/files/TextReader.h"
 #include "platform/files/UpdateFile.h"
 #include "refdata/SiteWalk.h"
 #include "refdata/SpaceWalk.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -96,21 +95,40 @@ TEST(WalkSpaces, CountsAloneGiveTheStructure) {
        {"1 WN12A  ", "1 Floor"},
        {"1 Topsoil", "2 Fill", "2 WN13A   B", "1 "},
        WalkEnd::DataEnded},
-      {"space count runs past the data", "S\n5\n  1 WN12A   A\n1\n1   Topsoil\n",
-       {"1 WN12A  "}, {"1 Topsoil"}, WalkEnd::DataEnded},
-      {"data ends before a layer count", "S\n2\n  1 WN12A   A\n", {"1 WN12A  "}, {},
+      {"space count runs past the data",
+       "S\n5\n  1 WN12A   A\n1\n1   Topsoil\n",
+       {"1 WN12A  "},
+       {"1 Topsoil"},
        WalkEnd::DataEnded},
-      {"data ends inside the layers of the last space", "S\n1\n  1 WN12A   A\n3\n1   Topsoil\n",
-       {"1 WN12A  "}, {"1 Topsoil"}, WalkEnd::DataEnded},
-      {"negative space count reads every block", "S\n-1\n  1 A\n0\n  2 B\n1\n7   Sand\n",
-       {"1 A", "2 B"}, {"7 Sand"}, WalkEnd::DataEnded},
-      {"layer count of 0 or below", "S\n2\n  1 A\n0\n  2 B\n-3\n", {"1 A", "2 B"}, {},
+      {"data ends before a layer count",
+       "S\n2\n  1 WN12A   A\n",
+       {"1 WN12A  "},
+       {},
+       WalkEnd::DataEnded},
+      {"data ends inside the layers of the last space",
+       "S\n1\n  1 WN12A   A\n3\n1   Topsoil\n",
+       {"1 WN12A  "},
+       {"1 Topsoil"},
+       WalkEnd::DataEnded},
+      {"negative space count reads every block",
+       "S\n-1\n  1 A\n0\n  2 B\n1\n7   Sand\n",
+       {"1 A", "2 B"},
+       {"7 Sand"},
+       WalkEnd::DataEnded},
+      {"layer count of 0 or below",
+       "S\n2\n  1 A\n0\n  2 B\n-3\n",
+       {"1 A", "2 B"},
+       {},
        WalkEnd::CountDone},
       {"space count of 0", "S\n0\n  1 A\n1\n7   Sand\n", {}, {}, WalkEnd::CountDone},
       {"empty file", "", {}, {}, WalkEnd::CountDone},
       {"only Ctrl-Z", "\x1a", {}, {}, WalkEnd::CountDone},
-      {"Ctrl-Z ends the layers", "S\n2\n  1 A\n2\n7   Sand\n\x1a" "8   Clay\n", {"1 A"},
-       {"7 Sand"}, WalkEnd::DataEnded},
+      {"Ctrl-Z ends the layers",
+       "S\n2\n  1 A\n2\n7   Sand\n\x1a"
+       "8   Clay\n",
+       {"1 A"},
+       {"7 Sand"},
+       WalkEnd::DataEnded},
   };
   for (const Case& c : cases) {
     const SpaceLog log = WalkEquiv(c.bytes, [](const Space&) { return SpaceAction::ReadLayers; });
@@ -131,21 +149,19 @@ TEST(WalkSites, StrippedLinesForTheTextReaders) {
   TextReader reader = TextReader::FromBytes(kBag);
   Texts lines;
   std::vector<std::int32_t> bags;
-  const WalkEnd end =
-      WalkSites(reader, ReadRecordCount(reader), kDefaultNameWidth, SiteLine::Stripped, [&](const Bag& site, char* line) {
-        lines.push_back(line);
-        bags.push_back(site.BagNumber());
-        return site.Number() == 2 ? Walk::Stop : Walk::Continue;
-      });
+  const WalkEnd end = WalkSites(reader, ReadRecordCount(reader), kDefaultNameWidth,
+                                SiteLine::Stripped, [&](const Bag& site, char* line) {
+                                  lines.push_back(line);
+                                  bags.push_back(site.BagNumber());
+                                  return site.Number() == 2 ? Walk::Stop : Walk::Continue;
+                                });
   EXPECT_EQ(end, WalkEnd::Stopped);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "   2   WN13 South site                                999");
   EXPECT_EQ(bags, (std::vector<std::int32_t>{17, 999}));
 }
 
-std::string Slurp(const std::string& path) {
-  return ReadBytes(path).value_or(std::string());
-}
+std::string Slurp(const std::string& path) { return ReadBytes(path).value_or(std::string()); }
 
 TEST(WalkSites, LinesAsReadLetTheBagAdvanceRewriteTheFirstSiteWithTheCode) {
   TempDir dir;
@@ -159,15 +175,16 @@ TEST(WalkSites, LinesAsReadLetTheBagAdvanceRewriteTheFirstSiteWithTheCode) {
   UpdateFile file(path);
   ASSERT_TRUE(file.IsOpen());
   int rewritten = 0;
-  WalkSites(file, ReadRecordCount(file), kDefaultNameWidth, SiteLine::AsRead, [&](const Bag& site, char* line) {
-    if (std::strcmp(site.Code(), current.Code()) != 0) return Walk::Continue;
-    const long start = file.LineStart();
-    const long length = file.Position() - start;
-    current.WriteBagNumber(line);
-    EXPECT_TRUE(file.WriteAt(start, line, static_cast<std::size_t>(length)));
-    ++rewritten;
-    return Walk::Stop;
-  });
+  WalkSites(file, ReadRecordCount(file), kDefaultNameWidth, SiteLine::AsRead,
+            [&](const Bag& site, char* line) {
+              if (std::strcmp(site.Code(), current.Code()) != 0) return Walk::Continue;
+              const long start = file.LineStart();
+              const long length = file.Position() - start;
+              current.WriteBagNumber(line);
+              EXPECT_TRUE(file.WriteAt(start, line, static_cast<std::size_t>(length)));
+              ++rewritten;
+              return Walk::Stop;
+            });
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(rewritten, 1);
 

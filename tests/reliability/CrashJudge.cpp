@@ -99,8 +99,8 @@ std::vector<std::string> CrashProblems(const std::map<long, BagFate>& fates,
     }
     for (const std::string& line : lines) {
       if (fate.lines.count(line) == 0)
-        problems.push_back(what + " stands as \"" + line + "\", not as the user last saw it: " +
-                           Listed(fate.lines));
+        problems.push_back(what + " stands as \"" + line +
+                           "\", not as the user last saw it: " + Listed(fate.lines));
     }
   }
   // A line this run added that no one confirmed: a bag whose entry nobody labelled.

@@ -42,7 +42,7 @@ ChildEnd RunInChild(const std::function<void(int journalFd)>& body);
 /// The lab worker at a workflow of the sample's Pacific region. Every question and message is
 /// answered as planned and noted in the journal (journalFd < 0: kept in Shown only).
 class CrashWorker : public WorkflowUser {
-public:
+ public:
   CrashWorker(int journalFd, const std::string& profilePath);
 
   /// The answer to each "Recover entries?" (Yes unless told otherwise).
@@ -74,7 +74,7 @@ public:
   void ReportError(std::string_view message) override;
   void FatalError(std::string_view message) override;
 
-private:
+ private:
   void Note(const std::string& word, long bag, std::string_view text);
   /// This run's entries as the review lists them: each line and where it begins.
   std::vector<std::pair<std::int64_t, std::string>> RunEntries();

@@ -26,15 +26,24 @@ constexpr int kKilled = 86;
 
 const char* OpName(FileOp op) {
   switch (op) {
-    case FileOp::Open: return "Open";
-    case FileOp::Read: return "Read";
-    case FileOp::Write: return "Write";
-    case FileOp::Flush: return "Flush";
-    case FileOp::Close: return "Close";
-    case FileOp::Rename: return "Rename";
-    case FileOp::Unlink: return "Unlink";
-    case FileOp::Stat: return "Stat";
-    case FileOp::List: return "List";
+    case FileOp::Open:
+      return "Open";
+    case FileOp::Read:
+      return "Read";
+    case FileOp::Write:
+      return "Write";
+    case FileOp::Flush:
+      return "Flush";
+    case FileOp::Close:
+      return "Close";
+    case FileOp::Rename:
+      return "Rename";
+    case FileOp::Unlink:
+      return "Unlink";
+    case FileOp::Stat:
+      return "Stat";
+    case FileOp::List:
+      return "List";
   }
   return "?";
 }
@@ -71,12 +80,18 @@ void StartAndSaveTwo(CrashWorker& worker) {
 
 const Sequence kSequences[] = {
     {"Save", {}, StartAndSaveTwo, [](CrashWorker& w) { w.Save(1); }, "saved 1237"},
-    {"Correction", {}, StartAndSaveTwo, [](CrashWorker& w) { w.CorrectBones(1235, 5); },
+    {"Correction",
+     {},
+     StartAndSaveTwo,
+     [](CrashWorker& w) { w.CorrectBones(1235, 5); },
      "corrected 1235"},
     {"Removal", {}, StartAndSaveTwo, [](CrashWorker& w) { w.RemoveNewest(); }, "removed 1236"},
     // A start after a crash: the crashed run's copies moved aside and offered, Yes.
-    {"RecoveryAfterACrash", {StartAndSaveTwo}, [](CrashWorker&) {},
-     [](CrashWorker& w) { w.Start(); }, "started 0 with entries taken back"},
+    {"RecoveryAfterACrash",
+     {StartAndSaveTwo},
+     [](CrashWorker&) {},
+     [](CrashWorker& w) { w.Start(); },
+     "started 0 with entries taken back"},
     // The crashed run's copies already kept aside by a start that answered No and ended.
     {"RecoveryOfACopyKeptAside",
      {StartAndSaveTwo,
@@ -85,7 +100,9 @@ const Sequence kSequences[] = {
         w.Start();
         w.End();
       }},
-     [](CrashWorker&) {}, [](CrashWorker& w) { w.Start(); }, "started 0 with entries taken back"},
+     [](CrashWorker&) {},
+     [](CrashWorker& w) { w.Start(); },
+     "started 0 with entries taken back"},
     {"End", {}, StartAndSaveTwo, [](CrashWorker& w) { w.End(); }, "closed 0 PutInPlace"},
 };
 
@@ -242,8 +259,8 @@ TEST_P(CrashSweep, EveryConfirmedEntrySurvivesOnceWhereverTheProgramDies) {
   std::printf(
       "crash sweep %s: %ld kill points tried (%s), %d held, %d failed; the restart asked "
       "\"Region in use\" %d times\n",
-      sequence.name, whole.calls, kinds.c_str() + 1, static_cast<int>(whole.calls) - failed,
-      failed, lockAsked);
+      sequence.name, whole.calls, kinds.c_str() + 1, static_cast<int>(whole.calls) - failed, failed,
+      lockAsked);
   RecordProperty("points", static_cast<int>(whole.calls));
   RecordProperty("failed", failed);
 }
@@ -269,14 +286,17 @@ TEST(CrashJudge, FindsEachLossAndDoubleAndLetsThroughWhatACrashMayLeave) {
   struct Case {
     const char* what;
     std::vector<JournalRecord> journal;
-    std::string added;  // after the sample's entries
-    long counter;       // OTPT's in BAG.DAT
+    std::string added;    // after the sample's entries
+    long counter;         // OTPT's in BAG.DAT
     const char* problem;  // the one problem found; nullptr: none
   };
   const Case cases[] = {
       {"a saved entry lost", saved1235, "", 1236, "confirmed and saved, is not in BASE.DAT"},
       {"a save cut before its line", {{"confirm", 1235, bare(1, 1235)}}, "", 1235, nullptr},
-      {"a save cut after its line", {{"confirm", 1235, bare(1, 1235)}}, line(1, 1235), 1236,
+      {"a save cut after its line",
+       {{"confirm", 1235, bare(1, 1235)}},
+       line(1, 1235),
+       1236,
        nullptr},
       {"an entry added twice", saved1235, line(1, 1235) + line(1, 1235), 1236,
        "site OTPT holds bag 1235 2 times"},

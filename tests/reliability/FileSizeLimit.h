@@ -9,7 +9,7 @@
 /// system sends for it is ignored meanwhile, so the program sees the failed write, as it would
 /// see ENOSPC. The earlier limit and signal handling come back when it goes.
 class FileSizeLimit {
-public:
+ public:
   explicit FileSizeLimit(rlim_t bytes);
   ~FileSizeLimit();
   FileSizeLimit(const FileSizeLimit&) = delete;
@@ -18,7 +18,7 @@ public:
   /// Whether the limit is in force.
   bool Set() const { return InForce; }
 
-private:
+ private:
   rlimit Before{};
   struct sigaction SignalBefore {};
   bool InForce = false;

@@ -49,7 +49,7 @@ void ExpectHeld(const Worker& worker, const FaultFreeRun& faultFree) {
 }
 
 class HostileDirectory : public testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     faultFree = new FaultFreeRun(RunWithoutFaults(Cycle::SavesThenExit));
   }

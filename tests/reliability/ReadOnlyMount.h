@@ -8,7 +8,7 @@
 /// own: nothing outside the process sees it, and it goes with the process however that ends.
 /// Needs root (CAP_SYS_ADMIN); see Unavailable.
 class ReadOnlyMount {
-public:
+ public:
   /// Binds directory (writable at first); see Bound.
   explicit ReadOnlyMount(const std::string& directory);
   /// Unmounts.
@@ -23,7 +23,7 @@ public:
   /// Makes it writable again; false when that failed.
   bool MakeWritable();
 
-private:
+ private:
   std::string Directory;
   std::string Why;
 };

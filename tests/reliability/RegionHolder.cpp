@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  UiScript::SetFailureHandler([](const std::string& what) { std::fprintf(stderr, "%s\n", what.c_str()); });
+  UiScript::SetFailureHandler(
+      [](const std::string& what) { std::fprintf(stderr, "%s\n", what.c_str()); });
   UiScript::SetRequireScript(true);
   std::filesystem::current_path(argv[1]);
   SetExecutablePathForTests(std::string(argv[1]) + "/bonarix");

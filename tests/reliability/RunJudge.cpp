@@ -23,7 +23,8 @@ bool IsRecoveryNameOf(const std::string& name, const std::string& original) {
 long HighestIn(const std::string& bytes, const std::string& siteCode) {
   long highest = 0;
   for (const std::string& line : SplitAfter(bytes, "").lines) {
-    if (line.compare(0, siteCode.size(), siteCode) == 0) highest = std::max(highest, EntryBagNumber(line));
+    if (line.compare(0, siteCode.size(), siteCode) == 0)
+      highest = std::max(highest, EntryBagNumber(line));
   }
   return highest;
 }
@@ -218,8 +219,7 @@ std::vector<std::string> RunJudge::RestartProblems(const Worker& restart, const 
       problems.push_back("the restart's " + action.what + ": " + report);
     }
   }
-  if (!notice.empty() && !noticed)
-    problems.push_back("the restart did not say: " + notice);
+  if (!notice.empty() && !noticed) problems.push_back("the restart did not say: " + notice);
   for (const auto& [name, bytes] : before.copies) {
     bool kept = false;
     for (const auto& [laterName, laterBytes] : after.copies) {

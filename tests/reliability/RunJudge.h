@@ -16,7 +16,7 @@
 /// - no bag number was advanced, in a bag file or on the form, past an entry that was written
 ///   nowhere.
 class RunJudge {
-public:
+ public:
   /// The line a confirmed bag is saved as, from what the form showed.
   using EntryLineOf = std::string (*)(const Worker::Confirmation& confirmed);
   /// firstBag is the site's next number at the start.
@@ -41,7 +41,7 @@ public:
   static std::vector<std::string> OfferProblems(Worker& restart, const RegionFiles& before,
                                                 const std::string& siteCode);
 
-private:
+ private:
   RegionFiles Start;
   RegionFiles FaultFree;
   std::string SiteCode;

@@ -10,7 +10,7 @@
 /// from it, beside its profile. Everything is put back (current directory, executable path) and
 /// the copy removed when the object goes.
 class SampleCopy {
-public:
+ public:
   SampleCopy();
   ~SampleCopy();
   SampleCopy(const SampleCopy&) = delete;
@@ -21,7 +21,7 @@ public:
   /// Root() + "/" + relative.
   std::string Path(const std::string& relative) const { return Dir.File(relative); }
 
-private:
+ private:
   TempDir Dir;
   std::filesystem::path StartedIn;
 };

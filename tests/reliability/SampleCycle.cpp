@@ -73,8 +73,8 @@ std::vector<std::string> JudgeRunAndRestart(const Worker& worker, const FaultFre
     problems.push_back("the Atlantic region's real files changed");
   // Working copies left behind with anything the real files lack stay guarded by the lock:
   // another machine's program must be asked before it takes them for a crash's.
-  for (const auto& [directory, files] : {std::pair{kPacific, &after.pacific},
-                                         std::pair{kAtlantic, &after.atlantic}}) {
+  for (const auto& [directory, files] :
+       {std::pair{kPacific, &after.pacific}, std::pair{kAtlantic, &after.atlantic}}) {
     // A structured binding cannot be captured before C++20: the pointer is captured by copy.
     const auto differs = [region = files](const char* name,
                                           const std::optional<std::string>& real) {
@@ -89,7 +89,8 @@ std::vector<std::string> JudgeRunAndRestart(const Worker& worker, const FaultFre
   FileFaults::Reset();
   Worker restart;
   restart.Start();
-  const std::vector<std::string> offerProblems = RunJudge::OfferProblems(restart, after.pacific, "OTPT");
+  const std::vector<std::string> offerProblems =
+      RunJudge::OfferProblems(restart, after.pacific, "OTPT");
   problems.insert(problems.end(), offerProblems.begin(), offerProblems.end());
   restart.Exit();
   const std::vector<std::string> restartProblems =

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/files/FileFaults.h"
-#include "tests/support/FaultSweep.h"
 #include "tests/reliability/RegionFiles.h"
 #include "tests/reliability/Worker.h"
+#include "tests/support/FaultSweep.h"
 
 // One working session on the sample, as the reliability tests run it: the Pacific region's ready
 // form (site OTPT, whose next bag is 1235; space OTPT-02, number 2; context 3; bone 10; taxon
@@ -45,7 +45,6 @@ struct Regions {
   RegionFiles pacific, atlantic;
   static Regions Read();
 };
-
 
 /// A run of the cycle without faults on a fresh copy of the sample: the calls of each kind it
 /// makes, and the files before and after.

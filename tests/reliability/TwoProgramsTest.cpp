@@ -2,7 +2,6 @@
 // this one starts on it, and a second process that crashed (killed) after two saves leaves its
 // entries for this one to take back.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +21,7 @@ namespace {
 
 /// The region holder (RegionHolder.cpp) running on a sample copy, talked to through pipes.
 class OtherProgram {
-public:
+ public:
   OtherProgram(const std::string& sample, int saves) {
     int in[2];
     int out[2];
@@ -77,7 +76,7 @@ public:
   }
   pid_t Id() const { return Pid; }
 
-private:
+ private:
   pid_t Pid = -1;
   FILE* ToChild = nullptr;
   FILE* FromChild = nullptr;

@@ -21,17 +21,21 @@ long ConfirmedBag(const std::string& text) {
 
 // The captions of the messages that tell of a failure.
 const char* const kFailureCaptions[] = {
-    "Ouch, that hurt",           "Exiting horribly",
-    "Unable to open region files\n", "Unable to lock region files\n",
-    "Unable to unlock region files\n", "Work not put in place",
+    "Ouch, that hurt",
+    "Exiting horribly",
+    "Unable to open region files\n",
+    "Unable to lock region files\n",
+    "Unable to unlock region files\n",
+    "Work not put in place",
 };
 
 bool Expected(const std::string& report) {
   // A failure box has no planned answer; an answer planned for a question that did not come.
   bool failureBox = false;
   for (const char* caption : kFailureCaptions) {
-    failureBox = failureBox || (report.rfind("unexpected message box", 0) == 0 &&
-                                report.find("\"" + std::string(caption) + "\"") != std::string::npos);
+    failureBox =
+        failureBox || (report.rfind("unexpected message box", 0) == 0 &&
+                       report.find("\"" + std::string(caption) + "\"") != std::string::npos);
   }
   return failureBox || report.find("never used") != std::string::npos;
 }

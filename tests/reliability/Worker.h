@@ -15,7 +15,7 @@
 /// recorded rather than failing the test, so that a run with an injected fault goes on to its
 /// end and is judged by what the user was shown and what is left on disk.
 class Worker {
-public:
+ public:
   /// How much of the run is kept: a long run keeps only what went wrong, so that the log does
   /// not grow with it.
   enum class Log { Everything, TroubleOnly };
@@ -78,7 +78,7 @@ public:
   /// Whether a box is a failure message.
   static bool IsFailureBox(const UiScript::Event& event);
 
-private:
+ private:
   void Run(const std::string& what, const std::function<void(UiScript&)>& plan,
            const std::function<void()>& act);
 

@@ -1,16 +1,14 @@
-#include "resources/Resources.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -20,6 +18,7 @@
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TDialog.h"
+#include "resources/Resources.h"
 #include "tests/support/Pictures.h"
 
 namespace {
@@ -40,7 +39,7 @@ const ControlTemplate& Control(const DialogTemplate& t, int id) {
 }
 
 class BuiltForm : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { ASSERT_TRUE(Form.Create()); }
   TDialog Form{nullptr, DialogResource(CaptureFormTemplateId)};
 };
@@ -57,16 +56,20 @@ struct ShownText {
 // on its row), each row from left to right.
 std::vector<ShownText> InReadingOrder(std::vector<ShownText> texts) {
   std::sort(texts.begin(), texts.end(), [](const ShownText& a, const ShownText& b) {
-    return a.Place.top() != b.Place.top() ? a.Place.top() < b.Place.top() : a.Place.left() < b.Place.left();
+    return a.Place.top() != b.Place.top() ? a.Place.top() < b.Place.top()
+                                          : a.Place.left() < b.Place.left();
   });
   std::vector<std::vector<ShownText>> rows;
   for (const ShownText& text : texts) {
-    if (rows.empty() || text.Place.top() > rows.back().front().Place.center().y()) rows.emplace_back();
+    if (rows.empty() || text.Place.top() > rows.back().front().Place.center().y())
+      rows.emplace_back();
     rows.back().push_back(text);
   }
   std::vector<ShownText> ordered;
   for (std::vector<ShownText>& row : rows) {
-    std::sort(row.begin(), row.end(), [](const ShownText& a, const ShownText& b) { return a.Place.left() < b.Place.left(); });
+    std::sort(row.begin(), row.end(), [](const ShownText& a, const ShownText& b) {
+      return a.Place.left() < b.Place.left();
+    });
     ordered.insert(ordered.end(), row.begin(), row.end());
   }
   return ordered;
@@ -79,7 +82,8 @@ std::vector<ShownText> TextsInReadingOrder(QWidget& form) {
     if (!label->text().isEmpty()) texts.push_back({label->text().toStdString(), label->geometry()});
   }
   for (QPushButton* button : form.findChildren<QPushButton*>()) {
-    if (!button->text().isEmpty()) texts.push_back({button->text().toStdString(), button->geometry()});
+    if (!button->text().isEmpty())
+      texts.push_back({button->text().toStdString(), button->geometry()});
   }
   return InReadingOrder(texts);
 }
@@ -110,12 +114,35 @@ TEST_F(BuiltForm, ShowsItsCaptionAndTextsRowByRow) {
   EXPECT_EQ(Form.GetWidget()->windowTitle(), "Fish data capture");
   std::vector<std::string> read;
   for (const ShownText& text : TextsInReadingOrder(*Form.GetWidget())) read.push_back(text.Text);
-  const std::vector<std::string> expected = {
-      "Capture Archaeological Fish Bone Identifications", "Region:", "Change &Region", "Archaeological Site:",
-      "Change S&ite", "Space name:", "Change S&pace", "Site code:", "Space code:", "Re&view entries",
-      "S&tratigraphic context:",
-      "&Number of bones:", "&1", "&2", "&3", "&4", "&5", "&6", "&7", "&8", "&9", "1&0", "&Bone identified:",
-      "Ta&xon identified:", "Family:", "Catching method:", "New bag number:", "&Save entry", "Exit"};
+  const std::vector<std::string> expected = {"Capture Archaeological Fish Bone Identifications",
+                                             "Region:",
+                                             "Change &Region",
+                                             "Archaeological Site:",
+                                             "Change S&ite",
+                                             "Space name:",
+                                             "Change S&pace",
+                                             "Site code:",
+                                             "Space code:",
+                                             "Re&view entries",
+                                             "S&tratigraphic context:",
+                                             "&Number of bones:",
+                                             "&1",
+                                             "&2",
+                                             "&3",
+                                             "&4",
+                                             "&5",
+                                             "&6",
+                                             "&7",
+                                             "&8",
+                                             "&9",
+                                             "1&0",
+                                             "&Bone identified:",
+                                             "Ta&xon identified:",
+                                             "Family:",
+                                             "Catching method:",
+                                             "New bag number:",
+                                             "&Save entry",
+                                             "Exit"};
   EXPECT_EQ(read, expected);
   // The lab's institution and laboratory are the form's to show, from its profile: the template
   // names no lab, two empty lines stand above the program's title.
@@ -173,7 +200,8 @@ TEST_F(BuiltForm, EachControlStandsAfterTheTextThatNamesIt) {
       {"New bag number:", 128, Seen::Button},
   };
   std::map<std::string, QRect> labels;
-  for (const ShownText& text : TextsInReadingOrder(*Form.GetWidget())) labels.emplace(text.Text, text.Place);
+  for (const ShownText& text : TextsInReadingOrder(*Form.GetWidget()))
+    labels.emplace(text.Text, text.Place);
   for (const Beside& c : cases) {
     QWidget* control = Form.GetItem(c.Id);
     ASSERT_NE(control, nullptr) << c.Id;
@@ -182,7 +210,8 @@ TEST_F(BuiltForm, EachControlStandsAfterTheTextThatNamesIt) {
     const QRect place = control->geometry();
     EXPECT_EQ(KindOf(*control), c.Kind) << c.Id;
     EXPECT_LE(label.right(), place.left()) << c.Label << " before " << c.Id;
-    EXPECT_TRUE(label.top() <= place.bottom() && place.top() <= label.bottom()) << c.Label << " on the row of " << c.Id;
+    EXPECT_TRUE(label.top() <= place.bottom() && place.top() <= label.bottom())
+        << c.Label << " on the row of " << c.Id;
   }
   // The bag display is framed; the three title lines are centred over the form, the lab's two
   // as soon as the form gives them a text.
@@ -194,7 +223,8 @@ TEST_F(BuiltForm, EachControlStandsAfterTheTextThatNamesIt) {
   ASSERT_GE(texts.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     const QRect& place = texts[i].Place;
-    EXPECT_GE(place.width(), Form.GetWidget()->width() * 3 / 4) << texts[i].Text << ": across the form";
+    EXPECT_GE(place.width(), Form.GetWidget()->width() * 3 / 4)
+        << texts[i].Text << ": across the form";
     QWidget* line = Form.GetWidget()->childAt(place.center());
     ASSERT_NE(line, nullptr) << texts[i].Text;
     const QImage shown = Shown(*line);
@@ -204,10 +234,9 @@ TEST_F(BuiltForm, EachControlStandsAfterTheTextThatNamesIt) {
   }
 }
 
-
 TEST_F(BuiltForm, TabOrderRunsThroughTheTabStopsInTemplateOrder) {
-  const std::vector<int> expected = {116, 117, 134, 115, 112, 119, 120, 121, 122, 123, 124, 125, 126, 127, 118,
-                                     110, 132, 128, 136, 140};
+  const std::vector<int> expected = {116, 117, 134, 115, 112, 119, 120, 121, 122, 123,
+                                     124, 125, 126, 127, 118, 110, 132, 128, 136, 140};
   EXPECT_EQ(TabOrder(Form), expected);
   for (int display : {113, 130, 135, 111}) {
     EXPECT_EQ(Form.GetItem(display)->focusPolicy(), Qt::NoFocus) << display;
@@ -217,7 +246,8 @@ TEST_F(BuiltForm, TabOrderRunsThroughTheTabStopsInTemplateOrder) {
 
 TEST_F(BuiltForm, LabelMnemonicsFocusTheListsAndTheBonesBox) {
   std::map<QString, QWidget*> buddies;
-  for (QLabel* label : Form.GetWidget()->findChildren<QLabel*>()) buddies[label->text()] = label->buddy();
+  for (QLabel* label : Form.GetWidget()->findChildren<QLabel*>())
+    buddies[label->text()] = label->buddy();
   EXPECT_EQ(buddies["S&tratigraphic context:"], Form.GetItem(115));
   EXPECT_EQ(buddies["&Number of bones:"], Form.GetItem(112));
   EXPECT_EQ(buddies["&Bone identified:"], Form.GetItem(110));
@@ -259,15 +289,17 @@ TEST(Templates, NoTwoControlsOfAWindowShareAMnemonic) {
     for (const ControlTemplate& c : DialogResource(id).Controls) {
       const size_t amp = c.Text.find('&');
       if (amp == std::string::npos || amp + 1 == c.Text.size()) continue;
-      const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(c.Text[amp + 1])));
+      const char letter =
+          static_cast<char>(std::tolower(static_cast<unsigned char>(c.Text[amp + 1])));
       const auto [at, fresh] = taken.emplace(letter, c.Text);
-      EXPECT_TRUE(fresh) << "template " << id << ": \"" << c.Text << "\" and \"" << at->second << "\"";
+      EXPECT_TRUE(fresh) << "template " << id << ": \"" << c.Text << "\" and \"" << at->second
+                         << "\"";
     }
   }
 }
 
 class BuiltReview : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { ASSERT_TRUE(Review.Create()); }
   TDialog Review{nullptr, DialogResource(ReviewTemplateId)};
 };
@@ -296,7 +328,8 @@ TEST_F(BuiltReview, AltBTakesTheFocusToTheBagNumberToFind) {
   std::map<std::string, QRect> labels;
   for (const ShownText& text : TextsInReadingOrder(*window)) labels.emplace(text.Text, text.Place);
   ASSERT_EQ(labels.count("&Bag number:"), 1u);
-  EXPECT_LE(labels["&Bag number:"].right(), Review.GetItem(152)->geometry().left()) << "the label stands before the field";
+  EXPECT_LE(labels["&Bag number:"].right(), Review.GetItem(152)->geometry().left())
+      << "the label stands before the field";
 }
 
 TEST(PickListTemplate, HasAPromptAListAndTwoButtonsWithoutASystemMenu) {

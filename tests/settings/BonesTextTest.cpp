@@ -1,11 +1,11 @@
-#include "settings/BonesText.h"
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
 
-#include <gtest/gtest.h>
+#include "settings/BonesText.h"
 
 namespace {
 
@@ -35,7 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BonesCase{"BlanksUseUpTheEighteen", std::string(18, ' ') + "5", 0},
                     BonesCase{"EighteenDigitsSaturate", std::string(18, '9'),
                               std::numeric_limits<std::int32_t>::max()},
-                    BonesCase{"NulEndsTheText", "4\0" "5"s, 4}),
+                    BonesCase{"NulEndsTheText",
+                              "4\0"
+                              "5"s,
+                              4}),
     [](const testing::TestParamInfo<BonesCase>& test) { return test.param.name; });
 
 }  // namespace

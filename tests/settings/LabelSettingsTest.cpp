@@ -1,12 +1,11 @@
 // The profile's "Labels" section: off unless asked for, the printer as written, the label size.
-#include "settings/LabelSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "settings/LabelSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -38,12 +37,8 @@ TEST(LabelSettingsTest, PrintingIsOffUnlessPrintIsANumberOtherThanZero) {
 
 TEST(LabelSettingsTest, PrinterIsANameOrAPdfDirectory) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"", std::nullopt},
-      {"Brother_QL-700", std::nullopt},
-      {"pdf", std::nullopt},
-      {"pdf:", ""},
-      {"pdf:/var/labels", "/var/labels"},
-      {"PDF:C:\\Labels", "C:\\Labels"},
+      {"", std::nullopt}, {"Brother_QL-700", std::nullopt},   {"pdf", std::nullopt},
+      {"pdf:", ""},       {"pdf:/var/labels", "/var/labels"}, {"PDF:C:\\Labels", "C:\\Labels"},
   };
   for (const auto& [printer, directory] : cases) {
     const LabelSettings settings = ReadFrom("[Labels]\r\nPrint=1\r\nPrinter=" + printer + "\r\n");
@@ -55,10 +50,10 @@ TEST(LabelSettingsTest, PrinterIsANameOrAPdfDirectory) {
 TEST(LabelSettingsTest, SizeReadsWholeMillimetresElseTheDefault) {
   using Size = std::optional<std::pair<int, int>>;
   const std::pair<std::string, Size> cases[] = {
-      {"62x29", Size({62, 29})},   {"29X90", Size({29, 90})},  {" 100 x 50 ", Size({100, 50})},
-      {"10x1000", Size({10, 1000})}, {"9x29", std::nullopt},   {"62x1001", std::nullopt},
-      {"62x", std::nullopt},       {"x29", std::nullopt},      {"62,29", std::nullopt},
-      {"62.5x29", std::nullopt},   {"-62x29", std::nullopt},   {"", std::nullopt},
+      {"62x29", Size({62, 29})},     {"29X90", Size({29, 90})}, {" 100 x 50 ", Size({100, 50})},
+      {"10x1000", Size({10, 1000})}, {"9x29", std::nullopt},    {"62x1001", std::nullopt},
+      {"62x", std::nullopt},         {"x29", std::nullopt},     {"62,29", std::nullopt},
+      {"62.5x29", std::nullopt},     {"-62x29", std::nullopt},  {"", std::nullopt},
   };
   for (const auto& [text, size] : cases) {
     EXPECT_EQ(ParseLabelSize(text), size) << text;

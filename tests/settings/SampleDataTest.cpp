@@ -2,6 +2,8 @@
 // lines, every column gives the intended field, the keys between the files meet, and the
 // profile's remembered selections point at records that exist and it names the sample's lab.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +14,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/files/TextReader.h"
 #include "platform/profile/ProfileStore.h"
@@ -153,12 +153,12 @@ void PrintTo(const SampleRegion& r, std::ostream* os) { *os << r.code; }
 const SampleRegion kRegions[] = {
     {"PAC", "PAC=Pacific coast,pacific/", 32, 22, 20, 5, 5, 2, 8, 302,
      "Oncorhynchus kisutch, coho salmon", "Salmonidae", "Trapping and weirs"},
-    {"ATL", "ATL=Atlantic shore,atlantic/", 15, 11, 10, 4, 3, 2, 3, 411, "Gadus morhua, Atlantic cod",
-     "Gadidae", "Line fishing (hook and line)"},
+    {"ATL", "ATL=Atlantic shore,atlantic/", 15, 11, 10, 4, 3, 2, 3, 411,
+     "Gadus morhua, Atlantic cod", "Gadidae", "Line fishing (hook and line)"},
 };
 
 class SampleData : public testing::TestWithParam<SampleRegion> {
-protected:
+ protected:
   void SetUp() override {
     region.Parse(GetParam().line.c_str(), kDefaultNameWidth);
     files = ReadRegion(region);
@@ -179,8 +179,8 @@ TEST_P(SampleData, CountsMatchTheLines) {
 }
 
 TEST_P(SampleData, EveryFileHasCrLfLineEnds) {
-  for (const char* name : {"FISH.DAT", "ANAT.DAT", "TAX.DAT", "CATCH.DAT", "EQUIV.DAT", "BAG.DAT",
-                           "BASE.DAT"}) {
+  for (const char* name :
+       {"FISH.DAT", "ANAT.DAT", "TAX.DAT", "CATCH.DAT", "EQUIV.DAT", "BAG.DAT", "BASE.DAT"}) {
     FILE* file = std::fopen(RegionPath(region, name).c_str(), "rb");
     ASSERT_NE(file, nullptr) << name;
     int previous = 0;
@@ -240,9 +240,9 @@ TEST_P(SampleData, KeysBetweenTheFilesMeet) {
     EXPECT_EQ(block.space.CodeOffset(), 0) << block.space.Line();
     const std::string code = block.space.Code();
     EXPECT_EQ(code.find(' '), std::string::npos) << "space code of 7 characters: " << code;
-    EXPECT_TRUE(std::any_of(files.sites.begin(), files.sites.end(), [&](const Bag& site) {
-      return code.compare(0, 4, site.Code()) == 0;
-    })) << "space code begins with no site's code: " << code;
+    EXPECT_TRUE(std::any_of(files.sites.begin(), files.sites.end(),
+                            [&](const Bag& site) { return code.compare(0, 4, site.Code()) == 0; }))
+        << "space code begins with no site's code: " << code;
     EXPECT_FALSE(block.layers.empty()) << code;
     ExpectUniqueNumbers(block.layers, "layer");
   }

@@ -1,4 +1,5 @@
-#include "settings/SettingsFile.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
@@ -6,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
-
+#include "settings/SettingsFile.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -19,7 +17,9 @@ const std::string kRegions =
     "PAC=Pacific coast,pacific/\r\n"
     "ATL=Atlantic shore,atlantic/\r\n";
 
-std::string Profile(const std::string& fishesLines) { return "[Fishes]\r\n" + fishesLines + kRegions; }
+std::string Profile(const std::string& fishesLines) {
+  return "[Fishes]\r\n" + fishesLines + kRegions;
+}
 
 std::array<int, 9> Numbers(const Settings& s) {
   return {s.TextColour.Red, s.TextColour.Green, s.TextColour.Blue,
@@ -28,7 +28,7 @@ std::array<int, 9> Numbers(const Settings& s) {
 }
 
 class SettingsFileTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override { ASSERT_FALSE(dir.Path().empty()); }
 
   Settings ReadFrom(const std::string& bytes) {
@@ -63,26 +63,41 @@ const std::string kDefaultLine = "BagColour=255,255,0,0,0,127,0,0,63\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsColours,
-    testing::Values(
-        ColourCase{"FewerNumbersKeepDefaults", "BagColour=10 20 30\r\n",
-                   {10, 20, 30, 0, 0, 127, 0, 0, 63}, "BagColour=10 20 30\r\n"},
-        ColourCase{"LowEightBitsWithSign", "BagColour=300,-1\r\n",
-                   {44, 255, 0, 0, 0, 127, 0, 0, 63}, "BagColour=300,-1\r\n"},
-        ColourCase{"AllNine", "BagColour=1,2,3,4,5,6,7,8,9\r\n", {1, 2, 3, 4, 5, 6, 7, 8, 9},
-                   "BagColour=1,2,3,4,5,6,7,8,9\r\n"},
-        ColourCase{"TenthIgnored", "BagColour=1,2,3,4,5,6,7,8,9,10\r\n",
-                   {1, 2, 3, 4, 5, 6, 7, 8, 9}, "BagColour=1,2,3,4,5,6,7,8,9,10\r\n"},
-        ColourCase{"RunsOfSeparators", "BagColour=,, 7 ,, ,+8,\r\n",
-                   {7, 8, 0, 0, 0, 127, 0, 0, 63}, "BagColour=,, 7 ,, ,+8,\r\n"},
-        ColourCase{"TextGivesZero", "BagColour=red,12green,5\r\n",
-                   {0, 12, 5, 0, 0, 127, 0, 0, 63}, "BagColour=red,12green,5\r\n"},
-        ColourCase{"TabIsNoSeparator", "BagColour=1\t2,3\r\n",
-                   {1, 3, 0, 0, 0, 127, 0, 0, 63}, "BagColour=1\t2,3\r\n"},
-        ColourCase{"OnlySeparatorsIsNotEmpty", "BagColour=, ,\r\n", kDefaults, "BagColour=, ,\r\n"},
-        ColourCase{"EmptyValueRewritten", "LastSite=1\r\nBagColour=\r\nLastSpace=2\r\n", kDefaults,
-                   "LastSite=1\r\n" + kDefaultLine + "LastSpace=2\r\n"},
-        ColourCase{"BlankValueRewritten", "BagColour=   \r\n", kDefaults, kDefaultLine},
-        ColourCase{"MissingKeyAdded", "LastSite=1\r\n", kDefaults, "LastSite=1\r\n" + kDefaultLine}),
+    testing::Values(ColourCase{"FewerNumbersKeepDefaults",
+                               "BagColour=10 20 30\r\n",
+                               {10, 20, 30, 0, 0, 127, 0, 0, 63},
+                               "BagColour=10 20 30\r\n"},
+                    ColourCase{"LowEightBitsWithSign",
+                               "BagColour=300,-1\r\n",
+                               {44, 255, 0, 0, 0, 127, 0, 0, 63},
+                               "BagColour=300,-1\r\n"},
+                    ColourCase{"AllNine",
+                               "BagColour=1,2,3,4,5,6,7,8,9\r\n",
+                               {1, 2, 3, 4, 5, 6, 7, 8, 9},
+                               "BagColour=1,2,3,4,5,6,7,8,9\r\n"},
+                    ColourCase{"TenthIgnored",
+                               "BagColour=1,2,3,4,5,6,7,8,9,10\r\n",
+                               {1, 2, 3, 4, 5, 6, 7, 8, 9},
+                               "BagColour=1,2,3,4,5,6,7,8,9,10\r\n"},
+                    ColourCase{"RunsOfSeparators",
+                               "BagColour=,, 7 ,, ,+8,\r\n",
+                               {7, 8, 0, 0, 0, 127, 0, 0, 63},
+                               "BagColour=,, 7 ,, ,+8,\r\n"},
+                    ColourCase{"TextGivesZero",
+                               "BagColour=red,12green,5\r\n",
+                               {0, 12, 5, 0, 0, 127, 0, 0, 63},
+                               "BagColour=red,12green,5\r\n"},
+                    ColourCase{"TabIsNoSeparator",
+                               "BagColour=1\t2,3\r\n",
+                               {1, 3, 0, 0, 0, 127, 0, 0, 63},
+                               "BagColour=1\t2,3\r\n"},
+                    ColourCase{"OnlySeparatorsIsNotEmpty", "BagColour=, ,\r\n", kDefaults,
+                               "BagColour=, ,\r\n"},
+                    ColourCase{"EmptyValueRewritten", "LastSite=1\r\nBagColour=\r\nLastSpace=2\r\n",
+                               kDefaults, "LastSite=1\r\n" + kDefaultLine + "LastSpace=2\r\n"},
+                    ColourCase{"BlankValueRewritten", "BagColour=   \r\n", kDefaults, kDefaultLine},
+                    ColourCase{"MissingKeyAdded", "LastSite=1\r\n", kDefaults,
+                               "LastSite=1\r\n" + kDefaultLine}),
     [](const testing::TestParamInfo<ColourCase>& test) { return test.param.name; });
 
 struct RegionCase {
@@ -105,15 +120,13 @@ TEST_P(SettingsRegion, JoinsTheCodeAndItsRegionsValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsRegion,
-    testing::Values(RegionCase{"NoLastRegionMeansPac", "", "PAC=Pacific coast,pacific/", "PAC"},
-                    RegionCase{"Remembered", "LastRegion=ATL\r\n", "ATL=Atlantic shore,atlantic/",
-                               "ATL"},
-                    RegionCase{"CodeMatchesWithoutCase", "LastRegion=atl\r\n",
-                               "atl=Atlantic shore,atlantic/", "atl"},
-                    RegionCase{"UnknownCodeGetsNothingAfterEquals", "LastRegion=XYZ\r\n", "XYZ=",
-                               "XYZ"},
-                    RegionCase{"LongCodeGivesItsFirstThree", "LastRegion=ABCDEF\r\n", "ABCDEF=",
-                               "ABC"}),
+    testing::Values(
+        RegionCase{"NoLastRegionMeansPac", "", "PAC=Pacific coast,pacific/", "PAC"},
+        RegionCase{"Remembered", "LastRegion=ATL\r\n", "ATL=Atlantic shore,atlantic/", "ATL"},
+        RegionCase{"CodeMatchesWithoutCase", "LastRegion=atl\r\n", "atl=Atlantic shore,atlantic/",
+                   "atl"},
+        RegionCase{"UnknownCodeGetsNothingAfterEquals", "LastRegion=XYZ\r\n", "XYZ=", "XYZ"},
+        RegionCase{"LongCodeGivesItsFirstThree", "LastRegion=ABCDEF\r\n", "ABCDEF=", "ABC"}),
     [](const testing::TestParamInfo<RegionCase>& test) { return test.param.name; });
 
 TEST_F(SettingsFileTest, JoinedRegionTextNeverExceeds999Characters) {
@@ -137,7 +150,8 @@ struct LabNamesCase {
 
 void PrintTo(const LabNamesCase& c, std::ostream* os) { *os << c.name; }
 
-class SettingsLabNames : public SettingsFileTest, public testing::WithParamInterface<LabNamesCase> {};
+class SettingsLabNames : public SettingsFileTest,
+                         public testing::WithParamInterface<LabNamesCase> {};
 
 // The lab's names stay the lab's bytes (Windows-1252: 0xE9 is e acute), are read only from
 // [Fishes], and are never written: the profile stays as it was (its colours given).
@@ -152,13 +166,21 @@ TEST_P(SettingsLabNames, AreTheLabsBytesAndEmptyWithoutTheKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsLabNames,
-    testing::Values(
-        LabNamesCase{"Both", "Institution=Mus\xE9" "e de la Mer, Brest\r\nLaboratory=Arch\xE9" "ozoologie\r\n",
-                     "Mus\xE9" "e de la Mer, Brest", "Arch\xE9" "ozoologie"},
-        LabNamesCase{"Neither", "LastSite=1\r\n", "", ""},
-        LabNamesCase{"OnlyTheLaboratory", "laboratory = Fish Room \r\n", "", "Fish Room"},
-        LabNamesCase{"QuotesKeepTheBlanks", "Institution=\"  Smith & Sons \"\r\n", "  Smith & Sons ", ""},
-        LabNamesCase{"CutTo255Bytes", "Institution=" + std::string(300, 'I') + "\r\n", std::string(255, 'I'), ""}),
+    testing::Values(LabNamesCase{"Both",
+                                 "Institution=Mus\xE9"
+                                 "e de la Mer, Brest\r\nLaboratory=Arch\xE9"
+                                 "ozoologie\r\n",
+                                 "Mus\xE9"
+                                 "e de la Mer, Brest",
+                                 "Arch\xE9"
+                                 "ozoologie"},
+                    LabNamesCase{"Neither", "LastSite=1\r\n", "", ""},
+                    LabNamesCase{"OnlyTheLaboratory", "laboratory = Fish Room \r\n", "",
+                                 "Fish Room"},
+                    LabNamesCase{"QuotesKeepTheBlanks", "Institution=\"  Smith & Sons \"\r\n",
+                                 "  Smith & Sons ", ""},
+                    LabNamesCase{"CutTo255Bytes", "Institution=" + std::string(300, 'I') + "\r\n",
+                                 std::string(255, 'I'), ""}),
     [](const testing::TestParamInfo<LabNamesCase>& test) { return test.param.name; });
 
 TEST_F(SettingsFileTest, LabNamesInAnotherSectionAreNotTheLabs) {
@@ -167,8 +189,8 @@ TEST_F(SettingsFileTest, LabNamesInAnotherSectionAreNotTheLabs) {
 }
 
 TEST_F(SettingsFileTest, ReadsTheLastSelections) {
-  const Settings s = ReadFrom(Profile(kDefaultLine +
-                                      "LastSite=3\r\nLastSpace=12\r\nLastLayer=-1\r\n"
+  const Settings s =
+      ReadFrom(Profile(kDefaultLine + "LastSite=3\r\nLastSpace=12\r\nLastLayer=-1\r\n"
                                       "LastFish=301\r\nLastBone=45\r\nLastBones=12abc\r\n"));
   EXPECT_EQ(s.Last.SiteNo, 3);
   EXPECT_EQ(s.Last.SpaceNo, 12);
@@ -202,8 +224,8 @@ TEST_F(SettingsFileTest, NameWidthDefaultsTo40AndIsNeverWritten) {
 }
 
 TEST_F(SettingsFileTest, WriteReplacesTheSevenKeysInOrderAndNothingElse) {
-  dir.Put("BONARIX.RUV",
-          "; lab profile\r\n[Fishes]\r\nNameWidth=40\r\n  LastSite = 1\r\n" + kDefaultLine + kRegions);
+  dir.Put("BONARIX.RUV", "; lab profile\r\n[Fishes]\r\nNameWidth=40\r\n  LastSite = 1\r\n" +
+                             kDefaultLine + kRegions);
   Settings s;
   s.RegionCode = "ATL";
   s.Last.SiteNo = 2;
@@ -243,8 +265,8 @@ TEST_F(SettingsFileTest, WrittenValuesReadBack) {
   ASSERT_TRUE(file.Write(s));
   const Settings back = file.Read();
   EXPECT_EQ(back.RegionLine, "ATL=Atlantic shore,atlantic/");
-  EXPECT_EQ(std::vector<int>({back.Last.SiteNo, back.Last.SpaceNo, back.Last.LayerNo, back.Last.FishNo, back.Last.BoneNo,
-                              back.Last.BonesCount}),
+  EXPECT_EQ(std::vector<int>({back.Last.SiteNo, back.Last.SpaceNo, back.Last.LayerNo,
+                              back.Last.FishNo, back.Last.BoneNo, back.Last.BonesCount}),
             std::vector<int>({4, 5, 6, 7, 8, 9}));
 }
 

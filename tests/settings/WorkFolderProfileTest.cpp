@@ -2,6 +2,7 @@
 // folder: the sample's, with the lab's institution and laboratory as given on its command line,
 // written in Windows-1252 so that the form reads them back as they were typed.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,8 +12,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/profile/ProfileStore.h"
 #include "settings/SettingsFile.h"
@@ -71,7 +70,7 @@ struct FolderCase {
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 
 class WorkFolderProfile : public testing::TestWithParam<FolderCase> {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_FALSE(dir.Path().empty());
     dir.Put("bonarix", "#!/bin/sh\n");
@@ -96,7 +95,8 @@ TEST_P(WorkFolderProfile, NamesTheLabsInstitutionAndLaboratory) {
   const std::string bytes = dir.Take("work/BONARIX.RUV");
   EXPECT_EQ(bytes.find("[Fishes]\r\nInstitution="), 0u);
   EXPECT_EQ(WithoutLabNames(bytes), WithoutLabNames(*ReadBytes(kSampleProfile)));
-  EXPECT_EQ(ProfileStore(profile).ListKeys("Fishes", 1000), ProfileStore(kSampleProfile).ListKeys("Fishes", 1000));
+  EXPECT_EQ(ProfileStore(profile).ListKeys("Fishes", 1000),
+            ProfileStore(kSampleProfile).ListKeys("Fishes", 1000));
 }
 
 const std::string kEAcute = "\xC3\xA9";  // U+00E9 in UTF-8; 0xE9 in Windows-1252
@@ -105,20 +105,45 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WorkFolderProfile,
     testing::Values(
         FolderCase{"Named",
-                   {"--institution", "Mus" + kEAcute + "e de la Mer", "--laboratory", "Arch" + kEAcute + "ozoologie"},
-                   0, "Mus\xE9" "e de la Mer", "Arch\xE9" "ozoologie"},
+                   {"--institution", "Mus" + kEAcute + "e de la Mer", "--laboratory",
+                    "Arch" + kEAcute + "ozoologie"},
+                   0,
+                   "Mus\xE9"
+                   "e de la Mer",
+                   "Arch\xE9"
+                   "ozoologie"},
         // Not the sample's made-up lab: a folder of the lab's own names nobody until told.
         FolderCase{"Unnamed", {}, 0, "", ""},
-        FolderCase{"BlanksAndQuotesStay", {"--institution", "  Smith & Sons ", "--laboratory", "\"Fish\""}, 0,
-                   "  Smith & Sons ", "\"Fish\""},
-        FolderCase{"AtMost255BytesInWindows1252", {"--laboratory", [] {
-                     std::string text;
-                     for (int i = 0; i < 255; ++i) text += kEAcute;
-                     return text;
-                   }()}, 0, "", std::string(255, '\xE9')},
+        FolderCase{"BlanksAndQuotesStay",
+                   {"--institution", "  Smith & Sons ", "--laboratory", "\"Fish\""},
+                   0,
+                   "  Smith & Sons ",
+                   "\"Fish\""},
+        FolderCase{"AtMost255BytesInWindows1252",
+                   {"--laboratory",
+                    [] {
+                      std::string text;
+                      for (int i = 0; i < 255; ++i) text += kEAcute;
+                      return text;
+                    }()},
+                   0,
+                   "",
+                   std::string(255, '\xE9')},
         FolderCase{"LongerRefused", {"--laboratory", std::string(256, 'L')}, 1, "", ""},
-        FolderCase{"NotInWindows1252Refused", {"--institution", "\xC5\x81" "odz"}, 1, "", ""},
-        FolderCase{"NotUtf8Refused", {"--institution", "Mus\xE9" "e"}, 1, "", ""},
+        FolderCase{"NotInWindows1252Refused",
+                   {"--institution",
+                    "\xC5\x81"
+                    "odz"},
+                   1,
+                   "",
+                   ""},
+        FolderCase{"NotUtf8Refused",
+                   {"--institution",
+                    "Mus\xE9"
+                    "e"},
+                   1,
+                   "",
+                   ""},
         FolderCase{"TwoLinesRefused", {"--laboratory", "Fish\nRoom"}, 1, "", ""},
         FolderCase{"AnUpdateNamesNobody", {"--update", "--institution", "X"}, 2, "", ""}),
     [](const testing::TestParamInfo<FolderCase>& test) { return test.param.name; });

@@ -3,6 +3,7 @@
 #include "platform/ui/UiScript.h"
 
 CaughtFailures::CaughtFailures()
-    : Previous(UiScript::SetFailureHandler([this](const std::string& what) { Caught.push_back(what); })) {}
+    : Previous(UiScript::SetFailureHandler(
+          [this](const std::string& what) { Caught.push_back(what); })) {}
 
 CaughtFailures::~CaughtFailures() { UiScript::SetFailureHandler(Previous); }

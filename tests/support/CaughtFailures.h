@@ -8,7 +8,7 @@
 /// a test can check that an unexpected box or dialog is reported. Declare it before the
 /// UiScript whose failures it is to catch (the script reports unused steps as it goes).
 class CaughtFailures {
-public:
+ public:
   CaughtFailures();
   ~CaughtFailures();
   CaughtFailures(const CaughtFailures&) = delete;
@@ -17,7 +17,7 @@ public:
   /// The failures reported so far, in order.
   const std::vector<std::string>& Messages() const { return Caught; }
 
-private:
+ private:
   std::vector<std::string> Caught;
   std::function<void(const std::string&)> Previous;
 };

@@ -23,7 +23,7 @@ inline constexpr FaultKind kFaultKinds[] = {
     {FileOp::Open, "Open", EACCES},    {FileOp::Read, "Read", EIO},
     {FileOp::Write, "Write", ENOSPC},  {FileOp::Flush, "Flush", EIO},
     {FileOp::Close, "Close", EIO},     {FileOp::Rename, "Rename", EIO},
-    {FileOp::Unlink, "Unlink", EBUSY},  {FileOp::Stat, "Stat", EIO},
+    {FileOp::Unlink, "Unlink", EBUSY}, {FileOp::Stat, "Stat", EIO},
     {FileOp::List, "List", EACCES},
 };
 inline constexpr size_t kFaultKindCount = std::size(kFaultKinds);
@@ -69,7 +69,8 @@ struct SweptCall {
 };
 
 /// each(call) for every call counted, kind by kind; the number of calls.
-inline int ForEachCall(const CallCounts& counts, const std::function<void(const SweptCall&)>& each) {
+inline int ForEachCall(const CallCounts& counts,
+                       const std::function<void(const SweptCall&)>& each) {
   int tried = 0;
   for (size_t kind = 0; kind < kFaultKindCount; ++kind) {
     for (int nth = 1; nth <= counts[kind]; ++nth, ++tried) {

@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QRect>
 #include <QRgb>
-
 #include <functional>
 #include <ostream>
 #include <string>

@@ -1,10 +1,11 @@
 // The main of every widget test: a QApplication on the offscreen platform, and the test seam's
 // failures reported to the test framework, so an unexpected message box or dialog fails the
 // test instead of waiting for a person.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 #include "platform/ui/UiScript.h"
 

@@ -1,13 +1,13 @@
 #include "tests/support/RegionFixture.h"
 
-#include "platform/files/ExecutablePath.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "platform/files/ExecutablePath.h"
 
 namespace {
 
@@ -92,9 +92,7 @@ RegionFixture::RegionFixture(std::string code, std::string name)
   SetExecutablePathForTests(root_ + "/bonarix");
 }
 
-RegionFixture::~RegionFixture() {
-  SetExecutablePathForTests(std::string());
-}
+RegionFixture::~RegionFixture() { SetExecutablePathForTests(std::string()); }
 
 std::string RegionFixture::RegionLine() const {
   return code_ + "=" + name_ + "," + DataDirectory();
@@ -138,16 +136,18 @@ void RegionFixture::WriteProfile(const ProfileKeys& fishes,
 }
 
 void RegionFixture::WriteSampleRegion() const {
-  WriteList("FISH.DAT", {FishLine("Cod", 1, 10), FishLine("Snapper", 2, 20),
-                         FishLine("Hapuku", 3, 99)});
-  WriteList("ANAT.DAT", {BoneLine(1, "Dentary"), BoneLine(2, "Premaxilla"),
-                         BoneLine(3, "Vertebra")});
+  WriteList("FISH.DAT",
+            {FishLine("Cod", 1, 10), FishLine("Snapper", 2, 20), FishLine("Hapuku", 3, 99)});
+  WriteList("ANAT.DAT",
+            {BoneLine(1, "Dentary"), BoneLine(2, "Premaxilla"), BoneLine(3, "Vertebra")});
   WriteList("TAX.DAT", {FamilyLine("Gadidae", 10, 1), FamilyLine("Sparidae", 20, 2)});
   WriteList("CATCH.DAT", {CatchLine("Line", 1), CatchLine("Net", 2)});
-  WriteList("BAG.DAT", {SiteLine(1, "WN12", "Wairau Bar", 17), SiteLine(2, "WN13", "Kaikoura", 100)});
-  WriteSpaces({{SpaceLine(5, "WN12A", "Square A"), {LayerLine(1, "Topsoil"), LayerLine(2, "Midden")}},
-               {SpaceLine(6, "WN12B", "Square B"), {LayerLine(3, "Oven fill")}},
-               {SpaceLine(7, "WN13A", "Trench"), {LayerLine(4, "Sand")}}});
+  WriteList("BAG.DAT",
+            {SiteLine(1, "WN12", "Wairau Bar", 17), SiteLine(2, "WN13", "Kaikoura", 100)});
+  WriteSpaces(
+      {{SpaceLine(5, "WN12A", "Square A"), {LayerLine(1, "Topsoil"), LayerLine(2, "Midden")}},
+       {SpaceLine(6, "WN12B", "Square B"), {LayerLine(3, "Oven fill")}},
+       {SpaceLine(7, "WN13A", "Trench"), {LayerLine(4, "Sand")}}});
   WriteBytes(FilePath("BASE.DAT"), "WN12A       5     1     1     2     1    16\r\n");
 }
 
@@ -182,11 +182,13 @@ bool RegionFixture::Exists(const std::string& path) {
 
 void RegionFixture::FillRecordedRegion(std::int32_t w) {
   files["FISH.DAT"] = {"Taxa", "3", FishLine("Gadus morhua", 101, 10, w),
-                       FishLine("Clupea harengus", 102, 20, w), FishLine("Salmo salar", 103, 30, w)};
+                       FishLine("Clupea harengus", 102, 20, w),
+                       FishLine("Salmo salar", 103, 30, w)};
   files["ANAT.DAT"] = {"Bones", "2", BoneLine(1, "Dentary", w), BoneLine(2, "Vertebra", w)};
   files["TAX.DAT"] = {"Families", "3", FamilyLine("Gadidae", 10, 1, w),
                       FamilyLine("Clupeidae", 20, 2, w), FamilyLine("Salmonidae", 30, 1, w)};
-  files["CATCH.DAT"] = {"Methods", "2", CatchLine("Line fishing", 1, w), CatchLine("Netting", 2, w)};
+  files["CATCH.DAT"] = {"Methods", "2", CatchLine("Line fishing", 1, w),
+                        CatchLine("Netting", 2, w)};
   files["EQUIV.DAT"] = {"Spaces",
                         "3",
                         SpaceLine(1, "OTPT-01", "Trench A"),

@@ -47,7 +47,7 @@ struct SpaceBlock {
 using ProfileKeys = std::vector<std::pair<std::string, std::string>>;
 
 class RegionFixture {
-public:
+ public:
   /// Makes the directories and points the executable's path at <root>/bonarix. The region's
   /// profile line is code=name,<root>/data/. No file is written yet.
   explicit RegionFixture(std::string code = "PAC", std::string name = "Pacific coast");
@@ -111,7 +111,7 @@ public:
   /// True when path exists.
   static bool Exists(const std::string& path);
 
-private:
+ private:
   TempDir dir_;
   std::string root_;
   std::string code_;

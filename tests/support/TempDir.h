@@ -13,7 +13,7 @@
 /// A fresh directory for one test's files (mkdtemp under TMPDIR, else /tmp), removed with
 /// everything in it when the object goes, also where a test took its permissions away.
 class TempDir {
-public:
+ public:
   TempDir() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/bonarix-XXXXXX";
@@ -60,7 +60,7 @@ public:
     return names;
   }
 
-private:
+ private:
   std::string path_;
 };
 

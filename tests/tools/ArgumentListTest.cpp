@@ -1,10 +1,10 @@
-#include "tools/ArgumentList.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tools/ArgumentList.h"
 
 namespace {
 
@@ -23,8 +23,14 @@ struct ArgumentCase {
 TEST(ArgumentListTest, SplitsOptionsFromOperands) {
   const std::vector<ArgumentCase> cases = {
       {{"data/", "PAC"}, {}, {"data/", "PAC"}, ""},
-      {{"--profile", "B.RUV", "PAC", "delme.dat"}, {{"profile", "B.RUV"}}, {"PAC", "delme.dat"}, ""},
-      {{"PAC", "--nisp=taxon", "--profile", "x"}, {{"nisp", "taxon"}, {"profile", "x"}}, {"PAC"}, ""},
+      {{"--profile", "B.RUV", "PAC", "delme.dat"},
+       {{"profile", "B.RUV"}},
+       {"PAC", "delme.dat"},
+       ""},
+      {{"PAC", "--nisp=taxon", "--profile", "x"},
+       {{"nisp", "taxon"}, {"profile", "x"}},
+       {"PAC"},
+       ""},
       {{"--nisp="}, {{"nisp", ""}}, {}, ""},
       {{"--help"}, {{"help", ""}}, {}, ""},
       {{"-h", "PAC"}, {{"help", ""}}, {"PAC"}, ""},

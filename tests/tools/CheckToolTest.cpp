@@ -1,5 +1,3 @@
-#include "tools/CheckTool.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,9 +5,10 @@
 #include <streambuf>
 #include <string>
 
-#include "tests/support/RegionFixture.h"
 #include "packaging/VersionNotice.h"
+#include "tests/support/RegionFixture.h"
 #include "tests/tools/ToolRun.h"
+#include "tools/CheckTool.h"
 #include "tools/ExportTool.h"
 
 namespace {
@@ -32,8 +31,10 @@ TEST(CheckToolTest, FindingsGiveFileAndLineAndExitWithOne) {
   region.WriteFiles();
   const ToolRun run = RunTool(RunCheck, {region.DataDirectory(), "PAC"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, region.FilePath("FISH.DAT") + ":4: taxon number 101 is also on line 3\n" + region.FilePath("BASE.DAT") +
-                         ":1: a Ctrl-Z in column 0 ends the data: the program's working copy stops here, so 3 lines "
+  EXPECT_EQ(run.out, region.FilePath("FISH.DAT") + ":4: taxon number 101 is also on line 3\n" +
+                         region.FilePath("BASE.DAT") +
+                         ":1: a Ctrl-Z in column 0 ends the data: the program's working copy stops "
+                         "here, so 3 lines "
                          "after it would be lost when the work is next put in place\n"
                          "2 problems found\n");
 }
@@ -46,10 +47,12 @@ TEST(CheckToolTest, DirectoryWithoutItsSeparatorIsExplained) {
   directory.pop_back();
   const ToolRun run = RunTool(RunCheck, {directory, "PAC"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out.rfind(directory + "PACFISH.DAT: cannot be opened (No such file or directory): the program stops "
-                                      "with \"couldn't find the file\" (the directory \"" +
-                              directory + "\" does not end in a path separator",
-                          0),
+  EXPECT_EQ(run.out.rfind(
+                directory +
+                    "PACFISH.DAT: cannot be opened (No such file or directory): the program stops "
+                    "with \"couldn't find the file\" (the directory \"" +
+                    directory + "\" does not end in a path separator",
+                0),
             0u)
       << run.out;
   EXPECT_NE(run.out.find("7 problems found\n"), std::string::npos);
@@ -63,8 +66,10 @@ TEST(CheckToolTest, RegionFromAProfileWithAKeyCutToItsCode) {
   ASSERT_TRUE(WriteBytes(profile, "[Regions]\r\nPACX=Pacific," + region.DataDirectory() + "\r\n"));
   const ToolRun run = RunTool(RunCheck, {"--profile", profile, "pacx"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, profile + ": the region key \"PACX\" is longer than 3 characters: the program uses the code "
-                               "\"PAC\"\n1 problem found\n");
+  EXPECT_EQ(run.out,
+            profile +
+                ": the region key \"PACX\" is longer than 3 characters: the program uses the code "
+                "\"PAC\"\n1 problem found\n");
 }
 
 TEST(CheckToolTest, NotesAloneExitWithZero) {
@@ -72,15 +77,17 @@ TEST(CheckToolTest, NotesAloneExitWithZero) {
   region.FillRecordedRegion();
   region.files["FISH.DAT"][1] = "4";
   region.WriteFiles();
-  ASSERT_TRUE(WriteBytes(region.WorkPath("BONARIX.LCK"), "ann lab-pc 4242 2026-12-22T09:14:03+01:00\r\n"));
+  ASSERT_TRUE(
+      WriteBytes(region.WorkPath("BONARIX.LCK"), "ann lab-pc 4242 2026-12-22T09:14:03+01:00\r\n"));
   const ToolRun run = RunTool(RunCheck, {region.DataDirectory(), "PAC"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, region.FilePath("FISH.DAT") +
-                         ":2: note: the count on line 2 is 4, but the file holds only 3 record lines\n" +
-                         region.WorkPath("BONARIX.LCK") +
-                         ":1: note: the region is held by \"ann\" on \"lab-pc\" (process 4242) since "
-                         "2026-12-22T09:14:03+01:00\n"
-                         "no problems found, 2 notes\n");
+  EXPECT_EQ(run.out,
+            region.FilePath("FISH.DAT") +
+                ":2: note: the count on line 2 is 4, but the file holds only 3 record lines\n" +
+                region.WorkPath("BONARIX.LCK") +
+                ":1: note: the region is held by \"ann\" on \"lab-pc\" (process 4242) since "
+                "2026-12-22T09:14:03+01:00\n"
+                "no problems found, 2 notes\n");
 }
 
 // A profile whose NameWidth is no number: one finding, not one for every column it moves.
@@ -93,9 +100,12 @@ TEST(CheckToolTest, NameWidthThatIsNotANumberIsOneFinding) {
                                       "\r\n[Fishes]\r\nLastRegion=PAC\r\nNameWidth=forty\r\n"));
   const ToolRun run = RunTool(RunCheck, {"--profile", profile, "PAC"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, profile + ":5: NameWidth is \"forty\", not a whole number: the program reads it as 0, so every "
-                               "name and every column after a name is taken from the wrong place (those columns are "
-                               "not checked)\n1 problem found\n");
+  EXPECT_EQ(
+      run.out,
+      profile +
+          ":5: NameWidth is \"forty\", not a whole number: the program reads it as 0, so every "
+          "name and every column after a name is taken from the wrong place (those columns are "
+          "not checked)\n1 problem found\n");
 }
 
 // A stream buffer that takes nothing, as a full disk does.
@@ -109,10 +119,12 @@ TEST(CheckToolTest, ASiteLineTwiceIsReportedInTheProgramsWords) {
   region.WriteFiles();
   const ToolRun run = RunTool(RunCheck, {region.DataDirectory(), "PAC"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, region.FilePath("BAG.DAT") + ":5: site 1 \"OTPT\" is also on line 3: every save at this site is "
-                                                 "refused with \"The bag number of site OTPT cannot be written in " +
-                         region.FilePath("BAG.DAT") +
-                         " line 5. Run bonarix-check on the region. Data not saved\"\n1 problem found\n");
+  EXPECT_EQ(run.out,
+            region.FilePath("BAG.DAT") +
+                ":5: site 1 \"OTPT\" is also on line 3: every save at this site is "
+                "refused with \"The bag number of site OTPT cannot be written in " +
+                region.FilePath("BAG.DAT") +
+                " line 5. Run bonarix-check on the region. Data not saved\"\n1 problem found\n");
 }
 
 // A name from the disk is printed with its control bytes escaped, so that a directory named
@@ -129,20 +141,25 @@ TEST(CheckToolTest, ControlBytesInNamesArePrintedEscaped) {
 
   const ToolRun check = RunTool(RunCheck, {odd + "/", "PAC"});
   EXPECT_EQ(check.status, 1);
-  EXPECT_EQ(check.out, shown + "PACFISH.DAT: cannot be opened (No such file or directory): the program stops with "
-                               "\"couldn't find the file\"\n1 problem found\n");
+  EXPECT_EQ(check.out,
+            shown +
+                "PACFISH.DAT: cannot be opened (No such file or directory): the program stops with "
+                "\"couldn't find the file\"\n1 problem found\n");
 
   const ToolRun exported = RunTool(RunExport, {odd + "/", "PAC"});
   EXPECT_EQ(exported.status, 2);
-  EXPECT_EQ(exported.err, "bonarix-export: cannot open " + shown + "PACFISH.DAT: No such file or directory\n");
+  EXPECT_EQ(exported.err,
+            "bonarix-export: cannot open " + shown + "PACFISH.DAT: No such file or directory\n");
 
   const ToolRun usage = RunTool(RunCheck, {"--profile", odd + "/BONARIX.RUV", "PAC"});
   EXPECT_EQ(usage.status, 2);
-  EXPECT_EQ(usage.err.rfind("bonarix-check: cannot find the profile " + shown + "BONARIX.RUV\n", 0), 0u) << usage.err;
+  EXPECT_EQ(usage.err.rfind("bonarix-check: cannot find the profile " + shown + "BONARIX.RUV\n", 0),
+            0u)
+      << usage.err;
 }
 
 class FullBuffer : public std::streambuf {
-protected:
+ protected:
   int_type overflow(int_type) override { return traits_type::eof(); }
 };
 
@@ -161,8 +178,10 @@ TEST(CheckToolTest, ReportThatCannotBeWrittenExitsWithTwo) {
 }
 
 TEST(CheckToolTest, UsageErrorsExitWithTwo) {
-  for (const std::vector<std::string>& words :
-       {std::vector<std::string>{}, {"dir/"}, {"dir/", "PAC", "more"}, {"--nisp", "taxon", "dir/", "PAC"}}) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{},
+                                                {"dir/"},
+                                                {"dir/", "PAC", "more"},
+                                                {"--nisp", "taxon", "dir/", "PAC"}}) {
     const ToolRun run = RunTool(RunCheck, words);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");

@@ -1,9 +1,9 @@
-#include "tools/CsvRecord.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "tools/CsvRecord.h"
 
 namespace {
 

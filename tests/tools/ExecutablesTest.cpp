@@ -1,6 +1,5 @@
 // The two programs themselves: their entry points reach the tools and give their exit status.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -48,13 +47,15 @@ TEST(ExecutablesTest, ExitStatusAndOutputOfBothPrograms) {
     EXPECT_EQ(version.status, 0);
     // The version, then the copyright and the licence, which help2man makes the manual page's
     // COPYRIGHT section.
-    EXPECT_NE(version.out.find(std::string(" " BONARIX_VERSION "\n") + kVersionNotice), std::string::npos)
+    EXPECT_NE(version.out.find(std::string(" " BONARIX_VERSION "\n") + kVersionNotice),
+              std::string::npos)
         << version.out;
   }
 
   const Result exported = RunCommand(exporter + where);
   EXPECT_EQ(exported.status, 0);
-  EXPECT_NE(exported.out.find("\r\nPAC,3,KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,"), std::string::npos);
+  EXPECT_NE(exported.out.find("\r\nPAC,3,KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,"),
+            std::string::npos);
   EXPECT_EQ(RunCommand(exporter + " --nisp nothing" + where).status, 2);
 
   region.files["BASE.DAT"].push_back("not an entry");
@@ -71,12 +72,13 @@ TEST(ExecutablesTest, TwoSqliteLoadsAtOnceTakeTurns) {
   RegionFixture region;
   region.FillRecordedRegion();
   region.WriteFiles();
-  const std::string load = std::string("'") + BONARIX_EXPORT + "' '" + region.DataDirectory() + "' PAC --sqlite '" +
-                           (region.WorkPath("lab.db")) + "' 2>/dev/null";
+  const std::string load = std::string("'") + BONARIX_EXPORT + "' '" + region.DataDirectory() +
+                           "' PAC --sqlite '" + (region.WorkPath("lab.db")) + "' 2>/dev/null";
   ASSERT_EQ(RunCommand(load).status, 0);
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
-    const std::string both = load + " & first=$!; " + load + "; second=$?; wait $first && [ $second -eq 0 ]";
+    const std::string both =
+        load + " & first=$!; " + load + "; second=$?; wait $first && [ $second -eq 0 ]";
     EXPECT_EQ(std::system(both.c_str()), 0);
   }
 }
@@ -90,14 +92,19 @@ TEST(ExecutablesTest, TheCsvReadsInPandasAsItStands) {
   region.files["BAG.DAT"][2] = SiteLine(1, "OTPT", "Pointe \xE0 la Loutre", 17, 40);
   region.WriteFiles();
   const std::string csv = region.WorkPath("export.csv");
-  ASSERT_EQ(RunCommand(std::string(BONARIX_EXPORT) + " '" + region.DataDirectory() + "' PAC > '" + csv + "'").status, 0);
+  ASSERT_EQ(RunCommand(std::string(BONARIX_EXPORT) + " '" + region.DataDirectory() + "' PAC > '" +
+                       csv + "'")
+                .status,
+            0);
   const std::string script =
       "import pandas, sys\n"
       "table = pandas.read_csv(sys.argv[1])\n"
-      "print(len(table), list(table.columns[:2]), table.loc[0, 'taxon'], table.loc[0, 'site'], sep='|')\n"
+      "print(len(table), list(table.columns[:2]), table.loc[0, 'taxon'], table.loc[0, 'site'], "
+      "sep='|')\n"
       "print(table.groupby('site')['bones'].sum().to_dict())\n";
   ASSERT_TRUE(WriteBytes(region.WorkPath("read.py"), script));
-  const Result read = RunCommand("/usr/bin/python3 '" + (region.WorkPath("read.py")) + "' '" + csv + "'");
+  const Result read =
+      RunCommand("/usr/bin/python3 '" + (region.WorkPath("read.py")) + "' '" + csv + "'");
   EXPECT_EQ(read.status, 0);
   EXPECT_EQ(read.out,
             "3|['region', 'line']|Gadus morhu\xC3\xA0, \"cod\"|Pointe \xC3\xA0 la Loutre\n"

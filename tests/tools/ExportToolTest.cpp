@@ -1,5 +1,3 @@
-#include "tools/ExportTool.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -14,19 +12,24 @@
 #include "platform/files/FileFaults.h"
 #include "tests/support/RegionFixture.h"
 #include "tests/tools/ToolRun.h"
+#include "tools/ExportTool.h"
 
 namespace {
 
 constexpr const char* kHeader =
-    "region,line,site_code,site,space_code,space_number,space,context_number,context,element_number,element,"
+    "region,line,site_code,site,space_code,space_number,space,context_number,context,element_"
+    "number,element,"
     "taxon_number,taxon,family,catching_method,bag_number,bones\r\n";
 // The fixture's three entries as rows.
 constexpr const char* kRow1 =
-    "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench A,2,Lower midden,1,Dentary,101,Gadus morhua,Gadidae,Line fishing,15,3\r\n";
+    "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench A,2,Lower midden,1,Dentary,101,Gadus "
+    "morhua,Gadidae,Line fishing,15,3\r\n";
 constexpr const char* kRow2 =
-    "PAC,2,OTPT,Otter Point,OTPT-02,2,Trench B,1,Floor,2,Vertebra,102,Clupea harengus,Clupeidae,Netting,16,12\r\n";
+    "PAC,2,OTPT,Otter Point,OTPT-02,2,Trench B,1,Floor,2,Vertebra,102,Clupea "
+    "harengus,Clupeidae,Netting,16,12\r\n";
 constexpr const char* kRow3 =
-    "PAC,3,KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,Line fishing,84,1\r\n";
+    "PAC,3,KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,Line "
+    "fishing,84,1\r\n";
 
 ToolRun Export(const RegionFixture& region, std::vector<std::string> more = {}) {
   std::vector<std::string> words = {region.DataDirectory(), "PAC"};
@@ -42,10 +45,12 @@ TEST(ExportToolTest, WritesEveryEntryWithItsNames) {
   const ToolRun run = Export(region);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, std::string(kHeader) +
-                         "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench A,2,Lower midden,1,Dentary,101,\"Gadus morhua, "
-                         "\"\"cod\"\"\",Gadidae,Line fishing,15,3\r\n" +
-                         kRow2 + kRow3);
+  EXPECT_EQ(
+      run.out,
+      std::string(kHeader) +
+          "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench A,2,Lower midden,1,Dentary,101,\"Gadus morhua, "
+          "\"\"cod\"\"\",Gadidae,Line fishing,15,3\r\n" +
+          kRow2 + kRow3);
 }
 
 // The guide's pandas reading, as it stands there: the code columns read as text, so that site
@@ -56,7 +61,8 @@ TEST(ExportToolTest, PandasReadsTheCodeColumnsAsText) {
   for (auto& [name, lines] : region.files) {
     for (std::string& line : lines) {
       for (const auto& [code, digits] : {std::pair{"OTPT", "0042"}, std::pair{"KELP", "0107"}}) {
-        for (std::size_t at; (at = line.find(code)) != std::string::npos;) line.replace(at, 4, digits);
+        for (std::size_t at; (at = line.find(code)) != std::string::npos;)
+          line.replace(at, 4, digits);
       }
     }
   }
@@ -67,12 +73,15 @@ TEST(ExportToolTest, PandasReadsTheCodeColumnsAsText) {
   ASSERT_TRUE(WriteBytes(csv, run.out));
   const std::string script =
       "import pandas, sys\n"
-      "entries = pandas.read_csv(sys.argv[1], dtype={'region': str, 'site_code': str, 'space_code': str})\n"
-      "print(entries.loc[0, 'site_code'], entries.loc[0, 'space_code'], pandas.read_csv(sys.argv[1]).loc[0, "
+      "entries = pandas.read_csv(sys.argv[1], dtype={'region': str, 'site_code': str, "
+      "'space_code': str})\n"
+      "print(entries.loc[0, 'site_code'], entries.loc[0, 'space_code'], "
+      "pandas.read_csv(sys.argv[1]).loc[0, "
       "'site_code'], sep='|')\n";
   ASSERT_TRUE(WriteBytes(region.WorkPath("read.py"), script));
   const std::string printed = region.WorkPath("printed.txt");
-  const std::string command = "/usr/bin/python3 '" + region.WorkPath("read.py") + "' '" + csv + "' > '" + printed + "'";
+  const std::string command =
+      "/usr/bin/python3 '" + region.WorkPath("read.py") + "' '" + csv + "' > '" + printed + "'";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(ReadBytes(printed), std::optional<std::string>("0042|0042-01|42\n"));
 }
@@ -94,7 +103,8 @@ TEST(ExportToolTest, NamesAreUtf8UnlessTheLabsBytesAreAskedFor) {
   region.files["BASE.DAT"] = {EntryText("OTPT-01", 1, 2, 1, 3, 101, 15)};
   region.WriteFiles();
   const std::string utf8Row =
-      "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench \xE2\x82\xAC,2,Lower midden,1,Dent\xC3\xA9,101,Gadus morhu\xC3\xA0,"
+      "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench \xE2\x82\xAC,2,Lower "
+      "midden,1,Dent\xC3\xA9,101,Gadus morhu\xC3\xA0,"
       "Gadidae,Line fishing,15,3\r\n";
   const std::vector<EncodingCase> cases = {
       {"default", {}, "region,", utf8Row},
@@ -103,7 +113,8 @@ TEST(ExportToolTest, NamesAreUtf8UnlessTheLabsBytesAreAskedFor) {
       {"cp1252",
        {"--encoding=cp1252"},
        "region,",
-       "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench \x80,2,Lower midden,1,Dent\xE9,101,Gadus morhu\xE0,Gadidae,"
+       "PAC,1,OTPT,Otter Point,OTPT-01,1,Trench \x80,2,Lower midden,1,Dent\xE9,101,Gadus "
+       "morhu\xE0,Gadidae,"
        "Line fishing,15,3\r\n"},
   };
   for (const EncodingCase& c : cases) {
@@ -120,23 +131,29 @@ TEST(ExportToolTest, ReportsEveryLineThatIsNotAnEntry) {
   region.FillRecordedRegion();
   region.WriteFiles();
   const std::string good = EntryText("KELP-01", 3, 1, 1, 1, 103, 84) + "\r\n";
-  ASSERT_TRUE(WriteBytes(region.FilePath("BASE.DAT"),
-                         good + "OTPT-01     1     2\r\n" + "\r\n" + good + std::string("x\0y\r\n", 5) + good +
-                             EntryText("KELP-01", 3, 1, 1, 1, 103, 85)));
+  ASSERT_TRUE(
+      WriteBytes(region.FilePath("BASE.DAT"), good + "OTPT-01     1     2\r\n" + "\r\n" + good +
+                                                  std::string("x\0y\r\n", 5) + good +
+                                                  EntryText("KELP-01", 3, 1, 1, 1, 103, 85)));
   const ToolRun run = Export(region);
   EXPECT_EQ(run.status, 1);
-  const std::string row = ",KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,Line fishing,84,1\r\n";
+  const std::string row =
+      ",KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,Line "
+      "fishing,84,1\r\n";
   EXPECT_EQ(run.out, kHeader + ("PAC,1" + row) + ("PAC,4" + row) + ("PAC,6" + row));
   const std::string path = region.FilePath("BASE.DAT");
-  EXPECT_EQ(run.err,
-            path + ":2: not an entry (the last six fields should be whole numbers, but \"OTPT-01\" is not one): "
-                   "\"OTPT-01     1     2\"\n" +
-                path + ":3: not an entry (the line is empty): \"\"\n" + path +
-                ":5: not an entry (it holds a NUL byte in column 1): \"x\\x00y\"\n" + path +
-                ":7: not an entry (it has no line end, so the file may have been cut short): \"KELP-01     3     1     "
-                "1     1   103    85\"\n"
-                "bonarix-export: 4 lines of " +
-                path + " not exported\n");
+  EXPECT_EQ(run.err, path +
+                         ":2: not an entry (the last six fields should be whole numbers, but "
+                         "\"OTPT-01\" is not one): "
+                         "\"OTPT-01     1     2\"\n" +
+                         path + ":3: not an entry (the line is empty): \"\"\n" + path +
+                         ":5: not an entry (it holds a NUL byte in column 1): \"x\\x00y\"\n" +
+                         path +
+                         ":7: not an entry (it has no line end, so the file may have been cut "
+                         "short): \"KELP-01     3     1     "
+                         "1     1   103    85\"\n"
+                         "bonarix-export: 4 lines of " +
+                         path + " not exported\n");
 }
 
 TEST(ExportToolTest, CtrlZEndsTheDataAndTheLinesAfterItAreCounted) {
@@ -148,7 +165,8 @@ TEST(ExportToolTest, CtrlZEndsTheDataAndTheLinesAfterItAreCounted) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out.find("OTPT-02"), std::string::npos);
   EXPECT_NE(run.out.find("OTPT-01"), std::string::npos);
-  EXPECT_NE(run.err.find(":2: a Ctrl-Z in column 0 ends the data, as it does for the program's working copy: 2 lines "
+  EXPECT_NE(run.err.find(":2: a Ctrl-Z in column 0 ends the data, as it does for the program's "
+                         "working copy: 2 lines "
                          "after it not exported"),
             std::string::npos)
       << run.err;
@@ -158,13 +176,18 @@ TEST(ExportToolTest, CtrlZEndsTheDataAndTheLinesAfterItAreCounted) {
 TEST(ExportToolTest, NamesMissingFromTheReferenceFilesAreLeftEmptyAndReported) {
   RegionFixture region;
   region.FillRecordedRegion();
-  region.files["BASE.DAT"] = {EntryText("ZZZ-01", 9, 9, 9, 4, 999, 7), EntryText("KELP-01", 3, 1, 1, 1, 103, 84)};
+  region.files["BASE.DAT"] = {EntryText("ZZZ-01", 9, 9, 9, 4, 999, 7),
+                              EntryText("KELP-01", 3, 1, 1, 1, 103, 84)};
   region.WriteFiles();
   const std::string note =
-      "1 entry with a site, space, context, bone, taxon, family or catching method that the reference files do not hold";
+      "1 entry with a site, space, context, bone, taxon, family or catching method that the "
+      "reference files do not hold";
   const ToolRun run = Export(region);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.rfind(std::string(kHeader) + "PAC,1,,,ZZZ-01,9,,9,,9,,999,,,,7,4\r\nPAC,2,KELP,Kelp Cove,", 0), 0u)
+  EXPECT_EQ(
+      run.out.rfind(
+          std::string(kHeader) + "PAC,1,,,ZZZ-01,9,,9,,9,,999,,,,7,4\r\nPAC,2,KELP,Kelp Cove,", 0),
+      0u)
       << run.out;
   EXPECT_NE(run.err.find(note), std::string::npos);
   const ToolRun nisp = Export(region, {"--nisp", "taxon"});
@@ -178,7 +201,8 @@ TEST(ExportToolTest, SiteWithTheLongestCodeThatBeginsTheSpaceCode) {
   auto& sites = region.files["BAG.DAT"];
   sites.insert(sites.begin() + 2, SiteLine(3, "OT", "Outer", 5, 40));
   sites[1] = "3";
-  region.files["BASE.DAT"] = {EntryText("OTPT-01", 1, 1, 1, 1, 101, 1), EntryText("OTX", 1, 1, 1, 1, 101, 1)};
+  region.files["BASE.DAT"] = {EntryText("OTPT-01", 1, 1, 1, 1, 101, 1),
+                              EntryText("OTX", 1, 1, 1, 1, 101, 1)};
   region.WriteFiles();
   const ToolRun run = Export(region);
   EXPECT_EQ(run.status, 0);
@@ -190,11 +214,13 @@ TEST(ExportToolTest, ReadsAWorkingCopyNamedOnTheCommandLine) {
   RegionFixture region;
   region.FillRecordedRegion();
   region.WriteFiles();
-  ASSERT_TRUE(WriteBytes(region.WorkPath("delme.dat"), EntryText("OTPT-02", 2, 1, 2, 5, 102, 16) + "\r\n"));
+  ASSERT_TRUE(
+      WriteBytes(region.WorkPath("delme.dat"), EntryText("OTPT-02", 2, 1, 2, 5, 102, 16) + "\r\n"));
   const ToolRun run = Export(region, {region.WorkPath("DELME.DAT")});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::string(kHeader) +
-                         "PAC,1,OTPT,Otter Point,OTPT-02,2,Trench B,1,Floor,2,Vertebra,102,Clupea harengus,Clupeidae,"
+                         "PAC,1,OTPT,Otter Point,OTPT-02,2,Trench B,1,Floor,2,Vertebra,102,Clupea "
+                         "harengus,Clupeidae,"
                          "Netting,16,5\r\n");
 }
 
@@ -232,20 +258,25 @@ TEST(ExportToolTest, AllRegionsOfTheProfileInOneTable) {
   north.FillRecordedRegion();
   north.files["BASE.DAT"] = {EntryText("KELP-01", 3, 1, 1, 2, 103, 90)};
   north.WriteFiles();
-  for (const std::string name : {"FISH.DAT", "ANAT.DAT", "TAX.DAT", "CATCH.DAT", "EQUIV.DAT", "BAG.DAT", "BASE.DAT"}) {
+  for (const std::string name :
+       {"FISH.DAT", "ANAT.DAT", "TAX.DAT", "CATCH.DAT", "EQUIV.DAT", "BAG.DAT", "BASE.DAT"}) {
     ASSERT_EQ(std::rename(north.FilePath(name).c_str(), north.WorkPath("NOR" + name).c_str()), 0);
   }
   const std::string profile = pacific.WorkPath("BONARIX.RUV");
-  ASSERT_TRUE(WriteBytes(profile, "[Regions]\r\nPAC=Pacific,\r\nNOR=North," + north.DataDirectory() + "\r\n"));
+  ASSERT_TRUE(WriteBytes(
+      profile, "[Regions]\r\nPAC=Pacific,\r\nNOR=North," + north.DataDirectory() + "\r\n"));
   const ToolRun run = RunTool(RunExport, {"--profile", profile, "--all"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(kHeader) + kRow1 + kRow2 + kRow3 +
-                         "NOR,1,KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,"
-                         "Line fishing,90,2\r\n");
+  EXPECT_EQ(run.out,
+            std::string(kHeader) + kRow1 + kRow2 + kRow3 +
+                "NOR,1,KELP,Kelp Cove,KELP-01,3,Unit 1,1,Ash,1,Dentary,103,Salmo salar,Salmonidae,"
+                "Line fishing,90,2\r\n");
   const ToolRun nisp = RunTool(RunExport, {"--profile", profile, "--all", "--nisp", "site"});
   EXPECT_EQ(nisp.out,
-            "row_kind,region,site_code,site,entries,nisp,nisp_percent\r\ngroup,PAC,KELP,Kelp Cove,1,1,5.56\r\n"
-            "group,PAC,OTPT,Otter Point,2,15,83.33\r\ngroup,NOR,KELP,Kelp Cove,1,2,11.11\r\ntotal,,,,4,18,100.00\r\n");
+            "row_kind,region,site_code,site,entries,nisp,nisp_percent\r\ngroup,PAC,KELP,Kelp "
+            "Cove,1,1,5.56\r\n"
+            "group,PAC,OTPT,Otter Point,2,15,83.33\r\ngroup,NOR,KELP,Kelp "
+            "Cove,1,2,11.11\r\ntotal,,,,4,18,100.00\r\n");
 }
 
 struct NispCase {
@@ -258,14 +289,16 @@ TEST(ExportToolTest, NispSummaries) {
   region.FillRecordedRegion();
   // Two blocks of one space code share their contexts; taxon 999 is in no file.
   region.files["EQUIV.DAT"][6] = SpaceLine(2, "OTPT-01", "Trench A, east");
-  region.files["BASE.DAT"] = {EntryText("OTPT-01", 1, 2, 1, 3, 101, 15), EntryText("OTPT-01", 2, 1, 2, 12, 102, 16),
-                              EntryText("OTPT-01", 1, 2, 2, 4, 101, 17), EntryText("KELP-01", 3, 1, 1, 1, 999, 84)};
+  region.files["BASE.DAT"] = {
+      EntryText("OTPT-01", 1, 2, 1, 3, 101, 15), EntryText("OTPT-01", 2, 1, 2, 12, 102, 16),
+      EntryText("OTPT-01", 1, 2, 2, 4, 101, 17), EntryText("KELP-01", 3, 1, 1, 1, 999, 84)};
   region.WriteFiles();
   const std::vector<NispCase> cases = {
       {"taxon",
        "row_kind,region,taxon_number,taxon,family,entries,nisp,nisp_percent\r\n"
        "group,PAC,101,Gadus morhua,Gadidae,2,7,35.00\r\n"
-       "group,PAC,102,Clupea harengus,Clupeidae,1,12,60.00\r\ngroup,PAC,999,,,1,1,5.00\r\ntotal,,,,,4,20,100.00\r\n"},
+       "group,PAC,102,Clupea "
+       "harengus,Clupeidae,1,12,60.00\r\ngroup,PAC,999,,,1,1,5.00\r\ntotal,,,,,4,20,100.00\r\n"},
       {"family",
        "row_kind,region,family_number,family,entries,nisp,nisp_percent\r\n"
        "group,PAC,10,Gadidae,2,7,35.00\r\ngroup,PAC,20,Clupeidae,1,12,60.00\r\n"
@@ -293,11 +326,14 @@ TEST(ExportToolTest, NispSummaries) {
        "group,PAC,KELP,Kelp Cove,1,1,5.00\r\ngroup,PAC,OTPT,Otter Point,3,19,95.00\r\n"
        "total,,,,4,20,100.00\r\n"},
       {"element,site",
-       "row_kind,region,element_number,element,KELP Kelp Cove,OTPT Otter Point,total\r\ngroup,PAC,1,Dentary,1,3,4\r\n"
+       "row_kind,region,element_number,element,KELP Kelp Cove,OTPT Otter "
+       "Point,total\r\ngroup,PAC,1,Dentary,1,3,4\r\n"
        "group,PAC,2,Vertebra,0,16,16\r\ntotal,,,,1,19,20\r\n"},
       {"site,space",
-       "row_kind,region,site_code,site,KELP-01 3 Unit 1,OTPT-01 1 Trench A,\"OTPT-01 2 Trench A, east\",total\r\n"
-       "group,PAC,KELP,Kelp Cove,1,0,0,1\r\ngroup,PAC,OTPT,Otter Point,0,7,12,19\r\ntotal,,,,1,7,12,20\r\n"},
+       "row_kind,region,site_code,site,KELP-01 3 Unit 1,OTPT-01 1 Trench A,\"OTPT-01 2 Trench A, "
+       "east\",total\r\n"
+       "group,PAC,KELP,Kelp Cove,1,0,0,1\r\ngroup,PAC,OTPT,Otter "
+       "Point,0,7,12,19\r\ntotal,,,,1,7,12,20\r\n"},
   };
   for (const NispCase& c : cases) {
     SCOPED_TRACE(c.grouping);
@@ -310,7 +346,8 @@ TEST(ExportToolTest, NispSummaries) {
 TEST(ExportToolTest, NispLeavesOutEntriesWithoutBonesAndSaysSo) {
   RegionFixture region;
   region.FillRecordedRegion();
-  region.files["BASE.DAT"] = {EntryText("OTPT-01", 1, 2, 1, 3, 101, 15), EntryText("OTPT-01", 1, 2, 1, 0, 101, 16),
+  region.files["BASE.DAT"] = {EntryText("OTPT-01", 1, 2, 1, 3, 101, 15),
+                              EntryText("OTPT-01", 1, 2, 1, 0, 101, 16),
                               EntryText("OTPT-01", 1, 2, 1, -2, 101, 17)};
   region.WriteFiles();
   const ToolRun run = Export(region, {"--nisp", "taxon"});
@@ -349,17 +386,32 @@ TEST(ExportToolTest, UsageErrorsAndUnreadableFilesEndWithStatusTwo) {
       {"unknown grouping", {"--nisp", "bag"}, "", "--nisp takes taxon, family, method, element"},
       {"unknown cross grouping", {"--nisp", "taxon,bag"}, "", "--nisp takes taxon"},
       {"unknown encoding", {"--encoding", "latin9"}, "", "--encoding takes utf-8 or cp1252"},
-      {"bom with the lab's bytes", {"--encoding", "cp1252", "--bom"}, "", "cannot be used with --encoding cp1252"},
+      {"bom with the lab's bytes",
+       {"--encoding", "cp1252", "--bom"},
+       "",
+       "cannot be used with --encoding cp1252"},
       {"bags without a range", {"--bags", "12"}, "", "--bags takes FROM-TO"},
       {"bags backwards", {"--bags", "20-10"}, "", "--bags takes FROM-TO"},
       {"bags not numbers", {"--bags", "a-b"}, "", "--bags takes FROM-TO"},
       {"all without a profile", {"--all"}, "", "--all needs --profile FILE"},
-      {"two databases", {"--sqlite", "a.db", "--postgres", "dbname=x"}, "", "cannot be used together"},
-      {"load with a filter", {"--sqlite", "a.db", "--site", "OTPT"}, "", "cannot be used with --nisp"},
-      {"load with the lab's bytes", {"--sqlite", "a.db", "--encoding", "cp1252"}, "", "a database holds UTF-8 text"},
+      {"two databases",
+       {"--sqlite", "a.db", "--postgres", "dbname=x"},
+       "",
+       "cannot be used together"},
+      {"load with a filter",
+       {"--sqlite", "a.db", "--site", "OTPT"},
+       "",
+       "cannot be used with --nisp"},
+      {"load with the lab's bytes",
+       {"--sqlite", "a.db", "--encoding", "cp1252"},
+       "",
+       "a database holds UTF-8 text"},
       {"too many operands", {"a", "b"}, "", "too many operands"},
       {"missing database", {}, "BASE.DAT", "PACBASE.DAT: No such file or directory"},
-      {"missing named database", {"nothere.dat"}, "", "cannot open nothere.dat: No such file or directory"},
+      {"missing named database",
+       {"nothere.dat"},
+       "",
+       "cannot open nothere.dat: No such file or directory"},
       {"missing reference file", {}, "TAX.DAT", "PACTAX.DAT: No such file or directory"},
   };
   for (const FailureCase& c : cases) {
@@ -423,7 +475,8 @@ TEST(ExportToolTest, AReferenceFileThatCannotBeReadIsAnErrorNotBlankNames) {
     FileFaults::Reset();
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "bonarix-export: cannot read " + region.FilePath("FISH.DAT") + ": Input/output error\n");
+    EXPECT_EQ(run.err, "bonarix-export: cannot read " + region.FilePath("FISH.DAT") +
+                           ": Input/output error\n");
   }
   for (const std::string name : {"FISH.DAT", "EQUIV.DAT", "BAG.DAT"}) {
     SCOPED_TRACE(name);
@@ -432,12 +485,14 @@ TEST(ExportToolTest, AReferenceFileThatCannotBeReadIsAnErrorNotBlankNames) {
     region.files.erase(name);
     region.WriteFiles();
     ASSERT_TRUE(std::filesystem::create_directory(region.FilePath(name)));
-    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--nisp", "taxon"}}) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--nisp", "taxon"}}) {
       const ToolRun run = Export(region, options);
       EXPECT_EQ(run.status, 2);
       EXPECT_EQ(run.out, "");
       // Only a regular file is opened: a directory is refused at the open.
-      EXPECT_EQ(run.err, "bonarix-export: cannot open " + region.FilePath(name) + ": Is a directory\n");
+      EXPECT_EQ(run.err,
+                "bonarix-export: cannot open " + region.FilePath(name) + ": Is a directory\n");
     }
   }
 }
@@ -451,7 +506,7 @@ TEST(ExportToolTest, HelpGoesToStandardOutput) {
 
 // An output whose every write fails, like a full disk.
 class FailingBuffer : public std::streambuf {
-protected:
+ protected:
   int_type overflow(int_type) override { return traits_type::eof(); }
   std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
 };

@@ -1,8 +1,8 @@
-#include "tools/FragmentMemo.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "tools/FragmentMemo.h"
 
 namespace {
 

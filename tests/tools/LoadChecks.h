@@ -26,7 +26,8 @@ inline ToolRun Load(const RegionFixture& region, const std::vector<std::string>&
   return RunTool(RunExport, words);
 }
 
-inline std::int64_t Count(SqlSession& db, const std::string& sql, const std::vector<SqlValue>& values = {}) {
+inline std::int64_t Count(SqlSession& db, const std::string& sql,
+                          const std::vector<SqlValue>& values = {}) {
   const std::optional<std::int64_t> n = db.Number(sql, values);
   EXPECT_TRUE(n.has_value()) << sql << ": " << db.Error();
   return n.value_or(-1);
@@ -34,7 +35,8 @@ inline std::int64_t Count(SqlSession& db, const std::string& sql, const std::vec
 
 /// A region with accented names (Windows-1252 in the files) loaded once: every table, the names
 /// in UTF-8, and the views.
-inline void CheckLoadsTablesAndViews(const std::vector<std::string>& target, const OpenDatabase& open) {
+inline void CheckLoadsTablesAndViews(const std::vector<std::string>& target,
+                                     const OpenDatabase& open) {
   RegionFixture region;
   region.FillRecordedRegion();
   region.files["FISH.DAT"][2] = FishLine("Gadus morhu\xE0", 101, 10, 40);
@@ -53,21 +55,34 @@ inline void CheckLoadsTablesAndViews(const std::vector<std::string>& target, con
     const char* table;
     std::int64_t rows;
   };
-  for (const TableCount& c : std::vector<TableCount>{{"regions", 1}, {"sites", 2}, {"spaces", 3}, {"contexts", 4},
-                                                     {"taxa", 3}, {"families", 3}, {"methods", 2}, {"elements", 2},
-                                                     {"entries", 4}, {"entries_named", 4}}) {
+  for (const TableCount& c : std::vector<TableCount>{{"regions", 1},
+                                                     {"sites", 2},
+                                                     {"spaces", 3},
+                                                     {"contexts", 4},
+                                                     {"taxa", 3},
+                                                     {"families", 3},
+                                                     {"methods", 2},
+                                                     {"elements", 2},
+                                                     {"entries", 4},
+                                                     {"entries_named", 4}}) {
     EXPECT_EQ(Count(*db, std::string("SELECT COUNT(*) FROM ") + c.table), c.rows) << c.table;
   }
-  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM taxa WHERE name = $1", {std::string("Gadus morhu\xC3\xA0")}), 1);
-  EXPECT_EQ(Count(*db, "SELECT line FROM entries_named WHERE site = $1 AND context = $2 AND bag_number = 15",
-                  {std::string("Otter Point"), std::string("Lower midden")}),
-            1);
-  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM entries WHERE site_code = $1", {std::string("OTPT")}), 3);
+  EXPECT_EQ(
+      Count(*db, "SELECT COUNT(*) FROM taxa WHERE name = $1", {std::string("Gadus morhu\xC3\xA0")}),
+      1);
+  EXPECT_EQ(
+      Count(*db,
+            "SELECT line FROM entries_named WHERE site = $1 AND context = $2 AND bag_number = 15",
+            {std::string("Otter Point"), std::string("Lower midden")}),
+      1);
+  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM entries WHERE site_code = $1", {std::string("OTPT")}),
+            3);
   EXPECT_EQ(Count(*db, "SELECT next_bag FROM sites WHERE code = $1", {std::string("KELP")}), 85);
   // The entry with no bones is in the table but not in the NISP.
   EXPECT_EQ(Count(*db, "SELECT nisp FROM nisp_taxon WHERE taxon_number = 101"), 3);
   EXPECT_EQ(Count(*db, "SELECT entries FROM nisp_taxon WHERE taxon_number = 101"), 1);
-  EXPECT_EQ(Count(*db, "SELECT nisp FROM nisp_site WHERE site_code = $1", {std::string("OTPT")}), 15);
+  EXPECT_EQ(Count(*db, "SELECT nisp FROM nisp_site WHERE site_code = $1", {std::string("OTPT")}),
+            15);
   EXPECT_EQ(Count(*db, "SELECT nisp FROM nisp_method WHERE method_number = 1"), 4);
   for (const char* view : {"nisp_family", "nisp_element", "nisp_context", "nisp_space"}) {
     EXPECT_EQ(Count(*db, std::string("SELECT SUM(nisp) FROM ") + view), 16) << view;
@@ -88,7 +103,8 @@ inline void CheckRepeatedLoads(const std::vector<std::string>& target, const Ope
     std::int64_t entries;
   };
   const std::vector<Step> steps = {
-      {"nothing changed", [](RegionFixture&) {}, "0 entries added, 0 entries changed, 0 entries removed; 3 in all", 3},
+      {"nothing changed", [](RegionFixture&) {},
+       "0 entries added, 0 entries changed, 0 entries removed; 3 in all", 3},
       {"a day's work appended",
        [](RegionFixture& r) {
          r.files["BASE.DAT"].push_back(EntryText("KELP-01", 3, 1, 2, 5, 102, 85));
@@ -116,14 +132,16 @@ inline void CheckRepeatedLoads(const std::vector<std::string>& target, const Ope
     EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM taxa"), 3);
   }
   const std::unique_ptr<SqlSession> db = open();
-  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM taxa WHERE name = $1", {std::string("Clupea pallasii")}), 1);
+  EXPECT_EQ(
+      Count(*db, "SELECT COUNT(*) FROM taxa WHERE name = $1", {std::string("Clupea pallasii")}), 1);
   EXPECT_EQ(Count(*db, "SELECT bones FROM entries WHERE line = 1"), 4);
   EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM entries WHERE line = 2"), 0);
   EXPECT_EQ(Count(*db, "SELECT bag_number FROM entries WHERE line = 4"), 85);
 }
 
 /// Two regions in one run, the second of which cannot be read: nothing of the first is kept.
-inline void CheckFailureKeepsTheDatabaseAsItWas(const std::vector<std::string>& target, const OpenDatabase& open) {
+inline void CheckFailureKeepsTheDatabaseAsItWas(const std::vector<std::string>& target,
+                                                const OpenDatabase& open) {
   RegionFixture region;
   region.FillRecordedRegion();
   region.WriteFiles();
@@ -158,26 +176,31 @@ inline std::vector<std::string> CsvHeader(const RegionFixture& region) {
 }
 
 /// A column's place (from 0) in a table or view; nothing when it has none of that name.
-inline std::optional<std::int64_t> ColumnPlace(SqlSession& db, const std::string& table, const std::string& column) {
-  const std::string sql = db.Dialect() == SqlDialect::Sqlite
-                              ? "SELECT cid FROM pragma_table_info($1) WHERE name = $2"
-                              : "SELECT ordinal_position - 1 FROM information_schema.columns WHERE table_schema = "
-                                "current_schema() AND table_name = $1 AND column_name = $2";
+inline std::optional<std::int64_t> ColumnPlace(SqlSession& db, const std::string& table,
+                                               const std::string& column) {
+  const std::string sql =
+      db.Dialect() == SqlDialect::Sqlite
+          ? "SELECT cid FROM pragma_table_info($1) WHERE name = $2"
+          : "SELECT ordinal_position - 1 FROM information_schema.columns WHERE table_schema = "
+            "current_schema() AND table_name = $1 AND column_name = $2";
   return db.Number(sql, {table, column});
 }
 
 inline std::int64_t ColumnCount(SqlSession& db, const std::string& table) {
-  return Count(db, db.Dialect() == SqlDialect::Sqlite
-                       ? "SELECT COUNT(*) FROM pragma_table_info($1)"
-                       : "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() "
-                         "AND table_name = $1",
-               {table});
+  return Count(
+      db,
+      db.Dialect() == SqlDialect::Sqlite
+          ? "SELECT COUNT(*) FROM pragma_table_info($1)"
+          : "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() "
+            "AND table_name = $1",
+      {table});
 }
 
 /// The CSV's columns and the database's are named alike: the CSV header is entries_named's columns
 /// in their order but for the two numbers a name already gives (family_number, method_number), and
 /// every column of entries is in the header.
-inline void CheckColumnsAreTheCsvHeaders(const std::vector<std::string>& target, const OpenDatabase& open) {
+inline void CheckColumnsAreTheCsvHeaders(const std::vector<std::string>& target,
+                                         const OpenDatabase& open) {
   RegionFixture region;
   region.FillRecordedRegion();
   region.WriteFiles();
@@ -191,15 +214,18 @@ inline void CheckColumnsAreTheCsvHeaders(const std::vector<std::string>& target,
   view.insert(view.begin() + 15, "method_number");  // after family
   EXPECT_EQ(ColumnCount(*db, "entries_named"), static_cast<std::int64_t>(view.size()));
   for (std::size_t i = 0; i < view.size(); ++i) {
-    EXPECT_EQ(ColumnPlace(*db, "entries_named", view[i]), std::optional<std::int64_t>(i)) << view[i];
+    EXPECT_EQ(ColumnPlace(*db, "entries_named", view[i]), std::optional<std::int64_t>(i))
+        << view[i];
   }
   std::int64_t inHeader = 0;
-  for (const std::string& name : header) inHeader += ColumnPlace(*db, "entries", name).has_value() ? 1 : 0;
+  for (const std::string& name : header)
+    inHeader += ColumnPlace(*db, "entries", name).has_value() ? 1 : 0;
   EXPECT_EQ(inHeader, ColumnCount(*db, "entries"));
   EXPECT_EQ(inHeader, 10);
 }
 
-/// The index an analyst's look-up of a bag goes by: region, site code and bag number, in that order.
+/// The index an analyst's look-up of a bag goes by: region, site code and bag number, in that
+/// order.
 inline void CheckTheBagIndex(const std::vector<std::string>& target, const OpenDatabase& open) {
   RegionFixture region;
   region.FillRecordedRegion();
@@ -211,21 +237,25 @@ inline void CheckTheBagIndex(const std::vector<std::string>& target, const OpenD
     EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM pragma_index_info('entries_site_bag')"), 3);
     const char* columns[] = {"region", "site_code", "bag_number"};
     for (std::int64_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(Count(*db, "SELECT seqno FROM pragma_index_info('entries_site_bag') WHERE name = $1",
-                      {std::string(columns[i])}),
-                i);
+      EXPECT_EQ(
+          Count(*db, "SELECT seqno FROM pragma_index_info('entries_site_bag') WHERE name = $1",
+                {std::string(columns[i])}),
+          i);
     }
     return;
   }
-  EXPECT_EQ(Count(*db, "SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND tablename = "
-                       "'entries' AND indexname = 'entries_site_bag' AND indexdef LIKE "
-                       "'%(region, site_code, bag_number)'"),
-            1);
+  EXPECT_EQ(
+      Count(*db,
+            "SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND tablename = "
+            "'entries' AND indexname = 'entries_site_bag' AND indexdef LIKE "
+            "'%(region, site_code, bag_number)'"),
+      1);
 }
 
 /// The entries read back in the file's order by their line after a reload that lost an entry in
 /// the middle of the file: the entries after it moved up a line, and each row follows its entry.
-inline void CheckOrderByLineIsTheFilesOrder(const std::vector<std::string>& target, const OpenDatabase& open) {
+inline void CheckOrderByLineIsTheFilesOrder(const std::vector<std::string>& target,
+                                            const OpenDatabase& open) {
   RegionFixture region;
   region.FillRecordedRegion();
   region.files["BASE.DAT"].push_back(EntryText("KELP-01", 3, 1, 2, 5, 102, 85));
@@ -236,7 +266,8 @@ inline void CheckOrderByLineIsTheFilesOrder(const std::vector<std::string>& targ
   region.WriteFiles();
   const ToolRun run = Load(region, target);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("0 entries added, 2 entries changed, 1 entry removed; 4 in all"), std::string::npos)
+  EXPECT_NE(run.err.find("0 entries added, 2 entries changed, 1 entry removed; 4 in all"),
+            std::string::npos)
       << run.err;
   const std::unique_ptr<SqlSession> db = open();
   ASSERT_NE(db, nullptr);
@@ -245,8 +276,8 @@ inline void CheckOrderByLineIsTheFilesOrder(const std::vector<std::string>& targ
     SCOPED_TRACE(table);
     EXPECT_EQ(Count(*db, std::string("SELECT COUNT(*) FROM ") + table), 4);
     for (std::int64_t i = 0; i < 4; ++i) {
-      EXPECT_EQ(Count(*db, std::string("SELECT bag_number FROM ") + table + " ORDER BY line LIMIT 1 OFFSET " +
-                               std::to_string(i)),
+      EXPECT_EQ(Count(*db, std::string("SELECT bag_number FROM ") + table +
+                               " ORDER BY line LIMIT 1 OFFSET " + std::to_string(i)),
                 bags[i])
           << i;
     }
@@ -256,7 +287,8 @@ inline void CheckOrderByLineIsTheFilesOrder(const std::vector<std::string>& targ
 
 /// Every column of every table and of entries_named says what it holds: PostgreSQL's column
 /// comments, and in SQLite (which has none) the SQL comments of the statements that made them.
-inline void CheckColumnsHaveComments(const std::vector<std::string>& target, const OpenDatabase& open) {
+inline void CheckColumnsHaveComments(const std::vector<std::string>& target,
+                                     const OpenDatabase& open) {
   RegionFixture region;
   region.FillRecordedRegion();
   region.WriteFiles();
@@ -266,20 +298,26 @@ inline void CheckColumnsHaveComments(const std::vector<std::string>& target, con
   const bool sqlite = db->Dialect() == SqlDialect::Sqlite;
   // The columns less the comments (in SQLite, one " -- " ends each column's line).
   const std::string uncommented =
-      sqlite ? "SELECT (SELECT COUNT(*) FROM pragma_table_info($1)) - (length(sql) - length(replace(sql, ' -- ', "
+      sqlite ? "SELECT (SELECT COUNT(*) FROM pragma_table_info($1)) - (length(sql) - "
+               "length(replace(sql, ' -- ', "
                "''))) / 4 FROM sqlite_master WHERE name = $1"
-             : "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() AND "
-               "table_name = $1 AND COALESCE(col_description($1::regclass, ordinal_position), '') = ''";
-  for (const char* table : {"regions", "sites", "spaces", "contexts", "taxa", "families", "methods", "elements",
-                            "entries", "entries_named"}) {
+             : "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+               "current_schema() AND "
+               "table_name = $1 AND COALESCE(col_description($1::regclass, ordinal_position), '') "
+               "= ''";
+  for (const char* table : {"regions", "sites", "spaces", "contexts", "taxa", "families", "methods",
+                            "elements", "entries", "entries_named"}) {
     EXPECT_GT(ColumnCount(*db, table), 1) << table;
     EXPECT_EQ(Count(*db, uncommented, {std::string(table)}), 0) << table;
   }
-  const std::string lineComment =
-      sqlite ? "SELECT COUNT(*) FROM sqlite_master WHERE name = 'entries' AND sql LIKE '%line BIGINT NOT NULL, -- "
-               "the entry''s line in %BASE.DAT%'"
-             : "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = current_schema() AND "
-               "table_name = 'entries' AND column_name = 'line' AND col_description('entries'::regclass, "
-               "ordinal_position) LIKE 'the entry''s line in %BASE.DAT%'";
+  const std::string lineComment = sqlite
+                                      ? "SELECT COUNT(*) FROM sqlite_master WHERE name = 'entries' "
+                                        "AND sql LIKE '%line BIGINT NOT NULL, -- "
+                                        "the entry''s line in %BASE.DAT%'"
+                                      : "SELECT COUNT(*) FROM information_schema.columns WHERE "
+                                        "table_schema = current_schema() AND "
+                                        "table_name = 'entries' AND column_name = 'line' AND "
+                                        "col_description('entries'::regclass, "
+                                        "ordinal_position) LIKE 'the entry''s line in %BASE.DAT%'";
   EXPECT_EQ(Count(*db, lineComment), 1);
 }

@@ -1,7 +1,5 @@
 // The note bonarix-check gives of a region's lock: the line of four fields older programs write
 // and the line with the host's boot id after them, and which of them it tells as left behind.
-#include "tools/LockNote.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tools/LockNote.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // child process under a time limit, so that a tool that waits or reads without end fails the
 // test instead of hanging it.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,7 +45,8 @@ Outcome RunLimited(const std::vector<std::string>& words) {
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.text.append(buffer, n);
   const int raw = pclose(pipe);
-  outcome.status = WIFEXITED(raw) && WEXITSTATUS(raw) != 124 && WEXITSTATUS(raw) != 137 ? WEXITSTATUS(raw) : -1;
+  outcome.status =
+      WIFEXITED(raw) && WEXITSTATUS(raw) != 124 && WEXITSTATUS(raw) != 137 ? WEXITSTATUS(raw) : -1;
   return outcome;
 }
 
@@ -73,39 +73,43 @@ struct Place {
   const char* exportSays;  // "" when the export never reads the file
 };
 
-std::string RegionFile(const RegionFixture& region, const char* name) { return region.FilePath(name); }
+std::string RegionFile(const RegionFixture& region, const char* name) {
+  return region.FilePath(name);
+}
 
 const std::vector<Place>& Places() {
   static const std::vector<Place> places = {
-      {"FISH.DAT", [](const RegionFixture& r) { return RegionFile(r, "FISH.DAT"); }, 1, ": cannot be opened (", 2,
-       "cannot open "},
-      {"ANAT.DAT", [](const RegionFixture& r) { return RegionFile(r, "ANAT.DAT"); }, 1, ": cannot be opened (", 2,
-       "cannot open "},
-      {"TAX.DAT", [](const RegionFixture& r) { return RegionFile(r, "TAX.DAT"); }, 1, ": cannot be opened (", 2,
-       "cannot open "},
-      {"CATCH.DAT", [](const RegionFixture& r) { return RegionFile(r, "CATCH.DAT"); }, 1, ": cannot be opened (", 2,
-       "cannot open "},
-      {"EQUIV.DAT", [](const RegionFixture& r) { return RegionFile(r, "EQUIV.DAT"); }, 1, ": cannot be opened (", 2,
-       "cannot open "},
-      {"BAG.DAT", [](const RegionFixture& r) { return RegionFile(r, "BAG.DAT"); }, 1, ": cannot be opened (", 2,
-       "cannot open "},
-      {"BASE.DAT", [](const RegionFixture& r) { return RegionFile(r, "BASE.DAT"); }, 1, ": cannot be opened (", 2,
-       "cannot open "},
-      {"BONARIX.LCK", [](const RegionFixture& r) { return r.WorkPath("BONARIX.LCK"); }, 1, ": cannot be read (", 0, ""},
+      {"FISH.DAT", [](const RegionFixture& r) { return RegionFile(r, "FISH.DAT"); }, 1,
+       ": cannot be opened (", 2, "cannot open "},
+      {"ANAT.DAT", [](const RegionFixture& r) { return RegionFile(r, "ANAT.DAT"); }, 1,
+       ": cannot be opened (", 2, "cannot open "},
+      {"TAX.DAT", [](const RegionFixture& r) { return RegionFile(r, "TAX.DAT"); }, 1,
+       ": cannot be opened (", 2, "cannot open "},
+      {"CATCH.DAT", [](const RegionFixture& r) { return RegionFile(r, "CATCH.DAT"); }, 1,
+       ": cannot be opened (", 2, "cannot open "},
+      {"EQUIV.DAT", [](const RegionFixture& r) { return RegionFile(r, "EQUIV.DAT"); }, 1,
+       ": cannot be opened (", 2, "cannot open "},
+      {"BAG.DAT", [](const RegionFixture& r) { return RegionFile(r, "BAG.DAT"); }, 1,
+       ": cannot be opened (", 2, "cannot open "},
+      {"BASE.DAT", [](const RegionFixture& r) { return RegionFile(r, "BASE.DAT"); }, 1,
+       ": cannot be opened (", 2, "cannot open "},
+      {"BONARIX.LCK", [](const RegionFixture& r) { return r.WorkPath("BONARIX.LCK"); }, 1,
+       ": cannot be read (", 0, ""},
       {"a recovery copy", [](const RegionFixture& r) { return r.WorkPath("delme.dat.1"); }, 1,
        ": cannot be opened (", 2, "cannot open "},
-      {"the profile", [](const RegionFixture& r) { return r.WorkPath("BONARIX.RUV"); }, 2, "cannot read the profile ",
-       2, "cannot read the profile "},
+      {"the profile", [](const RegionFixture& r) { return r.WorkPath("BONARIX.RUV"); }, 2,
+       "cannot read the profile ", 2, "cannot read the profile "},
   };
   return places;
 }
 
 // The words of a run of program over the region, the thing standing at path.
-std::vector<std::string> Words(const std::string& program, const Place& place, const RegionFixture& region,
-                               const std::string& path) {
+std::vector<std::string> Words(const std::string& program, const Place& place,
+                               const RegionFixture& region, const std::string& path) {
   const std::string name = place.name;
   if (name == "the profile") return {program, "--profile", path, "PAC"};
-  if (name == "a recovery copy" && program == BONARIX_EXPORT) return {program, region.DataDirectory(), "PAC", path};
+  if (name == "a recovery copy" && program == BONARIX_EXPORT)
+    return {program, region.DataDirectory(), "PAC", path};
   return {program, region.DataDirectory(), "PAC"};
 }
 
@@ -113,7 +117,8 @@ TEST(NotAFileTest, EachFileTheToolsReadIsRefusedAtOnceWhenItIsNoRegularFile) {
   const std::string noDevice = std::string(": ") + std::strerror(ENXIO);
   for (const Place& place : Places()) {
     for (const NotAFile kind : {NotAFile::Fifo, NotAFile::LinkToZero}) {
-      SCOPED_TRACE(std::string(place.name) + (kind == NotAFile::Fifo ? " as a FIFO" : " as a link to /dev/zero"));
+      SCOPED_TRACE(std::string(place.name) +
+                   (kind == NotAFile::Fifo ? " as a FIFO" : " as a link to /dev/zero"));
       RegionFixture region;
       region.FillRecordedRegion();
       region.WriteFiles();
@@ -130,7 +135,8 @@ TEST(NotAFileTest, EachFileTheToolsReadIsRefusedAtOnceWhenItIsNoRegularFile) {
       const Outcome exported = RunLimited(Words(BONARIX_EXPORT, place, region, path));
       EXPECT_EQ(exported.status, place.exportStatus) << exported.text;
       if (*place.exportSays != '\0') {
-        EXPECT_NE(exported.text.find(place.exportSays + path + noDevice), std::string::npos) << exported.text;
+        EXPECT_NE(exported.text.find(place.exportSays + path + noDevice), std::string::npos)
+            << exported.text;
       }
     }
   }

@@ -1,5 +1,3 @@
-#include "tools/PhysicalLineReader.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,6 +6,7 @@
 
 #include "platform/files/FileFaults.h"
 #include "tests/support/TempDir.h"
+#include "tools/PhysicalLineReader.h"
 
 namespace {
 
@@ -17,13 +16,14 @@ struct Seen {
   bool ended;
   std::int64_t firstNul;
   bool operator==(const Seen& other) const {
-    return text == other.text && length == other.length && ended == other.ended && firstNul == other.firstNul;
+    return text == other.text && length == other.length && ended == other.ended &&
+           firstNul == other.firstNul;
   }
 };
 
 std::ostream& operator<<(std::ostream& out, const Seen& seen) {
-  return out << "{\"" << seen.text << "\" " << seen.length << (seen.ended ? " ended" : " cut") << " nul "
-             << seen.firstNul << "}";
+  return out << "{\"" << seen.text << "\" " << seen.length << (seen.ended ? " ended" : " cut")
+             << " nul " << seen.firstNul << "}";
 }
 
 Seen Line(std::string text, bool ended = true, std::int64_t nul = -1) {
@@ -57,9 +57,16 @@ TEST(PhysicalLineReaderTest, ReadsLinesAsTheyStandOnDisk) {
       {"empty file", "", {}, std::nullopt},
       {"empty lines", "\n\r\n", {Line(""), Line("")}, std::nullopt},
       {"NUL byte", std::string("a\0b\n", 4), {Line(std::string("a\0b", 3), true, 1)}, std::nullopt},
-      {"Ctrl-Z inside a line", "ab\x1a" "cd\nef\n\n", {Line("ab", false)}, CtrlZMark{1, 2, 7, 2}},
+      {"Ctrl-Z inside a line",
+       "ab\x1a"
+       "cd\nef\n\n",
+       {Line("ab", false)},
+       CtrlZMark{1, 2, 7, 2}},
       {"Ctrl-Z starting a line", "ab\n\x1a", {Line("ab")}, CtrlZMark{2, 0, 0, 0}},
-      {"Ctrl-Z followed by blank lines only", "ab\r\n\x1a\r\n \t\x1a\n", {Line("ab")}, CtrlZMark{2, 0, 6, 0}},
+      {"Ctrl-Z followed by blank lines only",
+       "ab\r\n\x1a\r\n \t\x1a\n",
+       {Line("ab")},
+       CtrlZMark{2, 0, 6, 0}},
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,7 +103,8 @@ TEST(PhysicalLineReaderTest, LinesAcrossBlockEdgesAndLongLines) {
   EXPECT_EQ(reader.FileSize(), bytes.size());
   const std::vector<Seen> lines = ReadAll(reader);
   ASSERT_EQ(lines.size(), expected.size() + 2);
-  for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
   const Seen& longLine = lines[expected.size()];
   EXPECT_EQ(longLine.length, 10000u);
   EXPECT_EQ(longLine.text, std::string(PhysicalLineReader::kKept, 'y'));

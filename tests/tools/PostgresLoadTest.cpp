@@ -2,7 +2,6 @@
 // for BONARIX_PG_DIR, which holds its connection string. Each test has a database of its own, so
 // the tests may run in parallel.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cctype>
@@ -39,7 +38,7 @@ std::string DatabaseName() {
 }
 
 class PostgresLoadTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     admin_ = Connect(kServer + " dbname=postgres");
     ASSERT_FALSE(kServer.empty()) << "no test server was started for " << BONARIX_PG_DIR;
@@ -65,15 +64,21 @@ TEST_F(PostgresLoadTest, LoadsTablesAndViews) { CheckLoadsTablesAndViews(Target(
 
 TEST_F(PostgresLoadTest, RepeatedLoads) { CheckRepeatedLoads(Target(), Open()); }
 
-TEST_F(PostgresLoadTest, FailureKeepsTheDatabaseAsItWas) { CheckFailureKeepsTheDatabaseAsItWas(Target(), Open()); }
+TEST_F(PostgresLoadTest, FailureKeepsTheDatabaseAsItWas) {
+  CheckFailureKeepsTheDatabaseAsItWas(Target(), Open());
+}
 
-TEST_F(PostgresLoadTest, ColumnsAreTheCsvHeaders) { CheckColumnsAreTheCsvHeaders(Target(), Open()); }
+TEST_F(PostgresLoadTest, ColumnsAreTheCsvHeaders) {
+  CheckColumnsAreTheCsvHeaders(Target(), Open());
+}
 
 TEST_F(PostgresLoadTest, ColumnsHaveComments) { CheckColumnsHaveComments(Target(), Open()); }
 
 TEST_F(PostgresLoadTest, TheBagIndex) { CheckTheBagIndex(Target(), Open()); }
 
-TEST_F(PostgresLoadTest, OrderByLineIsTheFilesOrder) { CheckOrderByLineIsTheFilesOrder(Target(), Open()); }
+TEST_F(PostgresLoadTest, OrderByLineIsTheFilesOrder) {
+  CheckOrderByLineIsTheFilesOrder(Target(), Open());
+}
 
 // Two workstations loading into a fresh database at once: both loads succeed, one after the other
 // (without turns, the second fails making the schema the first is making). A few rounds, since
@@ -82,13 +87,15 @@ TEST_F(PostgresLoadTest, TwoLoadsAtOnceTakeTurns) {
   RegionFixture region;
   region.FillRecordedRegion();
   region.WriteFiles();
-  const std::string load = std::string("'") + BONARIX_EXPORT + "' '" + region.DataDirectory() + "' PAC --postgres '" +
-                           conninfo_ + "' 2>/dev/null";
+  const std::string load = std::string("'") + BONARIX_EXPORT + "' '" + region.DataDirectory() +
+                           "' PAC --postgres '" + conninfo_ + "' 2>/dev/null";
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_TRUE(admin_->Run("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)")) << admin_->Error();
+    ASSERT_TRUE(admin_->Run("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)"))
+        << admin_->Error();
     ASSERT_TRUE(admin_->Run("CREATE DATABASE " + name_)) << admin_->Error();
-    const std::string both = load + " & first=$!; " + load + "; second=$?; wait $first && [ $second -eq 0 ]";
+    const std::string both =
+        load + " & first=$!; " + load + "; second=$?; wait $first && [ $second -eq 0 ]";
     EXPECT_EQ(std::system(both.c_str()), 0);
     const std::unique_ptr<SqlSession> db = Connect(conninfo_);
     ASSERT_NE(db, nullptr);
@@ -120,10 +127,12 @@ TEST_F(PostgresLoadTest, APasswordOnTheCommandLineIsWarnedOf) {
     const ToolRun run = Load(region, {"--postgres", c.conninfo});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("Tr0ut"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.rfind("bonarix-export: warning: the connection string holds a password, which other users of "
-                            "this machine can see; keep it in ~/.pgpass (PGPASSFILE) or a service file instead\n",
-                            0) == 0,
-              c.warned)
+    EXPECT_EQ(
+        run.err.rfind(
+            "bonarix-export: warning: the connection string holds a password, which other users of "
+            "this machine can see; keep it in ~/.pgpass (PGPASSFILE) or a service file instead\n",
+            0) == 0,
+        c.warned)
         << run.err;
   }
 }
@@ -135,8 +144,9 @@ TEST_F(PostgresLoadTest, AServerThatCannotBeReachedIsAnError) {
   region.WriteFiles();
   const ToolRun run = Load(region, {"--postgres", kServer + " dbname=no_such_database"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("cannot connect to PostgreSQL at \"" + kServer + " dbname=no_such_database\": "),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("cannot connect to PostgreSQL at \"" + kServer + " dbname=no_such_database\": "),
+      std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("\"no_such_database\" does not exist"), std::string::npos) << run.err;
 }

@@ -1,9 +1,9 @@
-#include "tools/Progress.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+
+#include "tools/Progress.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ TEST(ProgressTest, RewritesItsLineOncePerMegabyteAndErasesIt) {
     progress.Update(2 * kMegabyte);
   }
   const std::string erase = "\r" + std::string(std::string("reading x").size() + 40, ' ') + "\r";
-  EXPECT_EQ(out.str(), "\rreading x: 0 of 3 MB\rreading x: 1 of 3 MB\rreading x: 2 of 3 MB" + erase);
+  EXPECT_EQ(out.str(),
+            "\rreading x: 0 of 3 MB\rreading x: 1 of 3 MB\rreading x: 2 of 3 MB" + erase);
 }
 
 TEST(ProgressTest, ShowsNothingWhenOff) {

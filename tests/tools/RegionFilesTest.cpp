@@ -1,5 +1,3 @@
-#include "tools/RegionFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 
 #include "platform/files/FileFaults.h"
 #include "tests/support/TempDir.h"
+#include "tools/RegionFiles.h"
 
 namespace {
 
@@ -40,7 +39,8 @@ TEST(RegionFilesTest, DirectoryWithoutSeparatorIsJoinedAsTheProgramJoinsIt) {
   ASSERT_EQ(lookup.error, "");
   EXPECT_EQ(lookup.region->Path("FISH.DAT"), "dataPACFISH.DAT");
   EXPECT_TRUE(lookup.region->DirectoryLacksSeparator());
-  EXPECT_NE(lookup.region->OpenFailure("dataPACFISH.DAT", ENOENT).find("does not end in a path separator"),
+  EXPECT_NE(lookup.region->OpenFailure("dataPACFISH.DAT", ENOENT)
+                .find("does not end in a path separator"),
             std::string::npos);
 }
 
@@ -56,7 +56,8 @@ TEST(RegionFilesTest, RefusesCommandLinesThatNameNoRegion) {
       {{"data/", ""}, "a region code has 1 to 3 characters and no '=': \"\""},
       {{"data/", "P=C"}, "a region code has 1 to 3 characters and no '=': \"P=C\""},
       {{"--name-width", "wide", "data/", "PAC"}, "--name-width needs a whole number, not \"wide\""},
-      {{"--name-width", "4000000000", "data/", "PAC"}, "--name-width needs a whole number, not \"4000000000\""},
+      {{"--name-width", "4000000000", "data/", "PAC"},
+       "--name-width needs a whole number, not \"4000000000\""},
       {{"--name-width", "40x", "data/", "PAC"}, "--name-width needs a whole number, not \"40x\""},
   };
   for (const UsageCase& c : cases) {
@@ -68,7 +69,7 @@ TEST(RegionFilesTest, RefusesCommandLinesThatNameNoRegion) {
 }
 
 class ProfileRegionTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     profile_ = dir_ / "BONARIX.RUV";
     ASSERT_TRUE(WriteBytes(profile_,
@@ -112,13 +113,18 @@ TEST_F(ProfileRegionTest, KeyLongerThanACodeIsCutAndNoted) {
 }
 
 TEST_F(ProfileRegionTest, MissingRegionProfileOrCombinedWidthAreErrors) {
-  EXPECT_NE(Locate("XYZ").error.find("has no region \"XYZ\" in its [Regions] section"), std::string::npos);
-  EXPECT_NE(::Locate({"--profile", (dir_ / "NONE.RUV").c_str(), "PAC"}).error.find("cannot find the profile"),
+  EXPECT_NE(Locate("XYZ").error.find("has no region \"XYZ\" in its [Regions] section"),
             std::string::npos);
-  EXPECT_NE(::Locate({"--profile", profile_.c_str(), "--name-width", "40", "PAC"}).error.find("cannot be used with"),
+  EXPECT_NE(::Locate({"--profile", (dir_ / "NONE.RUV").c_str(), "PAC"})
+                .error.find("cannot find the profile"),
             std::string::npos);
-  EXPECT_NE(::Locate({"--profile", profile_.c_str()}).error.find("expected the region CODE"), std::string::npos);
-  EXPECT_NE(::Locate({"--profile", dir_.Path().c_str(), "PAC"}).error.find("is a directory, not a profile"),
+  EXPECT_NE(::Locate({"--profile", profile_.c_str(), "--name-width", "40", "PAC"})
+                .error.find("cannot be used with"),
+            std::string::npos);
+  EXPECT_NE(::Locate({"--profile", profile_.c_str()}).error.find("expected the region CODE"),
+            std::string::npos);
+  EXPECT_NE(::Locate({"--profile", dir_.Path().c_str(), "PAC"})
+                .error.find("is a directory, not a profile"),
             std::string::npos);
 }
 
@@ -129,12 +135,18 @@ TEST(RegionFilesTest, NameWidthThatIsNotANumberIsReportedWithItsLine) {
     const char* value;
     std::int32_t width;
     bool fault;
-  } cases[] = {{"30", 30, false}, {" 30 ", 30, false}, {"-5", -5, false}, {"4O", 4, true}, {"forty", 0, true}};
+  } cases[] = {{"30", 30, false},
+               {" 30 ", 30, false},
+               {"-5", -5, false},
+               {"4O", 4, true},
+               {"forty", 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     TempDir dir;
-    ASSERT_TRUE(WriteBytes(dir / "BONARIX.RUV",
-                           std::string("[Regions]\r\nPAC=Pacific,data/\r\n\r\n[fishes]\r\nnamewidth=") + c.value + "\r\n"));
+    ASSERT_TRUE(
+        WriteBytes(dir / "BONARIX.RUV",
+                   std::string("[Regions]\r\nPAC=Pacific,data/\r\n\r\n[fishes]\r\nnamewidth=") +
+                       c.value + "\r\n"));
     const std::string profile = dir / "BONARIX.RUV";
     const RegionLookup lookup = Locate({"--profile", profile.c_str(), "PAC"});
     ASSERT_EQ(lookup.error, "");
@@ -142,7 +154,8 @@ TEST(RegionFilesTest, NameWidthThatIsNotANumberIsReportedWithItsLine) {
     ASSERT_EQ(lookup.nameWidthFault.has_value(), c.fault);
     if (c.fault) {
       EXPECT_EQ(lookup.nameWidthFault->line, 5);
-      EXPECT_NE(lookup.nameWidthFault->text.find("not a whole number: the program reads it as " + std::to_string(c.width)),
+      EXPECT_NE(lookup.nameWidthFault->text.find("not a whole number: the program reads it as " +
+                                                 std::to_string(c.width)),
                 std::string::npos);
     }
   }
@@ -168,7 +181,8 @@ TEST(RegionFilesTest, AllRegionsOfALargeProfileComeFromOneRead) {
     std::string digits = std::to_string(i);
     return "K" + std::string(5 - digits.size(), '0') + digits;
   };
-  for (int i = 0; i < kRegions; ++i) bytes += key(i) + "=Region " + std::to_string(i) + ",dir" + std::to_string(i) + "/\r\n";
+  for (int i = 0; i < kRegions; ++i)
+    bytes += key(i) + "=Region " + std::to_string(i) + ",dir" + std::to_string(i) + "/\r\n";
   bytes += "k00007=Again,elsewhere/\r\n";
   ASSERT_TRUE(WriteBytes(dir / "BONARIX.RUV", bytes));
   const std::string profile = dir / "BONARIX.RUV";
@@ -188,7 +202,8 @@ TEST(RegionFilesTest, AllRegionsOfALargeProfileComeFromOneRead) {
     EXPECT_EQ(lookup.region->Directory(), dir.Path() + "/dir" + std::to_string(i) + "/");
     EXPECT_EQ(lookup.region->NameWidth(), 30);
     ASSERT_EQ(lookup.notes.size(), 1u);
-    EXPECT_NE(lookup.notes[0].find("the region key \"" + key(i) + "\""), std::string::npos) << lookup.notes[0];
+    EXPECT_NE(lookup.notes[0].find("the region key \"" + key(i) + "\""), std::string::npos)
+        << lookup.notes[0];
   }
 }
 

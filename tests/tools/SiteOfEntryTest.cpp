@@ -64,25 +64,28 @@ const Site* SiteNumbered(std::int32_t number) {
 }
 
 class SiteOfEntryTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     region.FillRecordedRegion(kWidth);
     std::vector<std::string>& bag = region.files["BAG.DAT"];
     bag = {"Sites", std::to_string(kSites.size())};
-    for (const Site& site : kSites) bag.push_back(SiteLine(site.number, site.code, site.name, kCounter, kWidth));
+    for (const Site& site : kSites)
+      bag.push_back(SiteLine(site.number, site.code, site.name, kCounter, kWidth));
     std::vector<std::string>& equiv = region.files["EQUIV.DAT"];
     equiv = {"Spaces", std::to_string(kEntries.size())};
     std::vector<std::string>& base = region.files["BASE.DAT"];
     base.clear();
     for (std::size_t i = 0; i < kEntries.size(); ++i) {
-      equiv.insert(equiv.end(), {SpaceLine(1, kEntries[i].spaceCode, "Unit"), "1", LayerLine(1, "Ash", kWidth)});
+      equiv.insert(equiv.end(),
+                   {SpaceLine(1, kEntries[i].spaceCode, "Unit"), "1", LayerLine(1, "Ash", kWidth)});
       base.push_back(EntryText(kEntries[i].spaceCode, 1, 1, 1, 1, 101, BagOf(i)));
     }
     region.WriteFiles();
   }
 
   // The code the checker names for the entry on line (from 1) of BASE.DAT, when it names one.
-  std::optional<std::string> CheckerSite(const std::vector<Finding>& findings, std::int64_t line) const {
+  std::optional<std::string> CheckerSite(const std::vector<Finding>& findings,
+                                         std::int64_t line) const {
     const std::string bag = std::to_string(BagOf(static_cast<std::size_t>(line - 1)));
     const std::string before = "bag number " + bag + " of site \"";
     for (const Finding& finding : findings) {
@@ -98,7 +101,8 @@ protected:
 };
 
 TEST_F(SiteOfEntryTest, TheProgramTheCatalogueTheExportAndTheCheckerNameOneSite) {
-  std::optional<UsedBagNumbers> used = UsedBagNumbers::ForBagFile(region.FilePath("BAG.DAT"), kWidth);
+  std::optional<UsedBagNumbers> used =
+      UsedBagNumbers::ForBagFile(region.FilePath("BAG.DAT"), kWidth);
   ASSERT_TRUE(used);
   ASSERT_TRUE(used->NoteDatabase(region.FilePath("BASE.DAT")));
   std::string error;
@@ -130,11 +134,14 @@ TEST_F(SiteOfEntryTest, TheProgramTheCatalogueTheExportAndTheCheckerNameOneSite)
     const std::optional<EntryLine> entry = ParseEntryLine(region.files["BASE.DAT"][i]);
     ASSERT_TRUE(entry);
     const std::string place(names.Of(*entry).place);
-    const std::string siteColumns = expected == nullptr ? "," : std::string(expected->shown) + "," + expected->name;
+    const std::string siteColumns =
+        expected == nullptr ? "," : std::string(expected->shown) + "," + expected->name;
     EXPECT_EQ(place.substr(0, siteColumns.size() + 1), siteColumns + ",") << place;
     // The checker: the site whose counter the entry's bag number is at or above.
-    const std::optional<std::string> checked = CheckerSite(findings, static_cast<std::int64_t>(i) + 1);
-    EXPECT_EQ(checked, expected == nullptr ? std::nullopt : std::optional<std::string>(expected->shown));
+    const std::optional<std::string> checked =
+        CheckerSite(findings, static_cast<std::int64_t>(i) + 1);
+    EXPECT_EQ(checked,
+              expected == nullptr ? std::nullopt : std::optional<std::string>(expected->shown));
   }
   // No entry is counted at the site whose code does not start in its column.
   EXPECT_EQ(used->Highest(" OTP"), 0);

@@ -7,7 +7,7 @@
 namespace {
 
 class SqliteLoadTest : public testing::Test {
-protected:
+ protected:
   std::vector<std::string> Target() const { return {"--sqlite", path_}; }
   OpenDatabase Open() const {
     return [this] {
@@ -26,7 +26,9 @@ TEST_F(SqliteLoadTest, LoadsTablesAndViews) { CheckLoadsTablesAndViews(Target(),
 
 TEST_F(SqliteLoadTest, RepeatedLoads) { CheckRepeatedLoads(Target(), Open()); }
 
-TEST_F(SqliteLoadTest, FailureKeepsTheDatabaseAsItWas) { CheckFailureKeepsTheDatabaseAsItWas(Target(), Open()); }
+TEST_F(SqliteLoadTest, FailureKeepsTheDatabaseAsItWas) {
+  CheckFailureKeepsTheDatabaseAsItWas(Target(), Open());
+}
 
 TEST_F(SqliteLoadTest, ColumnsAreTheCsvHeaders) { CheckColumnsAreTheCsvHeaders(Target(), Open()); }
 
@@ -34,7 +36,9 @@ TEST_F(SqliteLoadTest, ColumnsHaveComments) { CheckColumnsHaveComments(Target(),
 
 TEST_F(SqliteLoadTest, TheBagIndex) { CheckTheBagIndex(Target(), Open()); }
 
-TEST_F(SqliteLoadTest, OrderByLineIsTheFilesOrder) { CheckOrderByLineIsTheFilesOrder(Target(), Open()); }
+TEST_F(SqliteLoadTest, OrderByLineIsTheFilesOrder) {
+  CheckOrderByLineIsTheFilesOrder(Target(), Open());
+}
 
 TEST_F(SqliteLoadTest, AFileThatIsNoDatabaseIsAnErrorAndStaysAsItWas) {
   RegionFixture region;

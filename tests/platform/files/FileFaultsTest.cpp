@@ -1,13 +1,3 @@
-#include "platform/files/FileFaults.h"
-
-#include "platform/files/FileOps.h"
-#include "platform/files/Path.h"
-#include "platform/files/RawFile.h"
-#include "platform/files/TextReader.h"
-#include "platform/files/UpdateFile.h"
-#include "tests/support/FaultSweep.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,10 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/FileFaults.h"
+#include "platform/files/FileOps.h"
+#include "platform/files/Path.h"
+#include "platform/files/RawFile.h"
+#include "platform/files/TextReader.h"
+#include "platform/files/UpdateFile.h"
+#include "tests/support/FaultSweep.h"
+#include "tests/support/TempDir.h"
+
 namespace {
 
 class FileFaultsTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     FileFaults::Reset();
     ASSERT_TRUE(WriteBytes(dir / "a.dat", "abc\n"));
@@ -103,8 +102,7 @@ TEST_F(FileFaultsTest, EveryOperationCanBeMadeToFail) {
       {"UpdateFile::Close", FileOp::Close, [&] { return UpdateFile(a).Close(); }},
       {"RenameNoReplace", FileOp::Rename,
        [&] { return RenameNoReplace(a, dir / "b.dat") && RenameNoReplace(dir / "b.dat", a); }},
-      {"Unlink", FileOp::Unlink,
-       [&] { return WriteBytes(dir / "u", "") && Unlink(dir / "u"); }},
+      {"Unlink", FileOp::Unlink, [&] { return WriteBytes(dir / "u", "") && Unlink(dir / "u"); }},
   };
   for (const Case& c : cases) {
     FileFaults::Reset();
@@ -148,16 +146,16 @@ TEST_F(FileFaultsTest, AFailedLookUpNeverPassesForAFreeName) {
   };
   for (const Case& c : cases) {
     for (const FileOp op : {FileOp::Stat, FileOp::List}) {
-      const CallCounts counts = CountCalls([&] {
-        ASSERT_TRUE(c.run()) << c.name << " works without a fault";
-      });
+      const CallCounts counts =
+          CountCalls([&] { ASSERT_TRUE(c.run()) << c.name << " works without a fault"; });
       for (int nth = 1; nth <= CallsOf(counts, op); ++nth) {
         std::filesystem::remove_all(dir.Path());
         std::filesystem::create_directory(dir.Path());
         ASSERT_TRUE(WriteBytes(dir / "a.dat", "abc\n"));
         const auto before = Contents(dir);
         errno = 0;
-        const int made = RunWithFault(op, nth, EIO, [&] { EXPECT_FALSE(c.run()) << c.name << " #" << nth; });
+        const int made =
+            RunWithFault(op, nth, EIO, [&] { EXPECT_FALSE(c.run()) << c.name << " #" << nth; });
         EXPECT_GE(made, nth) << c.name;
         EXPECT_EQ(errno, EIO) << c.name << " #" << nth;
         EXPECT_EQ(Contents(dir), before) << c.name << " #" << nth;
@@ -184,8 +182,8 @@ TEST_F(FileFaultsTest, FileExistsAnswersYesWhenItCannotTell) {
 TEST_F(FileFaultsTest, DirectoryNamesTellsAFailedReadFromAnEmptyDirectory) {
   ASSERT_EQ(mkdir((dir / "empty").c_str(), 0777), 0);
   EXPECT_EQ(DirectoryNames(dir / "empty"), std::vector<std::string>{});
-  FileFaults::FailNth(FileOp::List, CallsOf(CountCalls([&] { DirectoryNames(dir / "empty"); }),
-                                            FileOp::List),
+  FileFaults::FailNth(FileOp::List,
+                      CallsOf(CountCalls([&] { DirectoryNames(dir / "empty"); }), FileOp::List),
                       EACCES);
   errno = 0;
   EXPECT_EQ(DirectoryNames(dir / "empty"), std::nullopt);

@@ -1,11 +1,10 @@
-#include "platform/files/FileOps.h"
-
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+
+#include "platform/files/FileOps.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

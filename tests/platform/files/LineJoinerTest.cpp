@@ -1,13 +1,12 @@
-#include "platform/files/LineJoiner.h"
-
-#include "platform/files/TextReader.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/files/LineJoiner.h"
+#include "platform/files/TextReader.h"
 
 namespace {
 
@@ -18,8 +17,8 @@ struct Seen {
   bool ended;
   std::int64_t firstNul;
   bool operator==(const Seen& other) const {
-    return number == other.number && text == other.text && length == other.length && ended == other.ended &&
-           firstNul == other.firstNul;
+    return number == other.number && text == other.text && length == other.length &&
+           ended == other.ended && firstNul == other.firstNul;
   }
 };
 
@@ -53,18 +52,36 @@ TEST(LineJoinerTest, JoinsThePiecesIntoTheFilesLines) {
     CarriageReturns crs;
     std::vector<Seen> lines;
   } cases[] = {
-      {"short lines", "a\r\nbc\n\n", CarriageReturns::Drop, {Whole(1, "a"), Whole(2, "bc"), Whole(3, "")}},
-      {"a line of many reads", "x\n" + kLong + "\r\ny", CarriageReturns::Drop,
-       {Whole(1, "x"), Whole(2, kLong), Whole(3, "y", false)}},
-      {"exactly one read and its line feed", std::string(999, 'w') + "\nz\n", CarriageReturns::Drop,
-       {Whole(1, std::string(999, 'w')), Whole(2, "z")}},
-      {"a long last line cut short", std::string(1998, 'c'), CarriageReturns::Drop,
-       {Whole(1, std::string(1998, 'c'), false)}},
-      {"NUL bytes, the first one's column", std::string("a\0b\0\n", 5) + std::string(1000, 'n') + '\0' + "\n",
+      {"short lines",
+       "a\r\nbc\n\n",
        CarriageReturns::Drop,
-       {Whole(1, std::string("a\0b\0", 4), true, 1), Whole(2, std::string(1000, 'n') + '\0', true, 1000)}},
-      {"carriage returns kept", "a\r\nb\rc\r\r\n", CarriageReturns::Keep, {Whole(1, "a\r"), Whole(2, "b\rc\r\r")}},
-      {"Ctrl-Z inside a line", "ab\x1a" "cd\n", CarriageReturns::Drop, {Whole(1, "ab", false)}},
+       {Whole(1, "a"), Whole(2, "bc"), Whole(3, "")}},
+      {"a line of many reads",
+       "x\n" + kLong + "\r\ny",
+       CarriageReturns::Drop,
+       {Whole(1, "x"), Whole(2, kLong), Whole(3, "y", false)}},
+      {"exactly one read and its line feed",
+       std::string(999, 'w') + "\nz\n",
+       CarriageReturns::Drop,
+       {Whole(1, std::string(999, 'w')), Whole(2, "z")}},
+      {"a long last line cut short",
+       std::string(1998, 'c'),
+       CarriageReturns::Drop,
+       {Whole(1, std::string(1998, 'c'), false)}},
+      {"NUL bytes, the first one's column",
+       std::string("a\0b\0\n", 5) + std::string(1000, 'n') + '\0' + "\n",
+       CarriageReturns::Drop,
+       {Whole(1, std::string("a\0b\0", 4), true, 1),
+        Whole(2, std::string(1000, 'n') + '\0', true, 1000)}},
+      {"carriage returns kept",
+       "a\r\nb\rc\r\r\n",
+       CarriageReturns::Keep,
+       {Whole(1, "a\r"), Whole(2, "b\rc\r\r")}},
+      {"Ctrl-Z inside a line",
+       "ab\x1a"
+       "cd\n",
+       CarriageReturns::Drop,
+       {Whole(1, "ab", false)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,7 +136,9 @@ TEST(LineJoinerTest, TellsWhereTheDataEnded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TextReader reader = TextReader::FromBytes(c.bytes + "\x1a" "after\n");
+    TextReader reader = TextReader::FromBytes(c.bytes +
+                                              "\x1a"
+                                              "after\n");
     LineJoiner joiner(16);
     while (joiner.ReadFrom(reader)) {
     }

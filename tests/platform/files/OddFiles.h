@@ -4,24 +4,24 @@
 // a new file's access, for the tests of the file layer and of the layers that write through it.
 
 #include <fcntl.h>
-#include <cerrno>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
 /// Sets the process's umask for the object's life.
 class ScopedUmask {
-public:
+ public:
   explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
   ~ScopedUmask() { ::umask(old_); }
   ScopedUmask(const ScopedUmask&) = delete;
   ScopedUmask& operator=(const ScopedUmask&) = delete;
 
-private:
+ private:
   mode_t old_;
 };
 
@@ -54,9 +54,10 @@ inline std::optional<gid_t> OtherGroup() {
 /// under test never waits (a blocking open would wait for a partner) and a read that should
 /// never have been made is left to the FileFaults seam to fail, rather than waiting for bytes.
 class HeldFifo {
-public:
+ public:
   explicit HeldFifo(const std::string& path) {
-    if (::mkfifo(path.c_str(), 0666) == 0) fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (::mkfifo(path.c_str(), 0666) == 0)
+      fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   }
   ~HeldFifo() {
     if (fd_ >= 0) ::close(fd_);
@@ -65,7 +66,7 @@ public:
   HeldFifo& operator=(const HeldFifo&) = delete;
   bool Made() const { return fd_ >= 0; }
 
-private:
+ private:
   int fd_ = -1;
 };
 

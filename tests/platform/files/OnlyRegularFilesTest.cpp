@@ -1,19 +1,19 @@
 // A shared folder may hold a FIFO, a link to a device or a directory where a file is expected:
 // every open of the file layer refuses it before reading a byte, so the program neither waits
 // for a writer that never comes nor reads a device without end.
-#include "platform/files/FileFaults.h"
-#include "platform/files/RawFile.h"
-#include "platform/files/TextReader.h"
-#include "platform/files/UpdateFile.h"
-#include "tests/platform/files/OddFiles.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "platform/files/FileFaults.h"
+#include "platform/files/RawFile.h"
+#include "platform/files/TextReader.h"
+#include "platform/files/UpdateFile.h"
+#include "tests/platform/files/OddFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ const Opener kOpeners[] = {
 };
 
 class OnlyRegularFiles : public testing::Test {
-protected:
+ protected:
   void SetUp() override { FileFaults::Reset(); }
   void TearDown() override { FileFaults::Reset(); }
   TempDir dir;

@@ -1,17 +1,15 @@
-#include "platform/files/Path.h"
-
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
 
+#include "platform/files/Path.h"
+#include "tests/support/TempDir.h"
+
 namespace {
 
 class ResolvePathTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_FALSE(dir.Path().empty());
     ASSERT_EQ(mkdir((dir / "Data").c_str(), 0777), 0);

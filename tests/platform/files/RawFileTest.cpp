@@ -1,15 +1,12 @@
-#include "platform/files/RawFile.h"
-
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
-
-#include <filesystem>
-
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
+
+#include "platform/files/RawFile.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

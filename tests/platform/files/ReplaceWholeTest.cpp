@@ -1,11 +1,4 @@
-#include "platform/files/ReplaceWhole.h"
-
-#include "platform/files/FileFaults.h"
-#include "tests/platform/files/OddFiles.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +7,15 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/FileFaults.h"
+#include "platform/files/ReplaceWhole.h"
+#include "tests/platform/files/OddFiles.h"
+#include "tests/support/TempDir.h"
+
 namespace {
 
 class ReplaceWholeTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override { FileFaults::Reset(); }
   void TearDown() override { FileFaults::Reset(); }
 
@@ -56,9 +54,9 @@ TEST_F(ReplaceWholeTest, EveryFailureIsReportedAndLeavesTheOldFile) {
     const char* expected;
   };
   const Case cases[] = {
-      {FileOp::Open, 1, "old"},   {FileOp::Write, 1, "old"}, {FileOp::Flush, 1, "old"},
-      {FileOp::Close, 1, "old"},  {FileOp::Rename, 1, "old"}, {FileOp::Flush, 2, "new"},
-      {FileOp::Stat, 1, "old"},   {FileOp::List, 1, "old"},   {FileOp::Open, 2, "new"},
+      {FileOp::Open, 1, "old"},  {FileOp::Write, 1, "old"},  {FileOp::Flush, 1, "old"},
+      {FileOp::Close, 1, "old"}, {FileOp::Rename, 1, "old"}, {FileOp::Flush, 2, "new"},
+      {FileOp::Stat, 1, "old"},  {FileOp::List, 1, "old"},   {FileOp::Open, 2, "new"},
       {FileOp::Close, 2, "new"},
   };
   for (const Case& c : cases) {
@@ -90,8 +88,8 @@ const Planted kPlanted[] = {
      [](const std::string& at, const TempDir& outside, std::optional<HeldFifo>&) {
        return ::symlink((outside / "missing").c_str(), at.c_str()) == 0;
      }},
-    {"another program's file",
-     [](const std::string& at, const TempDir&, std::optional<HeldFifo>&) { return WriteBytes(at, "mine"); }},
+    {"another program's file", [](const std::string& at, const TempDir&,
+                                  std::optional<HeldFifo>&) { return WriteBytes(at, "mine"); }},
     {"a FIFO",
      [](const std::string& at, const TempDir&, std::optional<HeldFifo>& fifo) {
        fifo.emplace(at);
@@ -104,7 +102,8 @@ TEST_F(ReplaceWholeTest, ANameTakenBesideTheFileIsNeverWrittenThrough) {
   const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
   for (const bool targetExists : {true, false}) {
     for (const Planted& planted : kPlanted) {
-      SCOPED_TRACE(std::string(planted.name) + (targetExists ? ", over a file" : ", no file there"));
+      SCOPED_TRACE(std::string(planted.name) +
+                   (targetExists ? ", over a file" : ", no file there"));
       TempDir outside;
       ASSERT_TRUE(WriteBytes(outside / "theirs", "theirs"));
       ASSERT_EQ(::chmod((outside / "theirs").c_str(), 0644), 0);

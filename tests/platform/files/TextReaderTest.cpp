@@ -1,8 +1,3 @@
-#include "platform/files/TextReader.h"
-
-#include "platform/files/FileFaults.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +9,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/files/FileFaults.h"
+#include "platform/files/TextReader.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -41,22 +40,36 @@ std::vector<TextCase> TextCases() {
       {"NoFinalLineFeed", "one\ntwo", {"one\n", "two"}},
       {"EmptyFileHasNoLine", "", {}},
       {"OnlyCrsGiveNoLine", "\r\r\r", {}},
-      {"CtrlZFirstByteEndsAtOnce", "\x1a" "after\n", {}},
-      {"CtrlZAtLineStartEndsTheList", "one\n\x1a" "two\n", {"one\n"}},
+      {"CtrlZFirstByteEndsAtOnce",
+       "\x1a"
+       "after\n",
+       {}},
+      {"CtrlZAtLineStartEndsTheList",
+       "one\n\x1a"
+       "two\n",
+       {"one\n"}},
       {"CtrlZMidLineCutsThatLine", "one\ntw\x1ao\nthree\n", {"one\n", "tw"}},
-      {"OnlyTheFirstCtrlZCounts", "a\x1a" "b\x1a" "c", {"a"}},
-      {"LongLineComesInPieces", longLine + "\n",
+      {"OnlyTheFirstCtrlZCounts",
+       "a\x1a"
+       "b\x1a"
+       "c",
+       {"a"}},
+      {"LongLineComesInPieces",
+       longLine + "\n",
        {std::string(999, 'x'), std::string(201, 'x') + "\n"}},
-      {"CrsDoNotCountTowardTheLength", std::string(500, 'y') + std::string(10, '\r') +
-                                           std::string(499, 'y') + "z\n",
+      {"CrsDoNotCountTowardTheLength",
+       std::string(500, 'y') + std::string(10, '\r') + std::string(499, 'y') + "z\n",
        {std::string(999, 'y'), "z\n"}},
-      {"ExactlyNineHundredNinetyNineThenLineFeed", std::string(999, 'w') + "\nnext\n",
+      {"ExactlyNineHundredNinetyNineThenLineFeed",
+       std::string(999, 'w') + "\nnext\n",
        {std::string(999, 'w'), "\n", "next\n"}},
       {"BlankLinesAreLines", "\n\r\n\n", {"\n", "\n", "\n"}},
       // The CR LF ends the usual line; the rules for CRs, Ctrl-Z and the length stay around it.
-      {"CrLfAfterNineHundredNinetyEightMakesOneLine", std::string(998, 'v') + "\r\nnext\r\n",
+      {"CrLfAfterNineHundredNinetyEightMakesOneLine",
+       std::string(998, 'v') + "\r\nnext\r\n",
        {std::string(998, 'v') + "\n", "next\n"}},
-      {"CrLfAfterNineHundredNinetyNineComesAlone", std::string(999, 'u') + "\r\nnext\r\n",
+      {"CrLfAfterNineHundredNinetyNineComesAlone",
+       std::string(999, 'u') + "\r\nnext\r\n",
        {std::string(999, 'u'), "\n", "next\n"}},
       {"CrBeforeCrLfDropped", "a\r\r\nb\rc\r\n", {"a\n", "bc\n"}},
       {"CtrlZBeforeCrLfEndsTheData", "one\r\ntw\x1ao\r\n", {"one\n", "tw"}},
@@ -163,7 +176,8 @@ TEST(TextReaderTest, ReadsPastTheCtrlZOnlyWhenAsked) {
   EXPECT_EQ(lines.back(), "last");
   EXPECT_TRUE(reader.EndedAtCtrlZ());
   std::string past;
-  for (std::string_view rest = reader.ReadPastEnd(); !rest.empty(); rest = reader.ReadPastEnd()) past += rest;
+  for (std::string_view rest = reader.ReadPastEnd(); !rest.empty(); rest = reader.ReadPastEnd())
+    past += rest;
   EXPECT_EQ(past, after);
   EXPECT_EQ(reader.BytesRead(), bytes.size());
   EXPECT_EQ(reader.ReadLine(), nullptr);
@@ -206,16 +220,17 @@ TEST(TextReaderTest, FileAcrossBlockEdgesMatchesMemory) {
 // Long lines come in pieces of 999 characters (the line feed counted); each piece still carries
 // the number of the file's line it stands on, and says whether it continues that line.
 TEST(TextReaderTest, NumbersThePiecesOfLongLinesByTheirFileLine) {
-  const std::string bytes = "a\r\n" + std::string(1200, 'x') + "\r\n" + "b\n" + std::string(2000, 'y') + "\n" +
-                            std::string("c\0c\n", 4) + std::string(998, 'z') + "\n" + std::string(999, 'w') + "\n" +
-                            "d";
+  const std::string bytes = "a\r\n" + std::string(1200, 'x') + "\r\n" + "b\n" +
+                            std::string(2000, 'y') + "\n" + std::string("c\0c\n", 4) +
+                            std::string(998, 'z') + "\n" + std::string(999, 'w') + "\n" + "d";
   TextReader reader = TextReader::FromBytes(bytes);
   EXPECT_EQ(reader.LineNumber(), 0);
   std::vector<std::string> pieces;
   while (reader.ReadLine() != nullptr) {
     pieces.push_back(std::to_string(reader.LineNumber()) + (reader.IsContinuation() ? "+" : ""));
   }
-  const std::vector<std::string> expected = {"1", "2", "2+", "3", "4", "4+", "4+", "5", "6", "7", "7+", "8"};
+  const std::vector<std::string> expected = {"1",  "2", "2+", "3", "4",  "4+",
+                                             "4+", "5", "6",  "7", "7+", "8"};
   EXPECT_EQ(pieces, expected);
 }
 
@@ -237,7 +252,8 @@ TEST(TextReaderTest, LineNumbersAndOffsetsMatchTheBytesAcrossBlockEdges) {
     std::string stored = bytes.substr(offset, 2 * TextReader::kLineSize);
     stored.erase(std::remove(stored.begin(), stored.end(), '\r'), stored.end());
     ASSERT_EQ(stored.compare(0, std::strlen(line), line), 0) << "line at offset " << offset;
-    const auto feedsBefore = std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+    const auto feedsBefore =
+        std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
     ASSERT_EQ(reader.LineNumber(), feedsBefore + 1) << "line at offset " << offset;
     lines = reader.LineNumber();
   }
@@ -261,7 +277,9 @@ TEST(TextReaderTest, LineEndSplitAcrossTheBlockEdge) {
     bytes += "line " + std::to_string(i) + "\r\n";
     expected.push_back("line " + std::to_string(i) + "\n");
   }
-  bytes += "cut\x1a" "never\n";
+  bytes +=
+      "cut\x1a"
+      "never\n";
   expected.push_back("cut");
   TempDir dir;
   ASSERT_TRUE(WriteBytes(dir / "edge.dat", bytes));
@@ -273,10 +291,9 @@ TEST(TextReaderTest, LineEndSplitAcrossTheBlockEdge) {
 std::vector<std::string> Described(TextReader& reader) {
   std::vector<std::string> described;
   while (const char* line = reader.ReadLine()) {
-    described.push_back(std::string(line, reader.LineBytes()) + "|" +
-                        std::to_string(reader.LineLength()) + "|" +
-                        std::to_string(reader.LineOffset()) + "|" +
-                        std::to_string(reader.LineNumber()));
+    described.push_back(
+        std::string(line, reader.LineBytes()) + "|" + std::to_string(reader.LineLength()) + "|" +
+        std::to_string(reader.LineOffset()) + "|" + std::to_string(reader.LineNumber()));
   }
   described.push_back(reader.EndedAtCtrlZ() ? "ended at Ctrl-Z" : "ended");
   return described;
@@ -296,11 +313,16 @@ TEST(TextReaderTest, TheWideScanAgreesWithTheBytewiseScan) {
     const std::size_t longLine = random() % 4 == 0 ? 1 + random() % 2200 : 60;
     while (bytes.size() < size) {
       const std::size_t roll = random() % (longLine + 8);
-      if (roll == 0) bytes += "\r\n";
-      else if (roll == 1) bytes += '\n';
-      else if (roll == 2) bytes += '\r';
-      else if (roll == 3 && random() % 64 == 0) bytes += '\x1a';
-      else bytes += alphabet[random() % alphabet.size()];
+      if (roll == 0)
+        bytes += "\r\n";
+      else if (roll == 1)
+        bytes += '\n';
+      else if (roll == 2)
+        bytes += '\r';
+      else if (roll == 3 && random() % 64 == 0)
+        bytes += '\x1a';
+      else
+        bytes += alphabet[random() % alphabet.size()];
     }
     for (const CarriageReturns crs : {CarriageReturns::Drop, CarriageReturns::Keep}) {
       TextReader wide = TextReader::FromBytes(bytes, crs, LineScan::Wide);

@@ -1,9 +1,3 @@
-#include "platform/files/UpdateFile.h"
-
-#include "platform/files/FileFaults.h"
-#include "platform/files/TextReader.h"
-#include "tests/support/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/files/FileFaults.h"
+#include "platform/files/TextReader.h"
+#include "platform/files/UpdateFile.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -39,13 +38,18 @@ void PrintTo(const Line& line, std::ostream* os) {
 TEST(UpdateFileTest, LinesKeepTheirCarriageReturnsAndKnowWhereTheyStand) {
   TempDir dir;
   const std::string longLine(1200, 'q');
-  ASSERT_TRUE(WriteBytes(dir / "bag.dat", "hd\r\n2\r\n\x1a" "x\r\n" + longLine + "\nend"));
+  ASSERT_TRUE(WriteBytes(dir / "bag.dat",
+                         "hd\r\n2\r\n\x1a"
+                         "x\r\n" +
+                             longLine + "\nend"));
   UpdateFile file(dir / "bag.dat");
   ASSERT_TRUE(file.IsOpen());
   const std::vector<Line> expected = {
       {"hd\r\n", 0, 4},
       {"2\r\n", 4, 7},
-      {"\x1a" "x\r\n", 7, 11},  // no Ctrl-Z handling in binary mode
+      {"\x1a"
+       "x\r\n",
+       7, 11},  // no Ctrl-Z handling in binary mode
       {std::string(999, 'q'), 11, 1010},
       {std::string(201, 'q') + "\n", 1010, 1212},
       {"end", 1212, 1215},

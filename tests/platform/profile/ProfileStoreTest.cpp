@@ -1,22 +1,19 @@
-#include "platform/profile/ProfileStore.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
-
-#include <algorithm>
-#include <filesystem>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include "platform/files/FileFaults.h"
+#include "platform/profile/ProfileStore.h"
 #include "tests/platform/files/OddFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -41,7 +38,7 @@ const std::string kProfile =
     "NOR=North sea,north/\r\n";
 
 class ProfileStoreTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_FALSE(dir.Path().empty());
     dir.Put("BONARIX.RUV", kProfile);
@@ -104,15 +101,16 @@ TEST_P(ProfileStoreList, NeverExceedsCapacityAndEndsInTwoZeros) {
   EXPECT_EQ(store.ListKeys("Regions", c.capacity), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProfileStoreList,
-    testing::Values(ListCase{"Whole", 2048, "PAC\0ATL\0NOR\0\0"s},
-                    ListCase{"ExactFit", 13, "PAC\0ATL\0NOR\0\0"s},
-                    ListCase{"LastNameCut", 12, "PAC\0ATL\0NO\0\0"s},
-                    ListCase{"CutAfterAName", 10, "PAC\0ATL\0\0\0"s},
-                    ListCase{"RoomForTheEndOnly", 2, "\0\0"s}, ListCase{"One", 1, "\0"s},
-                    ListCase{"Zero", 0, ""}),
-    [](const testing::TestParamInfo<ListCase>& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileStoreList,
+                         testing::Values(ListCase{"Whole", 2048, "PAC\0ATL\0NOR\0\0"s},
+                                         ListCase{"ExactFit", 13, "PAC\0ATL\0NOR\0\0"s},
+                                         ListCase{"LastNameCut", 12, "PAC\0ATL\0NO\0\0"s},
+                                         ListCase{"CutAfterAName", 10, "PAC\0ATL\0\0\0"s},
+                                         ListCase{"RoomForTheEndOnly", 2, "\0\0"s},
+                                         ListCase{"One", 1, "\0"s}, ListCase{"Zero", 0, ""}),
+                         [](const testing::TestParamInfo<ListCase>& test) {
+                           return test.param.name;
+                         });
 
 struct IntegerCase {
   const char* name;
@@ -132,21 +130,21 @@ TEST_P(ProfileStoreInteger, ReadsLeadingDigitsWithSign) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileStoreInteger,
-    testing::Values(IntegerCase{"Spaced", "lastsite", 12},
-                    IntegerCase{"DigitsThenText", "LastBones", 12},
-                    IntegerCase{"Negative", "Minus", -7}, IntegerCase{"PlusAndBlanks", "Plus", 5},
-                    IntegerCase{"NoDigits", "Words", 0},
-                    IntegerCase{"EmptyValueGivesDefault", "Blank", -1234},
-                    IntegerCase{"MissingGivesDefault", "LastFish", -1234},
-                    IntegerCase{"SaturatesHigh", "Huge", std::numeric_limits<int32_t>::max()},
-                    IntegerCase{"SaturatesLow", "HugeNegative", std::numeric_limits<int32_t>::min()}),
+    testing::Values(
+        IntegerCase{"Spaced", "lastsite", 12}, IntegerCase{"DigitsThenText", "LastBones", 12},
+        IntegerCase{"Negative", "Minus", -7}, IntegerCase{"PlusAndBlanks", "Plus", 5},
+        IntegerCase{"NoDigits", "Words", 0}, IntegerCase{"EmptyValueGivesDefault", "Blank", -1234},
+        IntegerCase{"MissingGivesDefault", "LastFish", -1234},
+        IntegerCase{"SaturatesHigh", "Huge", std::numeric_limits<int32_t>::max()},
+        IntegerCase{"SaturatesLow", "HugeNegative", std::numeric_limits<int32_t>::min()}),
     [](const testing::TestParamInfo<IntegerCase>& test) { return test.param.name; });
 
 TEST_F(ProfileStoreTest, WriteCreatesAMissingFileWithCrLf) {
   const ProfileStore fresh(dir.File("NEW.RUV"));
   ASSERT_TRUE(fresh.WriteText("Fishes", "BagColour", "255,255,0,0,0,127,0,0,63"));
   ASSERT_TRUE(fresh.WriteText("Fishes", "LastSite", "3"));
-  EXPECT_EQ(dir.Take("NEW.RUV"), "[Fishes]\r\nBagColour=255,255,0,0,0,127,0,0,63\r\nLastSite=3\r\n");
+  EXPECT_EQ(dir.Take("NEW.RUV"),
+            "[Fishes]\r\nBagColour=255,255,0,0,0,127,0,0,63\r\nLastSite=3\r\n");
 }
 
 TEST_F(ProfileStoreTest, WriteChangesOneLineAndLeavesNoTemporaryFile) {
@@ -199,16 +197,12 @@ TEST_P(ProfileStoreFault, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(dir.Listing(), "BONARIX.RUV ");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileStoreFault,
-                         testing::Values(FaultCase{"OpenForReading", FileOp::Open},
-                                         FaultCase{"Read", FileOp::Read},
-                                         FaultCase{"Write", FileOp::Write},
-                                         FaultCase{"Flush", FileOp::Flush},
-                                         FaultCase{"Close", FileOp::Close},
-                                         FaultCase{"Rename", FileOp::Rename}),
-                         [](const testing::TestParamInfo<FaultCase>& test) {
-                           return test.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileStoreFault,
+    testing::Values(FaultCase{"OpenForReading", FileOp::Open}, FaultCase{"Read", FileOp::Read},
+                    FaultCase{"Write", FileOp::Write}, FaultCase{"Flush", FileOp::Flush},
+                    FaultCase{"Close", FileOp::Close}, FaultCase{"Rename", FileOp::Rename}),
+    [](const testing::TestParamInfo<FaultCase>& test) { return test.param.name; });
 
 TEST_F(ProfileStoreTest, FailedOpenOfTheTemporaryFileLeavesTheOldFileWhole) {
   FileFaults::FailNth(FileOp::Open, 2, ENOSPC);
@@ -233,7 +227,8 @@ std::string LinkText(const std::string& path) {
 
 std::string Names(const std::string& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   std::string joined;
   for (const std::string& name : names) joined += name + " ";
@@ -242,11 +237,11 @@ std::string Names(const std::string& directory) {
 
 struct LinkCase {
   const char* name;
-  std::string link;           // what BONARIX.RUV points at; "@" stands for the directory
-  std::string second;         // a link lab/link.ruv -> this, when not empty
-  bool targetExists;          // lab/lab.ruv holds the profile
-  std::string written;        // the file in lab/ that the write reaches
-  std::string labAfter;       // the names in lab/ afterwards
+  std::string link;      // what BONARIX.RUV points at; "@" stands for the directory
+  std::string second;    // a link lab/link.ruv -> this, when not empty
+  bool targetExists;     // lab/lab.ruv holds the profile
+  std::string written;   // the file in lab/ that the write reaches
+  std::string labAfter;  // the names in lab/ afterwards
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
@@ -285,7 +280,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LinkCase{"Relative", "lab/lab.ruv", "", true, "lab.ruv", "lab.ruv "},
                     LinkCase{"Absolute", "@/lab/lab.ruv", "", true, "lab.ruv", "lab.ruv "},
                     // The second link is read from its own directory, not from the first's.
-                    LinkCase{"LinkToALink", "lab/link.ruv", "lab.ruv", true, "lab.ruv", "lab.ruv link.ruv "},
+                    LinkCase{"LinkToALink", "lab/link.ruv", "lab.ruv", true, "lab.ruv",
+                             "lab.ruv link.ruv "},
                     LinkCase{"ToAMissingFile", "lab/lab.ruv", "", false, "lab.ruv", "lab.ruv "}),
     [](const testing::TestParamInfo<LinkCase>& test) { return test.param.name; });
 

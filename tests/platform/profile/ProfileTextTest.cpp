@@ -1,11 +1,11 @@
-#include "platform/profile/ProfileText.h"
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "platform/profile/ProfileText.h"
 
 namespace {
 
@@ -62,15 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"EmptyValue", "[S]\r\nA=\r\n", "S", "A", ""},
         ValueCase{"SecondEqualsBelongsToValue", "[S]\nA=b=c\n", "S", "A", "b=c"},
         ValueCase{"FirstKeyOfTwoCounts", "[S]\nA=1\na=2\n", "S", "A", "1"},
-        ValueCase{"FirstSectionOfTwoCounts", "[S]\nA=1\n[s]\nA=2\nB=3\n", "S", "B",
-                  std::nullopt},
+        ValueCase{"FirstSectionOfTwoCounts", "[S]\nA=1\n[s]\nA=2\nB=3\n", "S", "B", std::nullopt},
         ValueCase{"HeaderWithoutCloseIsNoSection", "[S]\nA=1\n[T\nB=2\n", "S", "B", "2"},
         ValueCase{"EmptyKeyNeverFound", "[S]\n=1\n", "S", "", std::nullopt},
         ValueCase{"ValueCutAtNul", "[S]\nA=ab \0cd\n"s, "S", "A", "ab"},
         // A text editor's UTF-8 byte-order mark is no part of the first line.
-        ValueCase{"ByteOrderMarkBeforeFirstSection", "\xEF\xBB\xBF[Fishes]\r\nNameWidth=30\r\n", "Fishes",
-                  "NameWidth", "30"},
-        ValueCase{"ByteOrderMarkOnlyAtTheStart", "[S]\r\n\xEF\xBB\xBF" "A=1\r\n", "S", "A", std::nullopt},
+        ValueCase{"ByteOrderMarkBeforeFirstSection", "\xEF\xBB\xBF[Fishes]\r\nNameWidth=30\r\n",
+                  "Fishes", "NameWidth", "30"},
+        ValueCase{"ByteOrderMarkOnlyAtTheStart",
+                  "[S]\r\n\xEF\xBB\xBF"
+                  "A=1\r\n",
+                  "S", "A", std::nullopt},
         // A value in a matching pair of quotes reads without them.
         ValueCase{"DoubleQuotes", "[S]\nA=\"ATL\"\n", "S", "A", "ATL"},
         ValueCase{"SingleQuotes", "[S]\nA = 'ATL' \n", "S", "A", "ATL"},
@@ -100,16 +102,17 @@ TEST_P(ProfileTextKeyList, ListsKeyNamesInFileOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileTextKeyList,
-    testing::Values(
-        KeyListCase{"LabProfile", kLabProfile, "regions", "PAC\0ATL\0\0"s},
-        KeyListCase{"StopsAtNextSection", kLabProfile, "Fishes",
-                    "NameWidth\0LastSite\0lastspace\0BagColour\0\0"s},
-        KeyListCase{"MissingSection", kLabProfile, "Other", "\0"s},
-        KeyListCase{"SectionWithoutKeys", "[S]\r\n; nothing\r\n[T]\r\nA=1\r\n", "S", "\0"s},
-        KeyListCase{"DuplicatesKept", "[S]\nB=1\nA=2\nb=3\n", "S", "B\0A\0b\0\0"s},
-        KeyListCase{"EmptyNameLeftOut", "[S]\n=1\nA=2\n", "S", "A\0\0"s},
-        KeyListCase{"NameCutAtNul", "[S]\nA\0B=1\n"s, "S", "A\0\0"s},
-        KeyListCase{"ByteOrderMarkBeforeTheSection", "\xEF\xBB\xBF[Regions]\nPAC=x\n", "Regions", "PAC\0\0"s}),
+    testing::Values(KeyListCase{"LabProfile", kLabProfile, "regions", "PAC\0ATL\0\0"s},
+                    KeyListCase{"StopsAtNextSection", kLabProfile, "Fishes",
+                                "NameWidth\0LastSite\0lastspace\0BagColour\0\0"s},
+                    KeyListCase{"MissingSection", kLabProfile, "Other", "\0"s},
+                    KeyListCase{"SectionWithoutKeys", "[S]\r\n; nothing\r\n[T]\r\nA=1\r\n", "S",
+                                "\0"s},
+                    KeyListCase{"DuplicatesKept", "[S]\nB=1\nA=2\nb=3\n", "S", "B\0A\0b\0\0"s},
+                    KeyListCase{"EmptyNameLeftOut", "[S]\n=1\nA=2\n", "S", "A\0\0"s},
+                    KeyListCase{"NameCutAtNul", "[S]\nA\0B=1\n"s, "S", "A\0\0"s},
+                    KeyListCase{"ByteOrderMarkBeforeTheSection", "\xEF\xBB\xBF[Regions]\nPAC=x\n",
+                                "Regions", "PAC\0\0"s}),
     [](const testing::TestParamInfo<KeyListCase>& test) { return test.param.name; });
 
 struct SetCase {
@@ -167,11 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "[Regions]\nPAC=x\n[Fishes]\nA=1\n"},
         SetCase{"NewSectionAfterUnendedLine", "[Regions]\r\nPAC=x", "Fishes", "A", "1",
                 "[Regions]\r\nPAC=x\r\n[Fishes]\r\nA=1\r\n"},
-        SetCase{"KeyIntoSectionWithoutKeys", "[Fishes]\n; none yet\n[Regions]\n", "Fishes", "A", "1",
-                "[Fishes]\nA=1\n; none yet\n[Regions]\n"},
+        SetCase{"KeyIntoSectionWithoutKeys", "[Fishes]\n; none yet\n[Regions]\n", "Fishes", "A",
+                "1", "[Fishes]\nA=1\n; none yet\n[Regions]\n"},
         SetCase{"KeyAfterUnendedHeader", "[Fishes]", "Fishes", "A", "1", "[Fishes]\r\nA=1\r\n"},
         SetCase{"ReplaceLastLineWithoutEnd", "[S]\nA=old", "S", "A", "new", "[S]\nA=new"},
-        SetCase{"ReplaceEmptyValue", "[S]\r\nA=\r\nB=2\r\n", "S", "A", "1", "[S]\r\nA=1\r\nB=2\r\n"},
+        SetCase{"ReplaceEmptyValue", "[S]\r\nA=\r\nB=2\r\n", "S", "A", "1",
+                "[S]\r\nA=1\r\nB=2\r\n"},
         SetCase{"EmptyValueWritten", "[S]\r\nA=1\r\n", "S", "A", "", "[S]\r\nA=\r\n"},
         SetCase{"OnlyFirstDuplicateReplaced", "[S]\nA=1\nA=2\n", "S", "a", "9", "[S]\nA=9\nA=2\n"},
         // A line break in a value would start a new key or section: the value ends there.
@@ -179,10 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"CrInValueCut", "[S]\r\nA=1\r\n", "S", "A", "2\rB=3", "[S]\r\nA=2\r\n"},
         SetCase{"NulInValueCut", "[S]\r\nA=1\r\n", "S", "A", "2\0B"s, "[S]\r\nA=2\r\n"},
         // The mark stays, and the section behind it is found rather than added again.
-        SetCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[Fishes]\r\nLastSite=1\r\n", "Fishes", "LastSite", "2",
-                "\xEF\xBB\xBF[Fishes]\r\nLastSite=2\r\n"},
-        SetCase{"QuotedValueReplacedWhole", "[S]\r\nA=\"ATL\"\r\n", "S", "A", "PAC", "[S]\r\nA=PAC\r\n"},
-        SetCase{"BytesKeptAsTheyAre", "[S]\r\nA=1\r\n", "S", "A", "\xe9t\xe9", "[S]\r\nA=\xe9t\xe9\r\n"}),
+        SetCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[Fishes]\r\nLastSite=1\r\n", "Fishes", "LastSite",
+                "2", "\xEF\xBB\xBF[Fishes]\r\nLastSite=2\r\n"},
+        SetCase{"QuotedValueReplacedWhole", "[S]\r\nA=\"ATL\"\r\n", "S", "A", "PAC",
+                "[S]\r\nA=PAC\r\n"},
+        SetCase{"BytesKeptAsTheyAre", "[S]\r\nA=1\r\n", "S", "A", "\xe9t\xe9",
+                "[S]\r\nA=\xe9t\xe9\r\n"}),
     [](const testing::TestParamInfo<SetCase>& test) { return test.param.name; });
 
 struct RefusedCase {
@@ -202,18 +208,20 @@ TEST_P(ProfileTextRefused, NamesThatWouldNotReadBackChangeNothing) {
   EXPECT_EQ(text.Bytes(), kLabProfile);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProfileTextRefused,
-    testing::Values(RefusedCase{"EmptySection", "", "A"}, RefusedCase{"EmptyKey", "Fishes", ""},
-                    RefusedCase{"KeyWithEquals", "Fishes", "A=B"},
-                    RefusedCase{"KeyWithLineBreak", "Fishes", "A\nB"},
-                    RefusedCase{"KeyLikeComment", "Fishes", ";A"},
-                    RefusedCase{"KeyLikeSection", "Fishes", "[A]"},
-                    RefusedCase{"KeyWithOuterBlank", "Fishes", " A"},
-                    RefusedCase{"SectionWithBracket", "Fi]shes", "A"},
-                    RefusedCase{"SectionWithLineBreak", "Fi\r\nshes", "A"},
-                    RefusedCase{"SectionWithNul", "Fi\0shes"s, "A"}),
-    [](const testing::TestParamInfo<RefusedCase>& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileTextRefused,
+                         testing::Values(RefusedCase{"EmptySection", "", "A"},
+                                         RefusedCase{"EmptyKey", "Fishes", ""},
+                                         RefusedCase{"KeyWithEquals", "Fishes", "A=B"},
+                                         RefusedCase{"KeyWithLineBreak", "Fishes", "A\nB"},
+                                         RefusedCase{"KeyLikeComment", "Fishes", ";A"},
+                                         RefusedCase{"KeyLikeSection", "Fishes", "[A]"},
+                                         RefusedCase{"KeyWithOuterBlank", "Fishes", " A"},
+                                         RefusedCase{"SectionWithBracket", "Fi]shes", "A"},
+                                         RefusedCase{"SectionWithLineBreak", "Fi\r\nshes", "A"},
+                                         RefusedCase{"SectionWithNul", "Fi\0shes"s, "A"}),
+                         [](const testing::TestParamInfo<RefusedCase>& test) {
+                           return test.param.name;
+                         });
 
 TEST(ProfileTextRoundTrip, EveryWrittenValueReadsBackAndOtherKeysKeepTheirs) {
   ProfileText text(kLabProfile);

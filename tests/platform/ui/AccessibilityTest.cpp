@@ -1,9 +1,9 @@
 // What a screen reader finds in a dialog built from a template, read through Qt's accessibility
 // interface as an assistive technology reads it.
-#include <QAccessible>
-#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -44,7 +44,7 @@ QString NameOf(QWidget* widget) {
 }
 
 class Accessibility : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { ASSERT_TRUE(Dialog.Create()); }
   TDialog Dialog{nullptr, Labelled()};
   TStatic Prompt{&Dialog, 138, 80};

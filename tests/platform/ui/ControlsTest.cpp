@@ -1,4 +1,6 @@
 // The stock controls on real widgets: texts as bytes, limits, selection and search.
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeySequence>
@@ -6,7 +8,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TDialog.h"
@@ -34,7 +35,7 @@ DialogTemplate Controls() {
 }
 
 class ControlsFixture : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { ASSERT_TRUE(Dialog.Create()); }
   void Fill(std::initializer_list<const char*> items) {
     for (const char* item : items) Combo.AddString(item);
@@ -126,24 +127,31 @@ struct Search {
 
 TEST_F(ControlsFixture, FindStringSearchesAfterAnIndexWithoutRegardToCaseAndWraps) {
   // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the split ends the escape before "c".
-  Fill({"Cod", "Snapper", "Tuna", "cockle", "\xC9" "cureuil", "Codling"});
+  Fill({"Cod", "Snapper", "Tuna", "cockle",
+        "\xC9"
+        "cureuil",
+        "Codling"});
   const std::vector<Search> cases = {
-      {0, "co", 3},        // starts after item 0
-      {3, "co", 5},        // and goes on from there
-      {5, "co", 0},        // wrapping to the first
-      {-1, "co", 0},       // -1: everything from the first
+      {0, "co", 3},   // starts after item 0
+      {3, "co", 5},   // and goes on from there
+      {5, "co", 0},   // wrapping to the first
+      {-1, "co", 0},  // -1: everything from the first
       {0, "COD", 5},
       {5, "cod", 0},
       {0, "tuna", 2},
-      {1, "snapper", 1},   // wraps all the way round to the start item itself
-      {0, "\xE9" "c", 4},  // case folding beyond ASCII
+      {1, "snapper", 1},  // wraps all the way round to the start item itself
+      {0,
+       "\xE9"
+       "c",
+       4},  // case folding beyond ASCII
       {0, "zebra", -1},
       {0, "Tunafish", -1},
-      {0, "", 1},          // every text begins with the empty text
-      {99, "cod", 0},      // an index past the end searches from the first
+      {0, "", 1},      // every text begins with the empty text
+      {99, "cod", 0},  // an index past the end searches from the first
   };
   for (const Search& s : cases) {
-    EXPECT_EQ(Combo.FindString(s.StartAfter, s.Prefix), s.Found) << "after " << s.StartAfter << " '" << s.Prefix << "'";
+    EXPECT_EQ(Combo.FindString(s.StartAfter, s.Prefix), s.Found)
+        << "after " << s.StartAfter << " '" << s.Prefix << "'";
   }
 }
 
@@ -174,7 +182,8 @@ TEST_F(ControlsFixture, ListBoxFocusAloneSelectsNothingButAClickDoes) {
   const QRect second = list->visualItemRect(list->item(1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
   EXPECT_EQ(List.GetSelIndex(), 1);
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                     list->visualItemRect(list->item(0)).center());
   EXPECT_EQ(List.GetSelIndex(), 0);
 }
 
@@ -195,9 +204,9 @@ TEST_F(ControlsFixture, ListBoxFirstMovingKeySelectsALineAndLaterKeysMoveOn) {
   const std::vector<const char*> three = {"one", "two", "three"};
   const std::vector<const char*> one = {"only"};
   const std::vector<FirstKeyCase> cases = {
-      {three, Qt::Key_Down, 0}, {three, Qt::Key_Up, 0},       {three, Qt::Key_Home, 0},
+      {three, Qt::Key_Down, 0},   {three, Qt::Key_Up, 0},       {three, Qt::Key_Home, 0},
       {three, Qt::Key_PageUp, 0}, {three, Qt::Key_PageDown, 0}, {three, Qt::Key_End, 2},
-      {one, Qt::Key_Down, 0},   {one, Qt::Key_Up, 0},         {one, Qt::Key_End, 0},
+      {one, Qt::Key_Down, 0},     {one, Qt::Key_Up, 0},         {one, Qt::Key_End, 0},
       {one, Qt::Key_PageDown, 0},
   };
   auto* list = static_cast<QListWidget*>(Dialog.GetItem(14));

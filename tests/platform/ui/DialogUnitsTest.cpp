@@ -1,8 +1,9 @@
-#include "platform/ui/DialogUnits.h"
+#include <gtest/gtest.h>
 
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <gtest/gtest.h>
+
+#include "platform/ui/DialogUnits.h"
 
 namespace {
 
@@ -15,14 +16,15 @@ struct Mapping {
 TEST(DialogUnits, MapsWithTheBaseUnitsRoundingHalvesAwayFromZero) {
   const std::vector<Mapping> cases = {
       {{0, 0, 4, 8}, {6, 13}, {0, 0, 6, 13}},
-      {{5, 36, 35, 44}, {6, 13}, {8, 59, 53, 72}},      // 7.5 -> 8, 58.5 -> 59, 52.5 -> 53, 71.5 -> 72
+      {{5, 36, 35, 44}, {6, 13}, {8, 59, 53, 72}},  // 7.5 -> 8, 58.5 -> 59, 52.5 -> 53, 71.5 -> 72
       {{305, 198, 305, 198}, {6, 12}, {458, 297, 458, 297}},  // 457.5 -> 458
-      {{1, 1, 2, 2}, {7, 12}, {2, 2, 4, 3}},            // 1.75 -> 2, 1.5 -> 2, 3.5 -> 4, 3 -> 3
-      {{-5, -3, 0, 0}, {6, 12}, {-8, -5, 0, 0}},        // -7.5 -> -8, -4.5 -> -5
+      {{1, 1, 2, 2}, {7, 12}, {2, 2, 4, 3}},      // 1.75 -> 2, 1.5 -> 2, 3.5 -> 4, 3 -> 3
+      {{-5, -3, 0, 0}, {6, 12}, {-8, -5, 0, 0}},  // -7.5 -> -8, -4.5 -> -5
   };
   for (const Mapping& c : cases) {
     EXPECT_EQ(MapDialogRect(c.DialogUnits, c.Base), c.Pixels)
-        << c.DialogUnits.left << "," << c.DialogUnits.top << " base " << c.Base.cx << "x" << c.Base.cy;
+        << c.DialogUnits.left << "," << c.DialogUnits.top << " base " << c.Base.cx << "x"
+        << c.Base.cy;
   }
 }
 

@@ -1,6 +1,6 @@
-#include "platform/ui/LabText.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/ui/LabText.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ struct Decoding {
 
 TEST(LabText, DecodesTheWindowsCodePage) {
   const std::vector<Decoding> cases = {
-      {'A', u'A'},      {0x80, u'\u20AC'}, {0x8A, u'\u0160'}, {0x92, u'\u2019'}, {0x96, u'\u2013'},
-      {0x9F, u'\u0178'}, {0x81, u'\u0081'}, {0x9D, u'\u009D'}, {0xA0, u'\u00A0'}, {0xE9, u'\u00E9'},
-      {0xFF, u'\u00FF'},
+      {'A', u'A'},       {0x80, u'\u20AC'}, {0x8A, u'\u0160'}, {0x92, u'\u2019'},
+      {0x96, u'\u2013'}, {0x9F, u'\u0178'}, {0x81, u'\u0081'}, {0x9D, u'\u009D'},
+      {0xA0, u'\u00A0'}, {0xE9, u'\u00E9'}, {0xFF, u'\u00FF'},
   };
   for (const Decoding& c : cases) {
     const QString text = FromLab(std::string(1, static_cast<char>(c.Byte)));
@@ -33,7 +33,9 @@ TEST(LabText, DecodesTheWindowsCodePage) {
 TEST(LabText, CharactersOutsideTheCodePageBecomeOneQuestionMarkEach) {
   EXPECT_EQ(ToLab(QString::fromUtf8("a\u65E5b")), "a?b");
   EXPECT_EQ(ToLab(QString::fromUtf8("x\U0001F41Fy")), "x?y");  // a surrogate pair is one character
-  EXPECT_EQ(ToLab(QString::fromUtf8("Caf\u00E9 \u20AC5")), "Caf\xE9 \x80" "5");
+  EXPECT_EQ(ToLab(QString::fromUtf8("Caf\u00E9 \u20AC5")),
+            "Caf\xE9 \x80"
+            "5");
 }
 
 TEST(LabText, NulBytesAreKept) {

@@ -1,4 +1,4 @@
-#include "platform/ui/MessageBox.h"
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/UiScript.h"
 #include "tests/support/CaughtFailures.h"
 
@@ -17,7 +17,8 @@ TEST(MessageBox, AScriptRecordsTheBoxAndGivesItsAnswer) {
   UiScript script;
   script.AnswerBox(MbResult::Ok).AnswerBox(MbResult::No);
   EXPECT_EQ(ShowMessageBox(nullptr, "Error: \n", "Ouch, that hurt", 0x30), MbResult::Ok);
-  EXPECT_EQ(ShowMessageBox(nullptr, "Save changes to the data base?", "Save changes?", 0x23), MbResult::No);
+  EXPECT_EQ(ShowMessageBox(nullptr, "Save changes to the data base?", "Save changes?", 0x23),
+            MbResult::No);
   const std::vector<UiScript::Event> boxes = script.Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].Text, "Error: \n");
@@ -52,7 +53,8 @@ struct Shown {
   int Result = 0;
 };
 
-Shown ShowForReal(const char* text, const char* caption, int style, std::function<void(QMessageBox&)> act) {
+Shown ShowForReal(const char* text, const char* caption, int style,
+                  std::function<void(QMessageBox&)> act) {
   Shown shown;
   UiScript::SetRequireScript(false);
   QTimer::singleShot(0, [&] {
@@ -105,7 +107,8 @@ TEST(MessageBox, RealBoxesShowTheIconAndButtonsOfTheirStyle) {
     EXPECT_EQ(shown.Text, QString::fromUtf8("Lable\nbag \u00E9"));
     EXPECT_EQ(shown.Caption, "Caption &1");
     EXPECT_EQ(shown.SpokenName, "Caption &1");
-    EXPECT_EQ(shown.SpokenDescription, QString::fromUtf8("Lable\nbag \u00E9")) << "a screen reader says the text";
+    EXPECT_EQ(shown.SpokenDescription, QString::fromUtf8("Lable\nbag \u00E9"))
+        << "a screen reader says the text";
   }
 }
 
@@ -116,8 +119,10 @@ TEST(MessageBox, ALineBreakInACaptionIsLeftOutOfTheTitle) {
 }
 
 TEST(MessageBox, EscapeGivesCancelWhereThereIsOneElseOk) {
-  for (const auto& [style, result] : std::vector<std::pair<int, int>>{{0x30, 1}, {0x41, 2}, {0x23, 2}, {0x134, 7}}) {
-    const Shown shown = ShowForReal("t", "c", style, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+  for (const auto& [style, result] :
+       std::vector<std::pair<int, int>>{{0x30, 1}, {0x41, 2}, {0x23, 2}, {0x134, 7}}) {
+    const Shown shown = ShowForReal(
+        "t", "c", style, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
     EXPECT_EQ(shown.Result, result) << std::hex << style;
   }
 }
@@ -125,7 +130,8 @@ TEST(MessageBox, EscapeGivesCancelWhereThereIsOneElseOk) {
 // A question whose Yes is dangerous names No as its default, so that Enter cannot take it.
 TEST(MessageBox, EnterGivesTheDefaultButtonOfTheStyle) {
   for (const auto& [style, result] : std::vector<std::pair<int, int>>{{0x24, 6}, {0x134, 7}}) {
-    const Shown shown = ShowForReal("t", "c", style, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+    const Shown shown = ShowForReal(
+        "t", "c", style, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
     EXPECT_EQ(shown.Result, result) << std::hex << style;
   }
 }

@@ -1,13 +1,13 @@
 // The frame around a client dialog and a whole application run, driven through the seam.
-#include "platform/ui/TApplication.h"
+#include <gtest/gtest.h>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/TApplication.h"
 #include "platform/ui/TDecoratedFrame.h"
 #include "platform/ui/TDialog.h"
 #include "platform/ui/UiScript.h"
@@ -26,7 +26,7 @@ DialogTemplate Form() {
 
 // A client whose close query asks, and which can give up during its set-up.
 class Client : public TDialog {
-public:
+ public:
   Client() : TDialog(nullptr, Form()) {
     SetCommandHandler(5, Notify::Clicked, [this] { CloseWindow(0); });
   }
@@ -92,7 +92,7 @@ TEST(TDecoratedFrame, GoesWhenItsClientsWindowGoes) {
 
 // An application whose main window is a frame around one Client.
 class App : public TApplication {
-public:
+ public:
   App() : TApplication("Capture fish data") {}
   void InitMainWindow() override {
     Form = new Client;

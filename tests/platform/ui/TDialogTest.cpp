@@ -1,4 +1,4 @@
-#include "platform/ui/TDialog.h"
+#include <gtest/gtest.h>
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -13,13 +13,13 @@
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/DrawItemStruct.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TDecoratedFrame.h"
+#include "platform/ui/TDialog.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TStatic.h"
@@ -46,19 +46,23 @@ DialogTemplate Sample(bool withDefaultButton = true) {
       {61, ControlKind::OwnerDrawButton, "", 70, 32, 60, 22, Disabled | Border},
       {-1, ControlKind::Static, "&Pick:", 5, 60, 30, 8, Group},
       {30, ControlKind::ListBox, "", 40, 60, 60, 40, Border | VScroll | TabStop | NotifyOwner},
-      {40, ControlKind::DropDownList, "", 110, 60, 80, 60, OwnerDrawFixed | HasStrings | VScroll | TabStop},
+      {40, ControlKind::DropDownList, "", 110, 60, 80, 60,
+       OwnerDrawFixed | HasStrings | VScroll | TabStop},
       {2, ControlKind::PushButton, "Cancel", 110, 104, 40, 12, Group},
       {1, ControlKind::PushButton, "&Ok", 155, 104, 40, 12, TabStop},
-      {20, ControlKind::PushButton, "Def", 150, 4, 40, 12, TabStop | (withDefaultButton ? Default : 0u)},
+      {20, ControlKind::PushButton, "Def", 150, 4, 40, 12,
+       TabStop | (withDefaultButton ? Default : 0u)},
   };
   return t;
 }
 
 // Records the commands it receives and what its controls looked like at set-up.
 class SampleDialog : public TDialog {
-public:
-  explicit SampleDialog(const DialogTemplate& t = Sample(), TWindow* parent = nullptr) : TDialog(parent, t) {
-    for (int id : {1, 2, 20}) SetCommandHandler(id, Notify::Clicked, [this, id] { Log.push_back(id); });
+ public:
+  explicit SampleDialog(const DialogTemplate& t = Sample(), TWindow* parent = nullptr)
+      : TDialog(parent, t) {
+    for (int id : {1, 2, 20})
+      SetCommandHandler(id, Notify::Clicked, [this, id] { Log.push_back(id); });
   }
   void SetupWindow() override {
     TDialog::SetupWindow();
@@ -223,7 +227,8 @@ TEST(TDialog, OnlyTheTemplatesDefaultButtonLooksTheDefaultWhenShown) {
     for (int id : {1, 2, 20}) {
       auto* button = qobject_cast<QPushButton*>(Item(dialog, id));
       ASSERT_NE(button, nullptr);
-      EXPECT_EQ(button->isDefault(), withDefault && id == 20) << "button " << id << (withDefault ? "" : " (no default named)");
+      EXPECT_EQ(button->isDefault(), withDefault && id == 20)
+          << "button " << id << (withDefault ? "" : " (no default named)");
     }
   }
 }
@@ -238,7 +243,8 @@ TEST(TDialog, TheDefaultLookFollowsTheFocusThroughButtons) {
     std::vector<int> WithoutDefault;  // the same, template naming none
   };
   const std::vector<Step> steps = {
-      {1, {1}, {1}}, {10, {20}, {}}, {2, {2}, {2}}, {30, {20}, {}}, {20, {20}, {20}}, {10, {20}, {}},
+      {1, {1}, {1}},  {10, {20}, {}},   {2, {2}, {2}},
+      {30, {20}, {}}, {20, {20}, {20}}, {10, {20}, {}},
   };
   for (const bool withDefault : {true, false}) {
     const auto walk = [&](SampleDialog& dialog, const char* where) {
@@ -254,7 +260,8 @@ TEST(TDialog, TheDefaultLookFollowsTheFocusThroughButtons) {
           if (qobject_cast<QPushButton*>(Item(dialog, id))->isDefault()) looks.push_back(id);
         }
         EXPECT_EQ(looks, withDefault ? step.WithDefault : step.WithoutDefault)
-            << "focus on " << step.FocusId << ", " << where << (withDefault ? "" : ", no default named");
+            << "focus on " << step.FocusId << ", " << where
+            << (withDefault ? "" : ", no default named");
       }
     };
     {
@@ -351,8 +358,11 @@ TEST(TDialog, ArrowKeysMoveTheFocusWithinTheGroupOfAButton) {
     Qt::Key Key;
     int To;
   };
-  for (const Move& m : std::vector<Move>{{11, Qt::Key_Right, 12}, {13, Qt::Key_Down, 11}, {11, Qt::Key_Left, 13},
-                                         {12, Qt::Key_Up, 11}, {14, Qt::Key_Right, 14}}) {
+  for (const Move& m : std::vector<Move>{{11, Qt::Key_Right, 12},
+                                         {13, Qt::Key_Down, 11},
+                                         {11, Qt::Key_Left, 13},
+                                         {12, Qt::Key_Up, 11},
+                                         {14, Qt::Key_Right, 14}}) {
     TDialog dialog(nullptr, t);
     ASSERT_TRUE(dialog.Create());
     Item(dialog, m.From)->setFocus();
@@ -412,7 +422,8 @@ TEST(TDialog, ADialogLeftOpenOrUnexpectedIsAFailureAndEndsWithCancel) {
   }
   ASSERT_EQ(failures.Messages().size(), 2u);
   EXPECT_NE(failures.Messages()[0].find("left open"), std::string::npos) << failures.Messages()[0];
-  EXPECT_NE(failures.Messages()[1].find("unexpected dialog \"Sample\""), std::string::npos) << failures.Messages()[1];
+  EXPECT_NE(failures.Messages()[1].find("unexpected dialog \"Sample\""), std::string::npos)
+      << failures.Messages()[1];
 }
 
 TEST(TDialog, ANonModalCloseAsksTheCloseQueryFirst) {
@@ -444,9 +455,12 @@ TEST(TDialog, DestroyFromTheWindowsOwnClickHandlerIsSafe) {
 
 // A combo box that logs when the dialog tells it of the user's choice.
 class LoggingCombo : public TComboBox {
-public:
-  LoggingCombo(TDialog* parent, std::vector<std::string>& log) : TComboBox(parent, 40, 200), Log(log) {}
-  void EvSelChange(int index) override { Log.push_back("combo " + std::to_string(index) + " sel " + std::to_string(GetSelIndex())); }
+ public:
+  LoggingCombo(TDialog* parent, std::vector<std::string>& log)
+      : TComboBox(parent, 40, 200), Log(log) {}
+  void EvSelChange(int index) override {
+    Log.push_back("combo " + std::to_string(index) + " sel " + std::to_string(GetSelIndex()));
+  }
   std::vector<std::string>& Log;
 };
 
@@ -461,19 +475,22 @@ TEST(TDialog, SelectLineChoosesAsTheUserWouldAndNotifies) {
     list.AddString(text);
   }
   dialog.SetCommandHandler(40, Notify::SelChange, [&] { log.push_back("form sees combo"); });
-  dialog.SetCommandHandler(30, Notify::SelChange, [&] { log.push_back("form sees list " + std::to_string(list.GetSelIndex())); });
+  dialog.SetCommandHandler(30, Notify::SelChange, [&] {
+    log.push_back("form sees list " + std::to_string(list.GetSelIndex()));
+  });
   dialog.SelectLine(40, 2);
   dialog.SelectLine(30, 1);
   dialog.SelectLine(30, 3);   // no such line
   dialog.SelectLine(40, -1);  // no such item
   combo.SetSelIndex(0);       // the program's own choices are not notified
   list.SetSelIndex(0);
-  EXPECT_EQ(log, (std::vector<std::string>{"combo 2 sel 2", "form sees combo", "form sees list 1"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"combo 2 sel 2", "form sees combo", "form sees list 1"}));
 }
 
 // A display that records the draw requests it gets.
 class RecordingButton : public TButton {
-public:
+ public:
   RecordingButton(TDialog* parent, int id) : TButton(parent, id) {}
   void EvDrawItem(int ctrlId, const DrawItemStruct& info) override {
     Requests.push_back({ctrlId, info.ItemId, info.Rect, info.State.Disabled});
@@ -507,7 +524,7 @@ TEST(TDialog, OwnerDrawnButtonsAskTheirControlToDrawTheClientArea) {
 
 // A combo box that records the draw requests it gets.
 class RecordingCombo : public TComboBox {
-public:
+ public:
   explicit RecordingCombo(TDialog* parent) : TComboBox(parent, 40, 200) {}
   void EvDrawItem(int, const DrawItemStruct& info) override {
     Requests.push_back({info.ItemId, info.State.Selected, info.State.Focus, info.Rect});
@@ -546,7 +563,8 @@ TEST(TDialog, OwnerDrawnComboDrawsItsFieldAndItsItemsThroughTheControl) {
   EXPECT_EQ(combo.Requests.back().ItemId, 0);
   EXPECT_TRUE(combo.Requests.back().Selected);
   EXPECT_EQ(combo.Requests.back().Rect, (TRect{0, 14, 100, 28}));
-  EXPECT_EQ(box->itemDelegate()->sizeHint(option, box->model()->index(0, 0)).height(), box->view()->sizeHintForRow(0));
+  EXPECT_EQ(box->itemDelegate()->sizeHint(option, box->model()->index(0, 0)).height(),
+            box->view()->sizeHintForRow(0));
 }
 
 // While its list is open the box keeps the keyboard, as on the window system: the field above

@@ -1,9 +1,10 @@
-#include "platform/ui/TPainterDC.h"
+#include <gtest/gtest.h>
 
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
+
+#include "platform/ui/TPainterDC.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(TPainterDC, RectangleCoversExactlyItsPixelsLikeTheWindowSystem) {
   for (int y : {5, 8}) EXPECT_EQ(Row(image, y, 3, 17), "..##########..") << "row " << y;
   EXPECT_EQ(Row(image, 4, 3, 17), "..............");
   EXPECT_EQ(Row(image, 9, 3, 17), "..............");
-  EXPECT_EQ(image.pixel(5, 5), Rgb({200, 0, 0}));   // the outline
+  EXPECT_EQ(image.pixel(5, 5), Rgb({200, 0, 0}));  // the outline
   EXPECT_EQ(image.pixel(14, 8), Rgb({200, 0, 0}));
   EXPECT_EQ(image.pixel(7, 7), Rgb({10, 20, 30}));  // the fill
 }
@@ -84,7 +85,7 @@ TEST(TPainterDC, FontsAreMatchedByCellHeight) {
   }
   dc.SelectFont("Courier New", 16, 700);
   EXPECT_EQ(dc.GetTextExtent("abcd", 4).cx, 2 * dc.GetTextExtent("ab", 2).cx);  // fixed pitch
-  EXPECT_EQ(dc.GetTextExtent("abcd", 99).cx, dc.GetTextExtent("abcd", 4).cx);   // counts are clamped
+  EXPECT_EQ(dc.GetTextExtent("abcd", 99).cx, dc.GetTextExtent("abcd", 4).cx);  // counts are clamped
   EXPECT_EQ(dc.GetTextExtent("abcd", -3).cx, 0);
   dc.SelectFont("Arial", 0, 400);  // no height: a usable font all the same
   EXPECT_GT(dc.GetTextExtent("W", 1).cy, 0);
