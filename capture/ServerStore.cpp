@@ -103,6 +103,17 @@ std::string RunLock(std::string_view fn, std::string_view parameter) {
   return std::string(fn) + "(" + kRunLock + ", " + std::string(parameter) + "::int4)";
 }
 
+// The numbers run $1 took that no entry has become void, as the part v of a statement: a
+// number once given is never given again.
+constexpr const char* kVoidUnusedTakes = R"(v AS (
+  INSERT INTO bonarix.void_numbers (region, site_code, bag_number, why, run_id)
+  SELECT t.region, t.site_code, t.bag_number, 'unused', t.run_id FROM bonarix.bag_takes t
+  WHERE t.run_id = $1 AND t.returned_at IS NULL AND NOT EXISTS (
+    SELECT 1 FROM bonarix.entries e WHERE e.region = t.region AND e.site_code = t.site_code
+      AND e.bag_number = t.bag_number AND e.origin = 'server')
+  ON CONFLICT DO NOTHING),
+)";
+
 // Ends a run ($1): its open entries take the state $2 (kept, dropped), each noted in the
 // history under action $3 (none when NULL) by the acting run, user and host ($4 to $6); the
 // numbers it took that no entry has become void; the run's hold is let go. Its row: the runs
@@ -116,14 +127,8 @@ h AS (
                                      new_version, run_id, user_name, host)
   SELECT id, $3::text, line, line, version, version, $4::bigint, $5::text, $6::text FROM k
   WHERE $3::text IS NOT NULL),
-v AS (
-  INSERT INTO bonarix.void_numbers (region, site_code, bag_number, why, run_id)
-  SELECT t.region, t.site_code, t.bag_number, 'unused', t.run_id FROM bonarix.bag_takes t
-  WHERE t.run_id = $1 AND t.returned_at IS NULL AND NOT EXISTS (
-    SELECT 1 FROM bonarix.entries e WHERE e.region = t.region AND e.site_code = t.site_code
-      AND e.bag_number = t.bag_number AND e.origin = 'server')
-  ON CONFLICT DO NOTHING),
-r AS (
+)" + std::string(kVoidUnusedTakes) +
+         R"(r AS (
   UPDATE bonarix.runs SET state = $2, ended_at = now() WHERE id = $1 AND state = 'open'
   RETURNING id)
 SELECT (SELECT count(*) FROM r), (SELECT state FROM bonarix.runs WHERE id = $1), )" +
@@ -142,14 +147,8 @@ h AS (
   INSERT INTO bonarix.entry_history (entry_id, action, old_line, new_line, old_version,
                                      new_version, run_id, user_name, host)
   SELECT id, 'recovered', line, line, version, version, $2, $3::text, $4::text FROM k),
-v AS (
-  INSERT INTO bonarix.void_numbers (region, site_code, bag_number, why, run_id)
-  SELECT t.region, t.site_code, t.bag_number, 'unused', t.run_id FROM bonarix.bag_takes t
-  WHERE t.run_id = $1 AND t.returned_at IS NULL AND NOT EXISTS (
-    SELECT 1 FROM bonarix.entries e WHERE e.region = t.region AND e.site_code = t.site_code
-      AND e.bag_number = t.bag_number AND e.origin = 'server')
-  ON CONFLICT DO NOTHING),
-r AS (
+)" + std::string(kVoidUnusedTakes) +
+         R"(r AS (
   UPDATE bonarix.runs SET state = 'kept', ended_at = now() WHERE id = $1 AND state = 'open')
 SELECT (SELECT count(*) FROM k), )" +
          RunLock("pg_advisory_unlock", "$1");
