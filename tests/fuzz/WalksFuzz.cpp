@@ -21,6 +21,7 @@
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
 #include "refdata/ReadingRules.h"
+#include "refdata/RegionFile.h"
 #include "refdata/SiteWalk.h"
 #include "refdata/SpaceWalk.h"
 #include "refdata/TextUtils.h"
@@ -175,7 +176,8 @@ void CheckSiteWalk(const std::string& bytes, const std::vector<std::string>& lin
         return handed++ == answers.StopAt() ? Walk::Stop : Walk::Continue;
       });
   const std::size_t records = lines.size() >= 2 ? lines.size() - 2 : 0;
-  const WalkOutcome expected = ExpectedWalk(ReadingRule::B, count, records, answers.StopAt());
+  const WalkOutcome expected =
+      ExpectedWalk(RuleOf(RegionFile::Sites), count, records, answers.StopAt());
   Require(handed == expected.handed && end == expected.end,
           "the site walk takes the sites rule B allows");
   CheckNext(reader, lines, std::min<std::size_t>(2, lines.size()) + handed);
@@ -249,8 +251,9 @@ void CheckBagAdvance(const std::string& bytes, const Answers& answers, std::int3
   });
   Require(file.Close(), "the update file closes");
   const std::size_t records = pieces.size() >= 2 ? pieces.size() - 2 : 0;
-  Require(handed == ExpectedWalk(ReadingRule::B, count, records, answers.StopAt()).handed,
-          "the bag advance takes the sites rule B allows");
+  Require(
+      handed == ExpectedWalk(RuleOf(RegionFile::Sites), count, records, answers.StopAt()).handed,
+      "the bag advance takes the sites rule B allows");
 
   std::string after;
   Require(ReadFileBytes(path, after), "the bag file can be read back");

@@ -20,6 +20,7 @@
 #include "refdata/Item.h"
 #include "refdata/NameWidth.h"
 #include "refdata/ReadingRules.h"
+#include "refdata/RegionFile.h"
 #include "refdata/SiteWalk.h"
 #include "refdata/SpaceWalk.h"
 #include "settings/SettingsFile.h"
@@ -52,18 +53,18 @@ std::string RegionPath(const Region& region, const std::string& name) {
   return kSample + "/" + region.Directory() + region.Code() + name;
 }
 
-// Reads a catalogue file by rule A and checks that its count is exactly its number of lines.
+// Reads a catalogue file by its rule and checks that its count is exactly its number of lines.
 template <class Record>
 std::vector<Record> ReadCatalogue(const std::string& path) {
   std::vector<Record> records;
   TextReader reader(path);
   EXPECT_TRUE(reader.IsOpen()) << path;
   const std::int32_t count = ReadRecordCount(reader);
-  EXPECT_EQ(WalkItems<Record>(reader, ReadingRule::A, count, kDefaultNameWidth,
-                              [&](const Record& r) {
-                                records.push_back(r);
-                                return Walk::Continue;
-                              }),
+  EXPECT_EQ(WalkCatalogue<Record>(reader, count, kDefaultNameWidth,
+                                  [&](const Record& r) {
+                                    records.push_back(r);
+                                    return Walk::Continue;
+                                  }),
             WalkEnd::CountDone)
       << path;
   EXPECT_EQ(reader.ReadLine(), nullptr) << path << ": lines beyond the count";
