@@ -126,11 +126,8 @@ struct Search {
 };
 
 TEST_F(ControlsFixture, FindStringSearchesAfterAnIndexWithoutRegardToCaseAndWraps) {
-  // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the split ends the escape before "c".
-  Fill({"Cod", "Snapper", "Tuna", "cockle",
-        "\xC9"
-        "cureuil",
-        "Codling"});
+  // "\xC9cureuil" would read as one escape: the c after the É is written as \x63.
+  Fill({"Cod", "Snapper", "Tuna", "cockle", "\xC9\x63ureuil", "Codling"});
   const std::vector<Search> cases = {
       {0, "co", 3},   // starts after item 0
       {3, "co", 5},   // and goes on from there
