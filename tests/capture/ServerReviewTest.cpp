@@ -41,7 +41,7 @@ class ServerReviewTest : public ServerStoreTest {
         "bonarix.entry_history h JOIN bonarix.entries e ON e.id = h.entry_id ORDER BY h.id");
   }
 
-  ScriptedStoreUser other;
+  ScriptedUser other;
 };
 
 TEST_F(ServerReviewTest, ListsThisRunsEntriesThenTheRegionsKeptOnesReadOnlyNewestFirst) {
@@ -51,7 +51,7 @@ TEST_F(ServerReviewTest, ListsThisRunsEntriesThenTheRegionsKeptOnesReadOnlyNewes
   const std::unique_ptr<ServerStore> kept = OpenStore(other, "kim", "bench2");
   ASSERT_EQ(Save(*kept), 17);
   ASSERT_EQ(kept->EndRun(RunEnd::Keep), RunClosed::PutInPlace);
-  ScriptedStoreUser third;
+  ScriptedUser third;
   const std::unique_ptr<ServerStore> open = OpenStore(third, "ana", "bench3");
   ASSERT_EQ(Save(*open), 18);  // another's run still going on: not the region's yet
   const std::unique_ptr<ServerStore> mine = OpenStore(user);

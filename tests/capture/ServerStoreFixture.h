@@ -18,38 +18,14 @@
 #include "platform/postgres/PgFaults.h"
 #include "refdata/EntryLine.h"
 #include "refdata/Item.h"
+#include "tests/capture/ScriptedUser.h"
 #include "tests/platform/postgres/PgTestServer.h"
+#include "tests/support/EntryBuilder.h"
 #include "tests/support/RegionFixture.h"
 #include "tools/ServerSchema.h"
 
 // A database of its own on the test server with the store's schema and one shared region,
 // PAC, whose BAG.DAT holds two sites; and a user who answers from a queue.
-
-/// Answers the store's questions from a queue and keeps every text it was shown.
-class ScriptedStoreUser : public WorkflowUser {
- public:
-  Answer Ask(std::string_view text, std::string_view caption, Icon, Buttons) override {
-    shown.push_back(std::string(caption) + ": " + std::string(text));
-    if (whileAsking) std::exchange(whileAsking, nullptr)();
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected question: " << text;
-      return Answer::No;
-    }
-    const Answer answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  void ReportError(std::string_view message) override {
-    shown.push_back("Error: " + std::string(message));
-  }
-  void FatalError(std::string_view message) override {
-    shown.push_back("Fatal: " + std::string(message));
-  }
-
-  std::deque<Answer> answers;
-  std::function<void()> whileAsking;
-  std::vector<std::string> shown;
-};
 
 /// The site lines of PAC's BAG.DAT: site 1 WN12 at 17, site 2 OTPT at 999998.
 inline const std::string kSiteWairau = SiteLine(1, "WN12", "Wairau Bar", 17) + "\r\n";
@@ -64,43 +40,57 @@ inline Bag SiteOf(const std::string& line) {
 
 /// An entry line of space WN12A at site 1 with the bag number, as the program writes it.
 inline std::string WairauEntry(std::int32_t bagNumber, std::int32_t bones = 4) {
-  EntryLine entry;
-  entry.spaceCode = "WN12A";
-  entry.spaceNumber = 5;
-  entry.layerNumber = 2;
-  entry.boneNumber = 3;
-  entry.bonesCount = bones;
-  entry.taxonNumber = 2;
-  entry.bagNumber = bagNumber;
-  return FormatEntryLine(entry);
+  return EntryBuilder()
+      .Space("WN12A", 5)
+      .Layer(2)
+      .Bone(3)
+      .Bones(bones)
+      .Taxon(2)
+      .Bag(bagNumber)
+      .Line();
 }
 
+/// An entry line of space OTPT1 at site 2 with the bag number.
 inline std::string OtterEntry(std::int32_t bagNumber) {
-  EntryLine entry;
-  entry.spaceCode = "OTPT1";
-  entry.spaceNumber = 9;
-  entry.layerNumber = 1;
-  entry.boneNumber = 1;
-  entry.bonesCount = 1;
-  entry.taxonNumber = 1;
-  entry.bagNumber = bagNumber;
-  return FormatEntryLine(entry);
+  return EntryBuilder().Space("OTPT1", 9).Layer(1).Bone(1).Bones(1).Taxon(1).Bag(bagNumber).Line();
 }
 
-/// Makes the schema and the region PAC in a database (its two sites, no entries).
-inline void MakeSharedRegion(PgConnection& db) {
+/// A site as a region loaded by bonarix-db stands on the server.
+struct ServerSite {
+  std::int32_t lineIndex = 0;  // its line's place in BAG.DAT, from 0
+  std::int32_t number = 0;
+  std::string code;
+  std::string name;
+  std::string line;  // as BAG.DAT holds it
+  std::int32_t nextBag = 0;
+};
+
+/// Makes the schema and the region PAC in a database: BAG.DAT's header lines, then the sites'
+/// lines; no entries.
+inline void PutRegionOnServer(PgConnection& db, const std::string& header,
+                              const std::vector<ServerSite>& sites) {
   std::string error;
   ASSERT_TRUE(ApplyServerSchema(db, &error)) << error;
-  const std::string bagFile = "Sites\r\n2\r\n" + kSiteWairau + kSiteOtter;
+  std::string bagFile = header;
+  for (const ServerSite& site : sites) bagFile += site.line;
   const PgResult region = db.Exec("INSERT INTO bonarix.regions (code, bag_file) VALUES ($1, $2)",
                                   {PgParam::Text("PAC"), PgParam::Bytes(bagFile)});
   ASSERT_TRUE(region.Ok()) << region.Error();
-  const PgResult sites = db.Exec(
-      "INSERT INTO bonarix.sites (region, line_index, number, code, name, line, next_bag) "
-      "VALUES ('PAC', 2, 1, 'WN12', 'Wairau Bar', $1, 17), "
-      "('PAC', 3, 2, 'OTPT', 'Otter Point', $2, 999998)",
-      {PgParam::Bytes(kSiteWairau), PgParam::Bytes(kSiteOtter)});
-  ASSERT_TRUE(sites.Ok()) << sites.Error();
+  for (const ServerSite& site : sites) {
+    const PgResult added = db.Exec(
+        "INSERT INTO bonarix.sites (region, line_index, number, code, name, line, next_bag) "
+        "VALUES ('PAC', $1, $2, $3, $4, $5, $6)",
+        {PgParam::Number(site.lineIndex), PgParam::Number(site.number), PgParam::Text(site.code),
+         PgParam::Text(site.name), PgParam::Bytes(site.line), PgParam::Number(site.nextBag)});
+    ASSERT_TRUE(added.Ok()) << added.Error();
+  }
+}
+
+/// The region PAC with its two sites, WN12 and OTPT.
+inline void MakeSharedRegion(PgConnection& db) {
+  PutRegionOnServer(db, "Sites\r\n2\r\n",
+                    {{2, 1, "WN12", "Wairau Bar", kSiteWairau, 17},
+                     {3, 2, "OTPT", "Otter Point", kSiteOtter, 999998}});
 }
 
 class ServerStoreTest : public testing::Test {
@@ -114,7 +104,7 @@ class ServerStoreTest : public testing::Test {
   void TearDown() override { ClearPgFaults(); }
 
   /// A store of PAC for user and host, its run open.
-  std::unique_ptr<ServerStore> OpenStore(ScriptedStoreUser& who, std::string userName = "lab",
+  std::unique_ptr<ServerStore> OpenStore(ScriptedUser& who, std::string userName = "lab",
                                          std::string host = "bench1") {
     auto store = std::make_unique<ServerStore>(
         who, ServerStoreSetup{database.Conninfo(), "PAC", std::move(userName), std::move(host)});
@@ -178,5 +168,5 @@ class ServerStoreTest : public testing::Test {
 
   PgTestDatabase database;
   std::unique_ptr<PgConnection> db;
-  ScriptedStoreUser user;
+  ScriptedUser user;
 };

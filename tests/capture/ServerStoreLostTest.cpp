@@ -159,7 +159,7 @@ TEST_F(ServerStoreLostTest, ARunWhoseMakingLostItsAnswerIsRefusedAndClosedByTheN
       << user.shown[0];
   EXPECT_EQ(Rows("SELECT state FROM bonarix.runs"), std::vector<std::string>{"open"});
   WaitUntilLetGo(Number("SELECT id FROM bonarix.runs"));
-  ScriptedStoreUser next;
+  ScriptedUser next;
   EXPECT_TRUE(OpenStore(next)->OfferBack());
   EXPECT_TRUE(next.shown.empty());
   EXPECT_EQ(Number("SELECT count(*) FROM bonarix.runs WHERE state = 'dropped'"), 1);
@@ -175,7 +175,7 @@ TEST_F(ServerStoreLostTest, ARunTakenForEndedWhileItsConnectionWasGoneSavesNoMor
                    "datname = current_database() AND pid <> pg_backend_pid()"),
             1);
   WaitUntilLetGo(run);
-  ScriptedStoreUser again;
+  ScriptedUser again;
   again.answers = {WorkflowUser::Answer::Yes};
   const std::unique_ptr<ServerStore> next = OpenStore(again);
   ASSERT_TRUE(next->OfferBack());

@@ -19,7 +19,7 @@ TEST_F(ServerStoreTest, ARunIsMadeForItsUserAndHostOnAKnownRegionOnly) {
   EXPECT_EQ(Rows("SELECT region, user_name, host, state FROM bonarix.runs"),
             std::vector<std::string>{"PAC|lab|bench1|open"});
 
-  ScriptedStoreUser other;
+  ScriptedUser other;
   ServerStore unknown(other, ServerStoreSetup{database.Conninfo(), "ATL", "lab", "bench1"});
   EXPECT_EQ(unknown.OpenRun(), RunOpened::Refused);
   EXPECT_FALSE(unknown.Ready());
@@ -86,7 +86,7 @@ TEST_F(ServerStoreTest, AFullSiteAndAnUnknownSiteAreRefusedAsTheFilesRefuseThem)
 
 TEST_F(ServerStoreTest, ARefusedNumberGoesBackOnlyWhileNothingWasTakenAfterIt) {
   const std::unique_ptr<ServerStore> store = OpenStore(user);
-  ScriptedStoreUser otherUser;
+  ScriptedUser otherUser;
   const std::unique_ptr<ServerStore> other = OpenStore(otherUser, "lab", "bench2");
 
   // Nothing taken after it: the counter stands at it again and gives it to the next save.
@@ -111,7 +111,7 @@ TEST_F(ServerStoreTest, ARefusedNumberGoesBackOnlyWhileNothingWasTakenAfterIt) {
 
 TEST_F(ServerStoreTest, TheNumbersInUseCountEveryNumberGivenWhateverBecameOfIt) {
   const std::unique_ptr<ServerStore> store = OpenStore(user);
-  ScriptedStoreUser otherUser;
+  ScriptedUser otherUser;
   const std::unique_ptr<ServerStore> other = OpenStore(otherUser, "lab", "bench2");
   // A line brought from BASE.DAT above the counter, as a recovery copy may have left one.
   ASSERT_TRUE(db->Exec("INSERT INTO bonarix.entries (region, line, space_code, space_number, "
@@ -254,7 +254,7 @@ TEST_F(ServerStoreTest, ARunLeftByAProgramThatIsGoneIsOfferedBackOnceToItsUserAn
                     .Ok());
     std::int64_t gone = 0;
     {
-      ScriptedStoreUser first;
+      ScriptedUser first;
       const std::unique_ptr<ServerStore> ended = OpenStore(first);
       Save(*ended);
       Save(*ended);
@@ -263,9 +263,9 @@ TEST_F(ServerStoreTest, ARunLeftByAProgramThatIsGoneIsOfferedBackOnceToItsUserAn
     }  // the program ends without ending its run
     WaitUntilLetGo(gone);
     // Still running: the same user on another host, and another user here, are not offered it.
-    ScriptedStoreUser elsewhere;
+    ScriptedUser elsewhere;
     const std::unique_ptr<ServerStore> live = OpenStore(elsewhere, "lab", "bench2");
-    ScriptedStoreUser stranger;
+    ScriptedUser stranger;
     EXPECT_TRUE(OpenStore(stranger, "kim", "bench1")->OfferBack());
     EXPECT_TRUE(live->OfferBack());
     EXPECT_TRUE(stranger.shown.empty());
@@ -304,7 +304,7 @@ TEST_F(ServerStoreTest, ARunLeftByAProgramThatIsGoneIsOfferedBackOnceToItsUserAn
 TEST_F(ServerStoreTest, ADiscardedRunKeepsItsEntriesForTheNextStart) {
   std::int64_t discarded = 0;
   {
-    ScriptedStoreUser first;
+    ScriptedUser first;
     const std::unique_ptr<ServerStore> store = OpenStore(first);
     Save(*store);
     discarded = store->RunId();
@@ -319,13 +319,13 @@ TEST_F(ServerStoreTest, ADiscardedRunKeepsItsEntriesForTheNextStart) {
   ASSERT_EQ(user.shown.size(), 1u);
   EXPECT_NE(user.shown[0].find("run " + std::to_string(discarded)), std::string::npos);
   // Nothing saved: the run is closed as it ends.
-  ScriptedStoreUser empty;
+  ScriptedUser empty;
   EXPECT_EQ(OpenStore(empty)->EndRun(RunEnd::Discard), RunClosed::Left);
   EXPECT_EQ(Number("SELECT count(*) FROM bonarix.runs WHERE state = 'open'"), 1);
 }
 
 TEST_F(ServerStoreTest, ARunThatSavedNothingIsClosedWithoutAQuestion) {
-  ScriptedStoreUser first;
+  ScriptedUser first;
   const std::int64_t gone = OpenStore(first)->RunId();
   WaitUntilLetGo(gone);
   const std::unique_ptr<ServerStore> next = OpenStore(user);

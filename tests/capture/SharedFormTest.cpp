@@ -243,7 +243,7 @@ TEST_F(SharedFormServerGoneTest, ASaveWhileTheServerIsGoneKeepsEveryChoiceAndThe
   EXPECT_EQ(form->ReadControls(), 7);
   EXPECT_EQ(form->Workflow().Selected().FishNo, 1);
 
-  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(server.Restart());
   EXPECT_EQ(Save(*form), ConfirmationText(18));
   EXPECT_EQ(form->BagText.GetText(), "19");
   std::string error;

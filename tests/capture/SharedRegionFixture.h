@@ -16,6 +16,7 @@
 #include "platform/postgres/PgConnection.h"
 #include "refdata/EntryLine.h"
 #include "refdata/Item.h"
+#include "tests/capture/ServerStoreFixture.h"
 #include "tests/platform/postgres/PgTestServer.h"
 #include "tests/support/RegionFixture.h"
 #include "tests/support/TempDir.h"
@@ -28,54 +29,16 @@
 inline const std::string kSharedSite1 = SiteLine(1, "WN12", "Wairau Bar", 17) + "\r\n";
 inline const std::string kSharedSite2 = SiteLine(2, "WN13", "Kaikoura", 100) + "\r\n";
 
-/// A site as the workflow holds it, from its BAG.DAT line.
-inline Bag SiteOf(const std::string& line) {
-  Bag site;
-  site.Parse(line.substr(0, line.find('\r')), 40);
-  return site;
-}
-
-/// The line a save of space 5 (WN12A, at site 1), context 2, bone 3, four bones, taxon 2
-/// writes for bag.
-inline std::string SharedEntry(std::int32_t bag) {
-  EntryLine entry;
-  entry.spaceCode = "WN12A";
-  entry.spaceNumber = 5;
-  entry.layerNumber = 2;
-  entry.boneNumber = 3;
-  entry.bonesCount = 4;
-  entry.taxonNumber = 2;
-  entry.bagNumber = bag;
-  return FormatEntryLine(entry);
-}
-
 /// An entry of space 7 (WN13A, at site 2) for bag.
 inline std::string SharedSite2Entry(std::int32_t bag) {
-  EntryLine entry;
-  entry.spaceCode = "WN13A";
-  entry.spaceNumber = 7;
-  entry.layerNumber = 4;
-  entry.boneNumber = 1;
-  entry.bonesCount = 1;
-  entry.taxonNumber = 1;
-  entry.bagNumber = bag;
-  return FormatEntryLine(entry);
+  return EntryBuilder().Space("WN13A", 7).Layer(4).Bone(1).Bones(1).Taxon(1).Bag(bag).Line();
 }
 
 /// Makes the schema and the region PAC with the sample region's two sites in db.
 inline void LoadSampleRegion(PgConnection& db) {
-  std::string error;
-  ASSERT_TRUE(ApplyServerSchema(db, &error)) << error;
-  const std::string bagFile = "Header of BAG.DAT\r\n2\r\n" + kSharedSite1 + kSharedSite2;
-  const PgResult region = db.Exec("INSERT INTO bonarix.regions (code, bag_file) VALUES ($1, $2)",
-                                  {PgParam::Text("PAC"), PgParam::Bytes(bagFile)});
-  ASSERT_TRUE(region.Ok()) << region.Error();
-  const PgResult sites = db.Exec(
-      "INSERT INTO bonarix.sites (region, line_index, number, code, name, line, next_bag) "
-      "VALUES ('PAC', 2, 1, 'WN12', 'Wairau Bar', $1, 17), "
-      "('PAC', 3, 2, 'WN13', 'Kaikoura', $2, 100)",
-      {PgParam::Bytes(kSharedSite1), PgParam::Bytes(kSharedSite2)});
-  ASSERT_TRUE(sites.Ok()) << sites.Error();
+  PutRegionOnServer(db, "Header of BAG.DAT\r\n2\r\n",
+                    {{2, 1, "WN12", "Wairau Bar", kSharedSite1, 17},
+                     {3, 2, "WN13", "Kaikoura", kSharedSite2, 100}});
 }
 
 /// Appends the "Shared" section, region PAC on conninfo, to the profile at path.
@@ -150,8 +113,8 @@ class OwnServer {
     }
     return true;
   }
-  /// Starts it again on its data.
-  bool Start() const { return std::system(Command("restart").c_str()) == 0; }
+  /// Ends it at once if it runs, as a crash would, and starts it again on its data.
+  bool Restart() const { return std::system(Command("restart").c_str()) == 0; }
 
  private:
   static std::string ReadLine(const std::string& path) {

@@ -16,39 +16,12 @@
 #include "capture/CaptureWorkflow.h"
 #include "capture/ServerStore.h"
 #include "platform/postgres/PgFaults.h"
+#include "tests/capture/ScriptedUser.h"
 #include "tests/capture/SharedRegionFixture.h"
 
 namespace {
 
 using Answer = WorkflowUser::Answer;
-
-/// Answers the workflow's questions from a queue and keeps every text it was shown.
-class ScriptedUser : public WorkflowUser {
- public:
-  Answer Ask(std::string_view text, std::string_view caption, Icon, Buttons) override {
-    shown.push_back(std::string(caption) + ": " + std::string(text));
-    if (whileAsking) std::exchange(whileAsking, nullptr)();
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected question: " << text;
-      return Answer::Cancel;
-    }
-    const Answer answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  void ReportError(std::string_view message) override {
-    shown.push_back("Error: " + std::string(message));
-  }
-  void FatalError(std::string_view message) override {
-    shown.push_back("Fatal: " + std::string(message));
-  }
-  void BagNumberChanged() override { ++bagNumberChanges; }
-
-  std::deque<Answer> answers;
-  std::function<void()> whileAsking;
-  int bagNumberChanges = 0;
-  std::vector<std::string> shown;
-};
 
 const std::string kSpace5 = SpaceLine(5, "WN12A", "Square A");
 
@@ -170,7 +143,7 @@ TEST_F(SharedWorkflowTest, TheNumberAnotherWorkstationTookIsShownBeforeTheQuesti
   // Kim takes 17 and 18 while this program still shows 17.
   for (const int number : {17, 18}) {
     ASSERT_EQ(other->TakeBagNumber(SiteOf(kSharedSite1)), number);
-    ASSERT_TRUE(other->AddEntry(SharedEntry(number)));
+    ASSERT_TRUE(other->AddEntry(WairauEntry(number)));
   }
   int shownAtQuestion = 0;
   int changesAtQuestion = 0;
@@ -206,7 +179,7 @@ TEST_F(SharedWorkflowTest, AnotherWorkstationsTakeAtTheSiteIsFollowedOnItsNotice
     EXPECT_EQ(flow.TakeInCounterMoves(), c.followed);
     EXPECT_EQ(flow.CurSite().BagNumber(), c.shown);
     EXPECT_EQ(user.bagNumberChanges - changes, c.followed ? 1 : 0);
-    ASSERT_TRUE(other->AddEntry(c.site == kSharedSite1 ? SharedEntry(17) : SharedSite2Entry(100)));
+    ASSERT_TRUE(other->AddEntry(c.site == kSharedSite1 ? WairauEntry(17) : SharedSite2Entry(100)));
   }
   EXPECT_TRUE(user.shown.empty());
 }

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/capture/ServerStoreFixture.h"
+#include "tests/capture/SharedRegionFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -28,35 +28,6 @@ namespace {
 constexpr int kPrograms = 8;
 constexpr int kSavesEach = 500;
 constexpr std::int32_t kFirstNumber = 17;  // site 1's counter as loaded
-
-// A server of this test's own, so that ending it at once disturbs no other test.
-class OwnServer {
- public:
-  OwnServer() {
-    if (std::system(Command("start").c_str()) != 0) return;
-    std::FILE* in = std::fopen((dir_ / "cluster/conninfo").c_str(), "r");
-    char line[512] = "";
-    if (in != nullptr && std::fgets(line, sizeof line, in) != nullptr) conninfo_ = line;
-    if (in != nullptr) std::fclose(in);
-    while (!conninfo_.empty() && conninfo_.back() == '\n') conninfo_.pop_back();
-    conninfo_ += " dbname=postgres";
-  }
-  ~OwnServer() { std::system(Command("stop").c_str()); }
-  OwnServer(const OwnServer&) = delete;
-  OwnServer& operator=(const OwnServer&) = delete;
-
-  const std::string& Conninfo() const { return conninfo_; }
-  /// Ends the server at once, as a crash would, and starts it again on its data.
-  bool Restart() const { return std::system(Command("restart").c_str()) == 0; }
-
- private:
-  std::string Command(const char* action) const {
-    return std::string(BONARIX_PG_CLUSTER) + " " + action + " " + dir_.Path() + "/cluster" +
-           " >/dev/null";
-  }
-  TempDir dir_;
-  std::string conninfo_;
-};
 
 // One saver process, read line by line.
 class Saver {
@@ -201,7 +172,7 @@ TEST_P(SharedStoreTest, EveryAnsweredSaveIsThereOnceAndEveryNumberIsAccountedFor
     std::this_thread::yield();
   }
   {
-    ScriptedStoreUser next;
+    ScriptedUser next;
     next.answers.assign(static_cast<std::size_t>(scenario.kills), WorkflowUser::Answer::Yes);
     ServerStore store(next, ServerStoreSetup{server.Conninfo(), "PAC", "lab", "saver0"});
     ASSERT_EQ(store.OpenRun(), RunOpened::Made);
