@@ -183,7 +183,7 @@ class TDlgClient : public TDialog, public ChooserOwner, private WorkflowUser {
   bool SaveEntry();
   /// How often the form looks for another workstation's take at the current site.
   static constexpr int kCounterWatchMs = 300;
-  /// The tick of the form's counter watch (every kCounterWatchMs while the window is up):
+  /// The tick of the form's counter watch (every kCounterWatchMs while the region is shared):
   /// CaptureWorkflow::TakeInCounterMoves, BagText following; true when it changed.
   bool PollCounterMoves();
 
@@ -273,6 +273,8 @@ class TDlgClient : public TDialog, public ChooserOwner, private WorkflowUser {
   Answer Ask(std::string_view text, std::string_view caption, Icon icon, Buttons buttons) override;
   /// BagText follows the site's counter.
   void BagNumberChanged() override { ShowBagNumber(); }
+  /// Runs the counter watch while the current region is on a server, stops it otherwise.
+  void WatchCounters();
   /// CloseWorkingFiles's end as the form sees it: the settings written once the copies are in
   /// place; false when that failed.
   bool Finished(CaptureWorkflow::Closed closed);
@@ -291,7 +293,7 @@ class TDlgClient : public TDialog, public ChooserOwner, private WorkflowUser {
   std::string LastBonesText;
   /// How many of the form's commands are running (a chooser's runs inside a Change button's).
   int CommandDepth = 0;
-  /// Ticks PollCounterMoves while the window is up; made by SetupWindow. Last, so that it
+  /// Ticks PollCounterMoves while the region is shared; made by SetupWindow. Last, so that it
   /// stops before anything it reads goes.
   std::unique_ptr<QTimer> CounterWatch;
 };

@@ -21,11 +21,9 @@ TDlgClient::~TDlgClient() {
 
 void TDlgClient::SetupWindow() {
   TDialog::SetupWindow();
-  RunCommand([this] { GetReady(); });
-  // On files the tick finds no server and returns at once.
   CounterWatch = std::make_unique<QTimer>();
   QObject::connect(CounterWatch.get(), &QTimer::timeout, [this] { PollCounterMoves(); });
-  CounterWatch->start(kCounterWatchMs);
+  RunCommand([this] { GetReady(); });
 }
 
 void TDlgClient::GetReady() {

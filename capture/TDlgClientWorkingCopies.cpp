@@ -1,8 +1,24 @@
 // OpenWorkingFiles, CloseWorkingFiles and the close query CanClose of the
 // capture form; the copies, the region's lock and the recovery are the workflow's.
+#include <QTimer>
+
 #include "capture/TDlgClient.h"
 
-bool TDlgClient::OpenWorkingFiles() { return Flow.OpenWorkingFiles(); }
+bool TDlgClient::OpenWorkingFiles() {
+  const bool opened = Flow.OpenWorkingFiles();
+  WatchCounters();
+  return opened;
+}
+
+void TDlgClient::WatchCounters() {
+  // Only a region on a server has counters that move elsewhere: a region of files never ticks.
+  if (!CounterWatch) return;
+  if (!Flow.Shared()) {
+    CounterWatch->stop();
+    return;
+  }
+  if (!CounterWatch->isActive()) CounterWatch->start(kCounterWatchMs);
+}
 
 bool TDlgClient::CloseWorkingFiles() { return Finished(Flow.CloseWorkingFiles()); }
 
